@@ -1,0 +1,37 @@
+#pragma once
+// The game's list of sounds. Indices 0-12 are the tracks (level tracks and three jingles);
+// the effects follow. Sounds are synthesised from recipes when first needed.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kes {
+
+inline constexpr int kTrackCount = 13;
+inline constexpr int snd_fail = 13;
+inline constexpr int snd_gg = 14;
+inline constexpr int snd_traniscion = 15;
+inline constexpr int kSoundCount = 16;
+
+inline constexpr int kSampleRate = 48000;
+
+// Interleaved stereo float samples in -1..1.
+struct Pcm {
+  int sampleRate = kSampleRate;
+  int channels = 2;
+  std::vector<float> samples;
+  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
+  double seconds() const { return static_cast<double>(frames()) / sampleRate; }
+};
+
+// Name of a sound: "snd_fail", "snd_gg", "snd_traniscion", or the track index as text.
+std::string soundName(int index);
+// Length in seconds, known without rendering (headless audio needs it every frame).
+double soundDurationSeconds(int index);
+// The rendered sound, cached while anyone holds it. A WAV file named after the sound in the
+// asset folder (for example "snd_gg.wav", "track_02.wav") replaces the synthesised one.
+std::shared_ptr<const Pcm> renderSound(int index);
+// Where replacement asset files are looked for (set by the program; empty = nowhere).
+void setAssetDir(const std::string& dir);
+
+}  // namespace kes

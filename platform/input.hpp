@@ -1,0 +1,91 @@
+#pragma once
+// Input: a backend hands the game the raw events of a frame; InputState folds them into
+// what the entities ask: held, pressed this frame, released this frame.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/types.hpp"
+
+namespace kes {
+
+struct InputEvent {
+  enum class Type {
+    KeyDown,
+    KeyUp,
+    PointerDown,  // left button or a finger; pointer 0 is the left pointer
+    PointerUp,
+    PointerMove,
+    RightDown,
+    RightUp,
+    OsPause,       // the operating system paused or backgrounded the app
+    DialogResult,  // answer of the text-entry dialog
+  };
+  Type type = Type::KeyDown;
+  int code = 0;     // key code
+  int pointer = 0;  // 0: mouse left / first finger; 1..9 other fingers
+  double x = 0, y = 0;  // screen coordinates (720 x 1600)
+  int dialogId = 0;
+  bool ok = false;
+  std::string text;
+};
+
+struct DialogResult {
+  int id = 0;
+  bool ok = false;
+  std::string text;
+};
+
+// A screen rectangle that holds a key down while a pointer lies inside it.
+struct TouchRect {
+  double x, y, w, h;
+  int key;
+};
+
+class InputState {
+ public:
+  static constexpr int kPointers = 10;
+
+  // Starts a frame: applies the frame's events in order.
+  void beginFrame(const std::vector<InputEvent>& events);
+
+  bool keyDown(int code) const { return valid(code) && down_[code]; }
+  bool keyPressed(int code) const { return valid(code) && pressed_[code]; }
+  bool keyReleased(int code) const { return valid(code) && released_[code]; }
+  // Adds a release of the key to the current frame, as if the player had let it go.
+  void simulateKeyRelease(int code);
+
+  bool buttonDown(Button b) const { return b == Button::Left ? leftDown_ : rightDown_; }
+  bool buttonPressed(Button b) const { return b == Button::Left ? leftPressed_ : rightPressed_; }
+  bool buttonReleased(Button b) const {
+    return b == Button::Left ? leftReleased_ : rightReleased_;
+  }
+  // The left pointer's last screen position (mouse or first finger).
+  Point pointer() const { return pointers_[0].pos; }
+  bool osPaused() const { return osPause_; }
+  const std::vector<DialogResult>& dialogResults() const { return dialogs_; }
+
+  void addTouchRect(const TouchRect& r) { rects_.push_back(r); }
+  void clearTouchRects();
+  const std::vector<TouchRect>& touchRects() const { return rects_; }
+
+ private:
+  static bool valid(int code) { return code >= 0 && code < key::kCount; }
+  void refreshTouchKeys();
+
+  struct PointerState {
+    bool down = false;
+    Point pos;
+  };
+  std::array<bool, key::kCount> physical_{};  // keys held on the keyboard
+  std::array<bool, key::kCount> touch_{};     // keys held through touch rectangles
+  std::array<bool, key::kCount> down_{}, pressed_{}, released_{};
+  std::array<PointerState, kPointers> pointers_{};
+  bool leftDown_ = false, leftPressed_ = false, leftReleased_ = false;
+  bool rightDown_ = false, rightPressed_ = false, rightReleased_ = false;
+  bool osPause_ = false;
+  std::vector<DialogResult> dialogs_;
+  std::vector<TouchRect> rects_;
+};
+
+}  // namespace kes
