@@ -1,6 +1,7 @@
 #pragma once
 // The game's list of sounds. Indices 0-12 are the tracks (level tracks and three jingles);
 // the effects follow. Sounds are synthesised from recipes when first needed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +14,13 @@ inline constexpr int snd_gg = 14;
 inline constexpr int snd_traniscion = 15;
 inline constexpr int kSoundCount = 16;
 
-inline constexpr int kSampleRate = 48000;
+inline constexpr int kSampleRate = 44100;
 
-// Interleaved stereo float samples in -1..1.
+// Mono 16-bit samples: a four-minute track stays near 20 MB in memory.
 struct Pcm {
   int sampleRate = kSampleRate;
-  int channels = 2;
-  std::vector<float> samples;
-  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
+  std::vector<std::int16_t> samples;
+  std::size_t frames() const { return samples.size(); }
   double seconds() const { return static_cast<double>(frames()) / sampleRate; }
 };
 
