@@ -1,0 +1,73 @@
+#pragma once
+// The game: the scene list, the current scene and the frame loop.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/draw.hpp"
+#include "platform/input.hpp"
+#include "platform/random.hpp"
+#include "platform/scene.hpp"
+#include "platform/services.hpp"
+
+namespace kes {
+
+class Game {
+ public:
+  Game(Services services, std::vector<SceneDef> scenes);
+  virtual ~Game();
+
+  // Starts the first scene.
+  void start();
+  // Runs one frame that lasted frameMicros, with the frame's input events.
+  void step(std::int64_t frameMicros, const std::vector<InputEvent>& events);
+
+  // Scene changes happen at the end of the frame that asks for them.
+  void gotoScene(std::string_view name);
+  void gotoNextScene();
+  void restartScene();
+  void restartGame();  // back to the first scene
+
+  void setTargetFps(int fps) { targetFps_ = fps; }
+  int targetFps() const { return targetFps_; }
+  std::int64_t frameMicros() const { return frameMicros_; }
+  std::uint64_t frameNumber() const { return frame_; }
+
+  Scene& scene() { return *scene_; }
+  const Scene& scene() const { return *scene_; }
+  const std::vector<SceneDef>& scenes() const { return scenes_; }
+  Services& services() { return services_; }
+  Audio& audio() { return *services_.audio; }
+  InputState& input() { return input_; }
+  DrawList& draw() { return draw_; }
+  Random& random() { return random_; }
+  void log(std::string event) {
+    if (services_.log) services_.log->add(std::move(event));
+  }
+
+  // Runs once, right after the first scene's creation code (the simulator's --set).
+  std::function<void()> afterFirstCreationCode;
+
+ private:
+  void startScene(std::size_t index);
+  std::size_t indexOf(std::string_view name) const;
+
+  Services services_;
+  std::vector<SceneDef> scenes_;
+  std::unique_ptr<Scene> scene_;
+  std::size_t sceneIndex_ = 0;
+  enum class Pending { None, Goto, Restart } pending_ = Pending::None;
+  std::size_t pendingIndex_ = 0;
+  bool firstStarted_ = false;
+  int targetFps_ = 60;
+  std::int64_t frameMicros_ = 0;
+  std::uint64_t frame_ = 0;
+  InputState input_;
+  DrawList draw_;
+  Random random_;
+};
+
+}  // namespace kes

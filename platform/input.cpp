@@ -1,0 +1,97 @@
+#include "platform/input.hpp"
+
+namespace kes {
+
+void InputState::beginFrame(const std::vector<InputEvent>& events) {
+  pressed_.fill(false);
+  released_.fill(false);
+  leftPressed_ = leftReleased_ = rightPressed_ = rightReleased_ = false;
+  osPause_ = false;
+  dialogs_.clear();
+  auto prevDown = down_;
+  std::array<bool, key::kCount> physPressed{}, physReleased{};
+  for (const InputEvent& ev : events) {
+    switch (ev.type) {
+      case InputEvent::Type::KeyDown:
+        if (valid(ev.code)) {
+          if (!physical_[ev.code]) physPressed[ev.code] = true;
+          physical_[ev.code] = true;
+        }
+        break;
+      case InputEvent::Type::KeyUp:
+        if (valid(ev.code)) {
+          if (physical_[ev.code]) physReleased[ev.code] = true;
+          physical_[ev.code] = false;
+        }
+        break;
+      case InputEvent::Type::PointerDown:
+      case InputEvent::Type::PointerUp:
+      case InputEvent::Type::PointerMove: {
+        if (ev.pointer < 0 || ev.pointer >= kPointers) break;
+        auto& p = pointers_[static_cast<std::size_t>(ev.pointer)];
+        p.pos = {ev.x, ev.y};
+        if (ev.type == InputEvent::Type::PointerDown) {
+          if (!p.down && ev.pointer == 0) leftPressed_ = true;
+          p.down = true;
+        } else if (ev.type == InputEvent::Type::PointerUp) {
+          if (p.down && ev.pointer == 0) leftReleased_ = true;
+          p.down = false;
+        }
+        refreshTouchKeys();
+        // A touch that starts and ends within one frame still presses its rectangle's key.
+        for (const TouchRect& r : rects_)
+          if (ev.type == InputEvent::Type::PointerDown && ev.x >= r.x && ev.x < r.x + r.w &&
+              ev.y >= r.y && ev.y < r.y + r.h && valid(r.key))
+            physPressed[r.key] = physPressed[r.key] || !prevDown[r.key];
+        break;
+      }
+      case InputEvent::Type::RightDown:
+        if (!rightDown_) rightPressed_ = true;
+        rightDown_ = true;
+        pointers_[0].pos = {ev.x, ev.y};
+        break;
+      case InputEvent::Type::RightUp:
+        if (rightDown_) rightReleased_ = true;
+        rightDown_ = false;
+        pointers_[0].pos = {ev.x, ev.y};
+        break;
+      case InputEvent::Type::OsPause:
+        osPause_ = true;
+        break;
+      case InputEvent::Type::DialogResult:
+        dialogs_.push_back({ev.dialogId, ev.ok, ev.text});
+        break;
+    }
+  }
+  leftDown_ = pointers_[0].down;
+  refreshTouchKeys();
+  for (int k = 0; k < key::kCount; ++k) {
+    bool now = physical_[k] || touch_[k];
+    pressed_[k] = (now && !prevDown[k]) || physPressed[k];
+    released_[k] = (!now && prevDown[k]) || (physReleased[k] && !now);
+    down_[k] = now;
+  }
+}
+
+void InputState::refreshTouchKeys() {
+  touch_.fill(false);
+  for (const TouchRect& r : rects_) {
+    if (!valid(r.key)) continue;
+    for (const auto& p : pointers_)
+      if (p.down && p.pos.x >= r.x && p.pos.x < r.x + r.w && p.pos.y >= r.y &&
+          p.pos.y < r.y + r.h)
+        touch_[r.key] = true;
+  }
+}
+
+void InputState::simulateKeyRelease(int code) {
+  if (!valid(code)) return;
+  released_[code] = true;
+}
+
+void InputState::clearTouchRects() {
+  rects_.clear();
+  refreshTouchKeys();
+}
+
+}  // namespace kes
