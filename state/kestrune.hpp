@@ -1,0 +1,29 @@
+#pragma once
+// The Kestrune: the platform's Game plus the shared values and the game's configuration.
+#include <memory>
+
+#include "platform/entity.hpp"
+#include "platform/game.hpp"
+#include "state/config.hpp"
+#include "state/globals.hpp"
+
+namespace kes {
+
+class Kestrune : public Game {
+ public:
+  Kestrune(Services services, std::vector<SceneDef> scenes, GameConfig config);
+  Globals g;
+  GameConfig config;
+  // Where data.ini lives.
+  std::filesystem::path dataPath(const std::string& file) const {
+    return const_cast<Kestrune*>(this)->services().dataDir / file;
+  }
+};
+
+// The shared values, from any entity of the game.
+inline Kestrune& K(const Entity& e) { return static_cast<Kestrune&>(e.game()); }
+inline Globals& G(const Entity& e) { return K(e).g; }
+inline Kestrune& K(Game& game) { return static_cast<Kestrune&>(game); }
+inline Globals& G(Game& game) { return K(game).g; }
+
+}  // namespace kes

@@ -1,0 +1,87 @@
+#include "state/settings.hpp"
+
+#include <string>
+
+#include "platform/ini.hpp"
+
+namespace kes {
+
+namespace {
+
+std::string recordKey(const char* prefix, int i) {
+  return std::string(prefix) + std::to_string(i) + "]";
+}
+
+const char* const kModeTwoPrefixes[3] = {"global.pianorecord1[", "global.pianorecord2[",
+                                         "global.pianorecord3["};
+const char* const kModeOnePrefixes[3] = {"global.record1[", "global.record2[",
+                                         "global.record3["};
+
+bool knownDifficulty(const std::string& d) { return d == "EASY" || d == "HARD" || d == "INSANE"; }
+
+void writeRecords(IniFile& ini, const char* const prefixes[3], const Records* arrays[3]) {
+  for (int a = 0; a < 3; ++a)
+    for (int i = 0; i < kRecordSlots; ++i)
+      ini.writeReal(kSettingsSection, recordKey(prefixes[a], i),
+                    (*arrays[a])[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
+void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log) {
+  {
+    IniFile ini(file, log);
+    g.dificultad = ini.readString(kSettingsSection, "dificultad", "INSANE");
+    // Any other text would leave the play scene with no lanes at all.
+    if (!knownDifficulty(g.dificultad)) g.dificultad = "INSANE";
+    double mode = ini.readReal(kSettingsSection, "gamemodes", 2);
+    g.gamemodes = (mode == 1 || mode == 2) ? static_cast<int>(mode) : 2;
+    g.calibration = ini.readReal(kSettingsSection, "calibration", 60);
+    // A zero or negative calibration freezes the play clock and traps the player in a level.
+    if (!(g.calibration > 0)) g.calibration = 60;
+    Records* arrays[3] = {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3};
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < kRecordSlots; ++i)
+        (*arrays[a])[static_cast<std::size_t>(i)] =
+            ini.readReal(kSettingsSection, recordKey(kModeTwoPrefixes[a], i), 0);
+  }
+  IniFile ini(file, log);
+  ini.writeString(kSettingsSection, "dificultad", g.dificultad);
+  ini.writeReal(kSettingsSection, "gamemodes", g.gamemodes);
+  ini.writeReal(kSettingsSection, "calibration", g.calibration);
+  const Records* arrays[3] = {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3};
+  writeRecords(ini, kModeTwoPrefixes, arrays);
+  ini.close();
+}
+
+void writeDifficulty(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+  IniFile ini(file, log);
+  ini.writeString(kSettingsSection, "dificultad", g.dificultad);
+  ini.close();
+}
+
+void writeGameMode(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+  IniFile ini(file, log);
+  ini.writeReal(kSettingsSection, "gamemodes", g.gamemodes);
+  ini.close();
+}
+
+void writeCalibration(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+  IniFile ini(file, log);
+  ini.writeReal(kSettingsSection, "calibration", g.calibration);
+  ini.close();
+}
+
+void Game_End(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+  IniFile ini(file, log);
+  if (g.gamemodes == 1) {
+    const Records* arrays[3] = {&g.record1, &g.record2, &g.record3};
+    writeRecords(ini, kModeOnePrefixes, arrays);
+  } else if (g.gamemodes == 2) {
+    const Records* arrays[3] = {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3};
+    writeRecords(ini, kModeTwoPrefixes, arrays);
+  }
+  ini.close();
+}
+
+}  // namespace kes
