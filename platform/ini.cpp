@@ -2,6 +2,7 @@
 
 // Debian ships SimpleIni without its UTF conversion helper; UTF-8 passes through untouched.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // this Debian build keeps the template bodies behind this switch
 #include <SimpleIni.h>
 
 #include <cerrno>

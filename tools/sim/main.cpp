@@ -1,0 +1,304 @@
+// kestrune-sim: the game on headless services, driven by a script, traced as JSON lines.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "platform/scene.hpp"
+#include "state/config.hpp"
+#include "state/globals_table.hpp"
+#include "state/host.hpp"
+#include "tools/sim/script.hpp"
+#include "tools/sim/sim_hooks.hpp"
+
+using nlohmann::ordered_json;
+
+namespace kes::sim {
+namespace {
+
+int usageError(const std::string& msg) {
+  std::cerr << "kestrune-sim: " << msg << "\n";
+  return 2;
+}
+
+std::vector<std::string> splitComma(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream ss(s);
+  for (std::string item; std::getline(ss, item, ',');)
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+ordered_json globalJson(const GlobalValue& v) {
+  if (auto d = std::get_if<double>(&v)) return *d;
+  if (auto s = std::get_if<std::string>(&v)) return *s;
+  const Color& c = std::get<Color>(v);
+  return ordered_json::array({c.r, c.g, c.b});
+}
+
+// The screen point where an entity is drawn: its box centre through the view.
+Point screenPointOf(const Scene& scene, const Entity& e) {
+  Rect b = e.box();
+  return scene.view.roomToScreen((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+}
+
+Entity* selectEntity(Scene& scene, const Action& a) {
+  KindId k = kindId(a.text);
+  std::vector<Entity*> all = scene.all(k);
+  if (a.field.empty()) return a.index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(a.index)] : nullptr;
+  for (Entity* e : all)
+    if (auto v = e->field(a.field); v && feq(*v, a.value)) return e;
+  return nullptr;
+}
+
+struct Run {
+  HeadlessHost& host;
+  std::vector<std::string> fields;
+  std::vector<std::string> frameEvents;
+};
+
+ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
+  HeadlessHost& host = run.host;
+  Scene& scene = host.scene();
+  if (f == "frame") return frame;
+  if (f == "scene") return scene.name();
+  if (f == "fader") {
+    Entity* fader = scene.first(kindId("obj_negro"));
+    if (!fader) return nullptr;
+    return *fader->field("alpha");
+  }
+  if (f == "playing") return host.audio.playingIndices();
+  if (f == "gain") return host.audio.masterGain();
+  if (f == "texts") {
+    // Outlined texts repeat once per copy; show each drawn text once.
+    std::vector<std::string> texts;
+    for (const std::string& t : host.game().draw().screenTexts())
+      if (texts.empty() || texts.back() != t) texts.push_back(t);
+    for (std::string& t : texts)
+      for (char& c : t)
+        if (c == '\n') c = '#';
+    return texts;
+  }
+  if (f == "events") return run.frameEvents;
+  if (f == "hitline_y") {
+    Entity* line = scene.first(kindId("obj_linea"));
+    if (!line) return nullptr;
+    return line->y;
+  }
+  if (f == "grades") {
+    auto g = gradeCounts(host.game());
+    if (!g) return nullptr;
+    return *g;
+  }
+  if (f.rfind("count:", 0) == 0) return scene.count(kindId(f.substr(6)));
+  if (f.rfind("parked:", 0) == 0) return scene.parkedCount(kindId(f.substr(7)));
+  if (auto v = getGlobal(host.g(), f)) return globalJson(*v);
+  // KIND.FIELD, or a bare field of the first awake entity that has it.
+  std::string kind, name = f;
+  if (auto dot = f.find('.'); dot != std::string::npos) {
+    kind = f.substr(0, dot);
+    name = f.substr(dot + 1);
+  }
+  for (Entity* e : kind.empty() ? scene.awake() : scene.all(kindId(kind)))
+    if (auto v = e->field(name)) return *v;
+  return nullptr;
+}
+
+std::vector<std::string> allFields() {
+  std::vector<std::string> f{"frame", "scene"};
+  for (const std::string& n : globalNames()) f.push_back(n);
+  for (const char* n : {"fader", "playing", "gain", "texts", "events", "hitline_y", "grades"})
+    f.push_back(n);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The Kestrune, headless: runs frames, applies a script, prints traces."};
+  std::string dataDir, scriptPath, traceSpec, stopAtScene, assetDir = KES_ASSET_DIR;
+  std::uint64_t seed = 1;
+  long long frames = 600, frameUs = 0, traceEvery = 1;
+  double fps = 0;
+  bool autoplay = false;
+  std::vector<std::string> sets, shots;
+  app.add_option("--data", dataDir, "folder for data.ini and recorder files");
+  app.add_option("--seed", seed, "random seed");
+  app.add_option("--frames", frames, "frames to run")->check(CLI::Range(0LL, 100000000LL));
+  app.add_option("--frame-us", frameUs, "fixed frame duration in microseconds")
+      ->check(CLI::Range(1LL, 10000000LL));
+  app.add_option("--fps", fps, "fixed frame rate")->check(CLI::Range(0.1, 100000.0));
+  app.add_option("--set", sets, "NAME=VALUE: a shared value set after the first scene's code");
+  app.add_option("--script", scriptPath, "script file: FRAME ACTION [ARGS] per line");
+  app.add_option("--trace", traceSpec, "fields to print after each frame, or all");
+  app.add_option("--trace-every", traceEvery, "print every N-th frame (and the last)")
+      ->check(CLI::Range(1LL, 100000000LL));
+  app.add_option("--stop-at-scene", stopAtScene, "stop after the frame that enters this scene");
+  app.add_option("--screenshot", shots, "FRAME=FILE.png: render that frame to a picture");
+  app.add_option("--assets", assetDir, "asset folder (configuration, replacement files)");
+  app.add_flag("--autoplay", autoplay, "a perfect player presses the lane keys");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {
+      std::cout << app.help();
+      return 0;
+    }
+    return usageError(e.what());
+  }
+
+  Script script;
+  if (!scriptPath.empty()) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) return usageError("cannot read script " + scriptPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (ss.str().size() > (64u << 20)) return usageError("script too large: " + scriptPath);
+    std::string err;
+    auto parsed = parseScript(ss.str(), err);
+    if (!parsed) return usageError(scriptPath + ": " + err);
+    script = std::move(*parsed);
+  }
+  std::map<long long, std::string> shotAt;
+  for (const std::string& s : shots) {
+    auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == s.size())
+      return usageError("--screenshot takes FRAME=FILE.png");
+    try {
+      shotAt[std::stoll(s.substr(0, eq))] = s.substr(eq + 1);
+    } catch (...) {
+      return usageError("--screenshot frame must be a number: " + s);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> setPairs;
+  for (const std::string& s : sets) {
+    auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0) return usageError("--set takes NAME=VALUE: " + s);
+    setPairs.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+  }
+  if (dataDir.empty()) {
+    std::random_device rd;
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    dataDir = (std::filesystem::temp_directory_path() /
+               ("kestrune-sim-" + std::to_string(stamp) + "-" + std::to_string(rd())))
+                  .string();
+  }
+
+  HeadlessHost host(dataDir, seed);
+  host.game().config = loadConfig(assetDir + "/kestrune.cfg");
+  std::string setError;
+  host.start([&] {
+    for (const auto& [name, value] : setPairs)
+      if (!setGlobal(host.g(), name, value, setError)) return;
+  });
+  if (!setError.empty()) return usageError("--set: " + setError);
+
+  Run run{host, traceSpec == "all" ? allFields() : splitComma(traceSpec), {}};
+  std::vector<std::string> pendingEvents = host.log.events();
+  host.log.clear();
+  std::unique_ptr<AutoplayHook> bot = autoplay ? makeAutoplay() : nullptr;
+
+  std::int64_t fixedUs = frameUs > 0 ? frameUs : (fps > 0 ? std::llround(1e6 / fps) : 0);
+  std::size_t next = 0;
+  std::sort(script.actions.begin(), script.actions.end(),
+            [](const Action& a, const Action& b) { return a.frame < b.frame; });
+  std::map<long long, std::vector<InputEvent>> later;  // releases of taps
+  Point held{-1, -1};
+  std::string lastScene = host.scene().name();
+  for (long long f = 1; f <= frames; ++f) {
+    std::vector<InputEvent> events = std::move(later[f]);
+    later.erase(f);
+    for (; next < script.actions.size() && script.actions[next].frame <= f; ++next) {
+      const Action& a = script.actions[next];
+      if (a.frame < f) continue;
+      InputEvent ev;
+      switch (a.type) {
+        case Action::Type::Press: events.push_back(keyDown(a.key)); break;
+        case Action::Type::Release: events.push_back(keyUp(a.key)); break;
+        case Action::Type::Down: events.push_back(pointerDown(a.x, a.y)); break;
+        case Action::Type::Up: events.push_back(pointerUp(a.x, a.y)); break;
+        case Action::Type::Move: events.push_back(pointerMove(a.x, a.y)); break;
+        case Action::Type::RDown:
+        case Action::Type::RUp:
+          ev.type = a.type == Action::Type::RDown ? InputEvent::Type::RightDown
+                                                  : InputEvent::Type::RightUp;
+          ev.x = a.x;
+          ev.y = a.y;
+          events.push_back(ev);
+          break;
+        case Action::Type::Tap:
+          events.push_back(pointerDown(a.x, a.y));
+          later[f + 1].push_back(pointerUp(a.x, a.y));
+          break;
+        case Action::Type::TapOn:
+        case Action::Type::HoldOn: {
+          Entity* e = selectEntity(host.scene(), a);
+          if (!e)
+            return usageError(scriptPath + ": line " + std::to_string(a.line) + ": no awake " +
+                              a.text + " to tap in frame " + std::to_string(f));
+          Point p = screenPointOf(host.scene(), *e);
+          events.push_back(pointerDown(p.x, p.y));
+          if (a.type == Action::Type::TapOn) later[f + 1].push_back(pointerUp(p.x, p.y));
+          else held = p;
+          break;
+        }
+        case Action::Type::SlideOff:
+          // Far outside the screen, so the pointer is over nothing.
+          events.push_back(pointerMove(-10000, -10000));
+          held = {-1, -1};
+          break;
+        case Action::Type::OsPause:
+          ev.type = InputEvent::Type::OsPause;
+          events.push_back(ev);
+          break;
+        case Action::Type::Dialog:
+        case Action::Type::DialogCancel:
+          ev.type = InputEvent::Type::DialogResult;
+          ev.dialogId = host.dialog.lastId();
+          ev.ok = a.type == Action::Type::Dialog;
+          ev.text = a.text;
+          events.push_back(ev);
+          break;
+        case Action::Type::Goto: host.game().gotoScene(a.text); break;
+      }
+    }
+    if (bot) {
+      auto more = bot->frameInput(host.game());
+      events.insert(events.end(), more.begin(), more.end());
+    }
+    host.frame(events, fixedUs);
+    run.frameEvents = std::move(pendingEvents);
+    pendingEvents.clear();
+    for (const std::string& e : host.log.events()) run.frameEvents.push_back(e);
+    host.log.clear();
+
+    bool last = f == frames;
+    bool stop = !stopAtScene.empty() && host.scene().name() == stopAtScene &&
+                lastScene != stopAtScene;
+    lastScene = host.scene().name();
+    if (!run.fields.empty() && (f % traceEvery == 0 || last || stop)) {
+      ordered_json line = ordered_json::object();
+      for (const std::string& field : run.fields) line[field] = fieldValue(run, field, host.game().frameNumber());
+      std::cout << line.dump() << "\n";
+    }
+    if (auto it = shotAt.find(f); it != shotAt.end()) {
+      std::string err;
+      if (!saveScreenshot(host.game().draw(), it->second, assetDir, err))
+        std::cerr << "kestrune-sim: screenshot " << it->second << ": " << err << "\n";
+    }
+    if (stop) break;
+  }
+  std::cout.flush();
+  return 0;
+}
+
+}  // namespace kes::sim
+
+int main(int argc, char** argv) { return kes::sim::main(argc, argv); }

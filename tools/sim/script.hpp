@@ -1,0 +1,37 @@
+#pragma once
+// Scripts for the simulator: one action per line, "FRAME ACTION [ARGS]".
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kes::sim {
+
+struct Action {
+  enum class Type {
+    Press, Release, Down, Up, Move, RDown, RUp, Tap, TapOn, HoldOn, SlideOff, OsPause,
+    Dialog, DialogCancel, Goto
+  };
+  int frame = 0;
+  int line = 0;
+  Type type = Type::Press;
+  int key = 0;
+  double x = 0, y = 0;
+  std::string text;  // dialog text, scene name, entity kind
+  // tapon / holdon selector: the N-th entity (index), or the first whose field has a value.
+  int index = 0;
+  std::string field;
+  double value = 0;
+};
+
+struct Script {
+  std::vector<Action> actions;
+};
+
+// Key names of the script language: A S J K L P SPACE ENTER BACKSPACE ESCAPE.
+std::optional<int> keyByName(const std::string& name);
+
+// Parses a script; on a bad line, returns nullopt and sets `error` to "line N: ...".
+std::optional<Script> parseScript(const std::string& text, std::string& error);
+
+}  // namespace kes::sim
