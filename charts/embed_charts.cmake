@@ -1,0 +1,33 @@
+# Turns the chart files into a C++ source: the built-in charts live in the program, so the game
+# reads no chart file at run time. Called with -DDATA_DIR=... -DOUT=...
+set(levels 1 2 3 4 5 6 7 8 9 10)
+set(tracks 2 8 11 7 3 0 1 12 10 9)
+set(body "// Generated from charts/data by embed_charts.cmake; edit the data files instead.\n")
+string(APPEND body "#include \"charts/embedded.hpp\"\n\nnamespace kes {\n\n")
+string(APPEND body "const EmbeddedChart kEmbeddedCharts[10] = {\n")
+foreach(i RANGE 9)
+  list(GET levels ${i} level)
+  list(GET tracks ${i} track)
+  # A missing file embeds as an empty chart, so the generator can be built to write it.
+  set(text "")
+  if(EXISTS "${DATA_DIR}/${track}.txt")
+    file(READ "${DATA_DIR}/${track}.txt" text)
+  endif()
+  string(LENGTH "${text}" size)
+  # Raw literals keep the text byte for byte; long charts are split into pieces that every
+  # compiler accepts.
+  string(APPEND body "    {${level}, ${track}, ${size},\n")
+  set(pos 0)
+  while(pos LESS size)
+    string(SUBSTRING "${text}" ${pos} 8000 piece)
+    string(APPEND body "     R\"kes(${piece})kes\"\n")
+    math(EXPR pos "${pos} + 8000")
+  endwhile()
+  if(size EQUAL 0)
+    string(APPEND body "     \"\"\n")
+  endif()
+  string(APPEND body "    },\n")
+endforeach()
+string(APPEND body "};\n\n}  // namespace kes\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(RENAME "${OUT}.tmp" "${OUT}")

@@ -1,0 +1,29 @@
+#pragma once
+// Turning a recorder file into a level's built-in chart file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "charts/chart_text.hpp"
+
+namespace kes {
+
+struct ImportResult {
+  bool ok = false;
+  ChartText chart;                    // the chart to store, when ok
+  std::vector<std::string> changes;   // each entry dropped or changed, in words
+  std::string error;                  // why the recording was refused
+};
+
+// Keeps entries 1 to the first end marker and drops what follows (left by an earlier, longer
+// recording). A chart that breaks the validity rules is refused, unless `fix`: then entries
+// are sorted by time, entries that repeat a time are dropped, lane codes outside 1-5 are
+// dropped and the chart ends with one end marker.
+ImportResult importRecording(const ChartText& recorded, bool fix);
+
+// Writes `text` to a temporary file next to `path`, then renames it over `path`, so the old
+// file is either kept whole or replaced whole. Returns false (with a message) on failure.
+bool writeFileAtomic(const std::filesystem::path& path, const std::string& text,
+                     std::string& error);
+
+}  // namespace kes

@@ -1,0 +1,198 @@
+// kestrune-chart: checks, measures, generates, renders and imports the game's charts.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "charts/builtin_charts.hpp"
+#include "charts/chart_check.hpp"
+#include "charts/generator.hpp"
+#include "charts/import.hpp"
+
+namespace kes {
+namespace {
+
+nlohmann::json statsJson(const std::string& file, const ChartStats& s) {
+  auto opt = [](const auto& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
+  nlohmann::json j;
+  j["file"] = file;
+  j["entries"] = s.entries;
+  j["first_time"] = opt(s.firstTime);
+  j["last_note"] = opt(s.lastNote);
+  j["end_marker"] = opt(s.endMarker);
+  j["end_marker_s"] = s.endMarker ? nlohmann::json(std::round(*s.endMarker / 6.0) / 10.0)
+                                  : nlohmann::json(nullptr);
+  j["codes"] = {s.codes[0], s.codes[1], s.codes[2], s.codes[3], s.codes[4]};
+  j["smallest_gap"] = opt(s.smallestGap);
+  j["median_gap"] = opt(s.medianGap);
+  j["valid"] = s.valid;
+  j["error"] = s.valid ? nlohmann::json(nullptr) : nlohmann::json(s.error);
+  return j;
+}
+
+struct Target {
+  std::string name;
+  int level = 0;  // for built-in charts
+  std::optional<ChartText> chart;
+  std::string readError;
+};
+
+std::vector<Target> targets(const std::vector<std::string>& files, bool builtin) {
+  std::vector<Target> out;
+  if (builtin) {
+    for (int level = 1; level <= 10; ++level) {
+      Target t;
+      t.name = std::to_string(builtinTrack(level)) + ".txt";
+      t.level = level;
+      t.chart = *builtinChart(level);
+      out.push_back(std::move(t));
+    }
+  }
+  for (const std::string& f : files) {
+    Target t;
+    t.name = f;
+    auto read = readRecorderFile(f);
+    if (read.file) {
+      t.chart = std::move(read.file->chart);
+    } else {
+      t.readError = read.error;
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+int runCheck(const std::vector<std::string>& files, bool builtin, bool asJson) {
+  int rc = 0;
+  for (const Target& t : targets(files, builtin)) {
+    ChartStats s;
+    if (t.chart) {
+      s = chartStats(*t.chart);
+    } else {
+      s.error = t.readError;
+    }
+    if (!s.valid) rc = 1;
+    if (asJson) {
+      auto j = statsJson(t.name, s);
+      if (t.level) j["level"] = t.level;
+      std::cout << j.dump() << "\n";
+    } else {
+      std::cout << (t.level ? "level " + std::to_string(t.level) + " (" + t.name + ")" : t.name)
+                << ": " << (s.valid ? "valid, " + std::to_string(s.entries) + " entries"
+                                    : "invalid: " + s.error)
+                << "\n";
+    }
+  }
+  return rc;
+}
+
+int runGenerate(const std::string& dir, int onlyLevel, bool verbose) {
+  int rc = 0;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (int level = 1; level <= 10; ++level) {
+    if (onlyLevel && level != onlyLevel) continue;
+    const LevelSong& song = *levelSong(level);
+    auto g = generateChart(song);
+    const ChartStats s = chartStats(g.chart);
+    const std::string name = std::to_string(song.track) + ".txt";
+    if (!s.valid) {
+      std::cerr << "level " << level << ": generated chart is invalid: " << s.error << "\n";
+      rc = 1;
+      continue;
+    }
+    std::string error;
+    if (!writeFileAtomic(std::filesystem::path(dir) / name, recorderText(name, g.chart), error)) {
+      std::cerr << error << "\n";
+      rc = 1;
+      continue;
+    }
+    std::cout << "level " << level << ": " << name << ", " << s.entries << " entries, "
+              << song.beatsPerMinute() << " BPM\n";
+    if (verbose) {
+      for (const auto& line : g.log) std::cout << "  " << line << "\n";
+    }
+  }
+  return rc;
+}
+
+int runImport(const std::string& file, int level, bool fix, std::string out) {
+  if (level < 1 || level > 10) {
+    std::cerr << "level must be 1 to 10\n";
+    return 2;
+  }
+  auto read = readRecorderFile(file);
+  if (!read.file) {
+    std::cerr << file << ": " << read.error << "\n";
+    return 1;
+  }
+  auto r = importRecording(read.file->chart, fix);
+  for (const auto& c : r.changes) std::cout << c << "\n";
+  if (!r.ok) {
+    std::cerr << file << ": refused: " << r.error << "\n";
+    return 1;
+  }
+  const std::string name = std::to_string(builtinTrack(level)) + ".txt";
+  if (out.empty()) out = (std::filesystem::path(KES_SOURCE_DIR) / "charts" / "data" / name).string();
+  std::string error;
+  if (!writeFileAtomic(out, recorderText(name, r.chart), error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  std::cout << "wrote " << out << ": " << r.chart.entries() << " entries\n";
+  return 0;
+}
+
+}  // namespace
+}  // namespace kes
+
+int main(int argc, char** argv) {
+  using namespace kes;
+  CLI::App app{"kestrune-chart: the game's charts and level tracks"};
+  app.require_subcommand(1);
+  std::vector<std::string> files;
+  bool builtin = false;
+
+  auto* check = app.add_subcommand("check", "check charts against the validity rules");
+  check->add_option("FILE", files, "recorder or chart files");
+  check->add_flag("--builtin", builtin, "check the ten built-in charts");
+
+  std::vector<std::string> statFiles;
+  bool statBuiltin = false;
+  auto* stats = app.add_subcommand("stats", "print each chart's figures as one JSON line");
+  stats->add_option("FILE", statFiles, "recorder or chart files");
+  stats->add_flag("--builtin", statBuiltin, "the ten built-in charts");
+
+  std::string genDir = std::string(KES_SOURCE_DIR) + "/charts/data";
+  int genLevel = 0;
+  bool genVerbose = false;
+  auto* generate = app.add_subcommand("generate", "write the built-in chart files from their recipes");
+  generate->add_option("--out-dir", genDir, "folder for the files")->capture_default_str();
+  generate->add_option("--level", genLevel, "only this level")->check(CLI::Range(1, 10));
+  generate->add_flag("-v,--verbose", genVerbose, "show what the fitting changed");
+
+  std::string importFile, importOut;
+  int importLevel = 0;
+  bool fix = false;
+  auto* import = app.add_subcommand("import", "turn a recorder file into a level's chart file");
+  import->add_option("RECORDER_FILE", importFile, "the recorder's file")->required();
+  import->add_option("LEVEL", importLevel, "level 1-10")->required()->check(CLI::Range(1, 10));
+  import->add_flag("--fix", fix, "sort by time, drop repeated times, end with one end marker");
+  import->add_option("--out", importOut, "write here instead of the level's file in charts/data");
+
+  CLI11_PARSE(app, argc, argv);
+  if (check->parsed() || stats->parsed()) {
+    const bool json = stats->parsed();
+    auto& f = json ? statFiles : files;
+    const bool b = json ? statBuiltin : builtin;
+    if (f.empty() && !b) {
+      std::cerr << "give chart files or --builtin\n";
+      return 2;
+    }
+    return runCheck(f, b, json);
+  }
+  if (generate->parsed()) return runGenerate(genDir, genLevel, genVerbose);
+  if (import->parsed()) return runImport(importFile, importLevel, fix, importOut);
+  return 2;
+}
