@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/ini.hpp"
+#include "state/settings.hpp"
+
+namespace kes {
+namespace {
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("kes-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    file = dir / "data.ini";
+  }
+  std::string read() const {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  int keyCount() const {
+    std::istringstream in(read());
+    int n = 0;
+    for (std::string l; std::getline(in, l);)
+      if (l.find('=') != std::string::npos) ++n;
+    return n;
+  }
+  std::filesystem::path dir, file;
+};
+
+TEST_F(Settings, FirstRunWritesEveryKeyWithItsDefault) {
+  Globals g;
+  g.dificultad = "EASY";  // whatever start-up held before, the file decides
+  loadAndWriteBackSettings(g, file, nullptr);
+  EXPECT_EQ(g.dificultad, "INSANE");
+  EXPECT_EQ(g.gamemodes, 2);
+  EXPECT_EQ(g.calibration, 60);
+  EXPECT_EQ(keyCount(), 36);
+  IniFile f(file);
+  EXPECT_EQ(f.readString("Niveles", "dificultad", ""), "INSANE");
+  EXPECT_EQ(f.readString("Niveles", "gamemodes", ""), "2.000000");
+  EXPECT_EQ(f.readString("Niveles", "calibration", ""), "60.000000");
+  EXPECT_EQ(f.readString("Niveles", "global.pianorecord3[10]", ""), "0.000000");
+  EXPECT_EQ(f.readString("Niveles", "global.pianorecord1[0]", ""), "0.000000");
+}
+
+TEST_F(Settings, PartialFileKeepsItsValuesAndGainsTheRest) {
+  std::ofstream(file) << "[Niveles]\ndificultad=HARD\nglobal.pianorecord2[3]=12345\n";
+  Globals g;
+  loadAndWriteBackSettings(g, file, nullptr);
+  EXPECT_EQ(g.dificultad, "HARD");
+  EXPECT_EQ(g.pianorecord2[3], 12345);
+  EXPECT_EQ(keyCount(), 36);
+  IniFile f(file);
+  EXPECT_EQ(f.readString("Niveles", "global.pianorecord2[3]", ""), "12345.000000");
+  EXPECT_EQ(f.readString("Niveles", "dificultad", ""), "HARD");
+}
+
+struct BadCase {
+  const char* content;
+  const char* dificultad;
+  int gamemodes;
+  double calibration;
+};
+
+class SettingsBadFiles : public Settings, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SettingsBadFiles, ReadAsDefaultsAndRepaired) {
+  std::ofstream(file, std::ios::binary) << GetParam().content;
+  Globals g;
+  loadAndWriteBackSettings(g, file, nullptr);
+  EXPECT_EQ(g.dificultad, GetParam().dificultad);
+  EXPECT_EQ(g.gamemodes, GetParam().gamemodes);
+  EXPECT_EQ(g.calibration, GetParam().calibration);
+  for (double r : g.pianorecord1) EXPECT_EQ(r, 0);
+  EXPECT_EQ(keyCount(), 36);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsBadFiles,
+    ::testing::Values(
+        BadCase{"", "INSANE", 2, 60},
+        BadCase{"\x01\x02garbage\xff\xfe]]]\n===", "INSANE", 2, 60},
+        BadCase{"[Niveles]\ndificultad=HA", "INSANE", 2, 60},  // truncated
+        BadCase{"[Niveles]\ndificultad=easy\ngamemodes=3\ncalibration=0\n", "INSANE", 2, 60},
+        BadCase{"[Niveles]\ngamemodes=1\ncalibration=-5\nglobal.pianorecord1[1]=nan\n",
+                "INSANE", 1, 60},
+        BadCase{"[Niveles]\ncalibration=120.5\ngamemodes=abc\n", "INSANE", 2, 120.5}));
+
+TEST_F(Settings, EachControlWritesItsOneKey) {
+  Globals g;
+  loadAndWriteBackSettings(g, file, nullptr);
+  g.dificultad = "EASY";
+  g.gamemodes = 1;
+  g.calibration = 75.25;
+  g.pianorecord1[4] = 999;  // not written by the controls
+  writeDifficulty(g, file, nullptr);
+  writeGameMode(g, file, nullptr);
+  writeCalibration(g, file, nullptr);
+  IniFile f(file);
+  EXPECT_EQ(f.readString("Niveles", "dificultad", ""), "EASY");
+  EXPECT_EQ(f.readString("Niveles", "gamemodes", ""), "1.000000");
+  EXPECT_EQ(f.readString("Niveles", "calibration", ""), "75.250000");
+  EXPECT_EQ(f.readString("Niveles", "global.pianorecord1[4]", ""), "0.000000");
+}
+
+TEST_F(Settings, GameEndWritesOnlyTheActiveModesRecords) {
+  Globals g;
+  loadAndWriteBackSettings(g, file, nullptr);
+  g.pianorecord3[5] = 4500;
+  g.gamemodes = 1;  // switched before the save: mode 2's record stays in memory only
+  Game_End(g, file, nullptr);
+  {
+    IniFile f(file);
+    EXPECT_EQ(f.readString("Niveles", "global.pianorecord3[5]", ""), "0.000000");
+    EXPECT_EQ(f.readString("Niveles", "global.record2[7]", ""), "0.000000");
+  }
+  EXPECT_EQ(keyCount(), 36 + 33);
+  g.gamemodes = 2;
+  Game_End(g, file, nullptr);
+  IniFile f(file);
+  EXPECT_EQ(f.readString("Niveles", "global.pianorecord3[5]", ""), "4500.000000");
+  // The mode-1 keys are never read back.
+  Globals again;
+  loadAndWriteBackSettings(again, file, nullptr);
+  EXPECT_EQ(again.pianorecord3[5], 4500);
+  EXPECT_EQ(again.record2[7], 0);
+  g.gamemodes = 7;
+  EventLog log;
+  Game_End(g, file, &log);
+  EXPECT_TRUE(log.events().empty());  // any other mode writes nothing
+}
+
+TEST_F(Settings, UnwritableFolderChangesNothingAndKeepsValues) {
+  Globals g;
+  g.pianorecord1[2] = 77;
+  auto missing = dir / "gone" / "data.ini";
+  Game_End(g, missing, nullptr);
+  loadAndWriteBackSettings(g, missing, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(g.dificultad, "INSANE");
+}
+
+}  // namespace
+}  // namespace kes
