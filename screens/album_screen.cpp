@@ -1,13 +1,50 @@
-// Scene layout and creation code (to be laid out).
+// The album screen: the album cover between the arrows, the album's name above it, the prompt
+// below and a row of link buttons.
+#include "platform/game.hpp"
+#include "screens/obj_button.hpp"
+#include "screens/obj_flecha.hpp"
+#include "screens/obj_negro.hpp"
+#include "screens/obj_portadas.hpp"
 #include "screens/scenes.hpp"
-#include "state/startup.hpp"
+#include "state/config.hpp"
 
 namespace kes {
+
+namespace {
+constexpr double kCoverY = 690;
+constexpr double kArrowY = 1090;  // below the cover's reach, so their boxes never overlap it
+constexpr double kLinkRowY = 1330;
+
+// A link button whose address comes from the shipped configuration.
+SceneDef& placeLink(SceneDef& d, double x, int icon, std::string GameConfig::*link) {
+  return d.place<obj_button>(x, kLinkRowY, [icon, link](obj_button& b) {
+    b.buton = 2;
+    b.frame = icon;
+    b.url = K(b).config.*link;
+  });
+}
+}  // namespace
 
 SceneDef albumScene() {
   SceneDef d;
   d.name = "rm_Albunes";
-  d.creationCode = [](Game& g) { g.setTargetFps(60); };
+  d.place<obj_portadas_2>(360, kCoverY, [](obj_portadas_2& c) { c.buton = 4; });
+  placeLink(d, 135, 1, &GameConfig::socialUrl);
+  placeLink(d, 285, 0, &GameConfig::storeGameUrl);
+  placeLink(d, 435, 6, &GameConfig::videoUrl);
+  d.place<obj_flecha>(630, kArrowY, [](obj_flecha& a) { a.frame = 1; });
+  placeLink(d, 585, 5, &GameConfig::webUrl);
+  d.place<obj_flecha>(90, kArrowY);
+  // Last, so that the music check sees the track the arrows looked up in the same frame.
+  d.place<obj_negro>(0, 0);
+  d.creationCode = [](Game& game) {
+    G(game).negrito = 0;
+    game.draw().screenWidth = 720;
+    game.draw().screenHeight = 1600;
+    game.audio().stopAll();
+    game.services().ads->loadInterstitial();
+    game.setTargetFps(60);
+  };
   return d;
 }
 

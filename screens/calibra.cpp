@@ -1,0 +1,68 @@
+#include "screens/calibra.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "assets/sprites.hpp"
+#include "platform/game.hpp"
+#include "state/kestrune.hpp"
+#include "state/settings.hpp"
+
+namespace kes {
+
+std::string calibrationText(double calibration) {
+  char buf[64];
+  if (std::isfinite(calibration) && calibration == std::floor(calibration))
+    std::snprintf(buf, sizeof buf, "%.0f", calibration);
+  else
+    std::snprintf(buf, sizeof buf, "%.2f", calibration);
+  return buf;
+}
+
+std::optional<double> parseCalibration(const std::string& text) {
+  std::size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::nullopt;
+  std::size_t e = text.find_last_not_of(" \t\r\n") + 1;
+  const char* first = text.data() + b;
+  const char* last = text.data() + e;
+  if (*first == '+') ++first;
+  double v = 0;
+  auto [end, ec] = std::from_chars(first, last, v);
+  // Zero, negative or endless tick rates would freeze or run away the play clock, and a half-read
+  // text is a typo: each is treated as a cancel.
+  if (ec != std::errc{} || end != last || !std::isfinite(v) || !(v > 0)) return std::nullopt;
+  return v;
+}
+
+Calibra::Calibra() : BouncingControl(kKind, &spr::calibra, kButtonBounce) {}
+
+void Calibra::onPointerHeld(Button) { gatedPress(); }
+void Calibra::onPointerLeave() { gatedLeave(); }
+
+void Calibra::onPointerReleased(Button b) {
+  if (b != Button::Left) return;
+  if (gate()) bounce.pop();
+  // The dialog opens whatever the fader shows; a newer request makes the older answers stale.
+  msg = game().services().dialog->open("FPS Game", calibrationText(G(*this).calibration));
+}
+
+void Calibra::onDialogResult(const DialogResult& r) {
+  if (r.id != msg || !r.ok) return;
+  std::optional<double> v = parseCalibration(r.text);
+  if (!v) return;
+  Kestrune& k = K(*this);
+  k.g.calibration = *v;
+  writeCalibration(k.g, k.dataPath(kSettingsFile), k.services().log);
+}
+
+void Calibra::onUpdate() { bounceUpdate(); }
+
+void Calibra::onDrawScreen() { drawImage(); }
+
+std::optional<double> Calibra::field(std::string_view name) const {
+  if (name == "msg") return msg;
+  return BouncingControl::field(name);
+}
+
+}  // namespace kes

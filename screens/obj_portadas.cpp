@@ -1,0 +1,68 @@
+#include "screens/obj_portadas.hpp"
+
+#include "assets/sprites.hpp"
+#include "platform/game.hpp"
+#include "state/kestrune.hpp"
+
+namespace kes {
+
+namespace {
+constexpr int kActionSlot = 0;
+constexpr int kFadeFrames = 20;
+}  // namespace
+
+void CoverControl::onPointerHeld(Button) { gatedPress(); }
+void CoverControl::onPointerLeave() { gatedLeave(); }
+
+void CoverControl::onPointerReleased(Button) {
+  if (!gate()) return;
+  bounce.pop();
+  G(*this).negrito = 1;
+  setCountdown(kActionSlot, kFadeFrames);
+}
+
+void CoverControl::onCountdown(int slot) {
+  if (slot != kActionSlot) return;
+  G(*this).negrito = 0;
+  if (buton == 4) act();
+}
+
+std::optional<double> CoverControl::field(std::string_view name) const {
+  if (name == "buton") return buton;
+  return BouncingControl::field(name);
+}
+
+obj_portadas::obj_portadas() : CoverControl(kKind, &spr::portadas, kSongCoverBounce) {}
+
+void obj_portadas::onUpdate() {
+  bounceUpdate();
+  frame = G(*this).nivel - 1;
+}
+
+void obj_portadas::onDraw() { draw().sprite(sprite, frame, x, y, xscale, yscale, 0, kWhite, 1); }
+
+void obj_portadas::act() { game().gotoScene(G(*this).creador == 0 ? "Niveles" : "Creador"); }
+
+obj_portadas_2::obj_portadas_2() : CoverControl(kKind, &spr::portadas_2, kAlbumCoverBounce) {}
+
+void obj_portadas_2::onUpdate() {
+  bounceUpdate();
+  const Globals& g = G(*this);
+  frame = g.Albun - 1;
+  // The first album's cover keeps whatever tint it last had.
+  if (g.Albun == 2) tint = g.hack != 0 ? kYellow : kWhite;
+}
+
+void obj_portadas_2::onDraw() { draw().sprite(sprite, frame, x, y, xscale, yscale, 0, tint, 1); }
+
+void obj_portadas_2::act() {
+  Kestrune& k = K(*this);
+  if (k.g.Albun == 1) {
+    k.g.nivel = 1;
+    k.gotoScene("rm_menu");
+  } else if (k.g.Albun == 2) {
+    k.services().browser->openUrl(k.config.storeMakerUrl, "");
+  }
+}
+
+}  // namespace kes
