@@ -1,0 +1,123 @@
+#include "charts/recorder/obj_creador_lvl.hpp"
+
+#include <array>
+
+#include "assets/sprites.hpp"
+#include "platform/game.hpp"
+#include "platform/ini.hpp"
+#include "platform/scene.hpp"
+#include "state/kestrune.hpp"
+
+namespace kes {
+
+namespace {
+struct LaneKey {
+  int code;
+  int lane;
+  double x;
+  Color tint;
+};
+// Looked at in this order; the first key down in a frame is the only one recorded.
+constexpr std::array<LaneKey, 6> kLaneKeys{{
+    {key::A, 1, 74, kWhite},
+    {key::S, 2, 218, kWhite},
+    {key::J, 3, 360, kWhite},
+    {key::K, 4, 504, kWhite},
+    {key::L, 5, 648, kWhite},
+    {key::P, 6, 360, kRed},  // the end marker
+}};
+constexpr double kSaveMarkerX = 648;
+constexpr double kMarkerSpeed = 60;
+}  // namespace
+
+obj_marca::obj_marca() : Entity(kKind) {
+  sprite = &spr::ojo;
+  frameSpeed = 0;
+  vspeed = kMarkerSpeed;
+  yscale = -1;
+}
+
+obj_creador_lvl::obj_creador_lvl() : Entity(kKind) {
+  sprite = &spr::creador_bg;
+  frameSpeed = 0;
+  xscale = yscale = 2;  // the backdrop fills the screen
+  depth = 100;
+}
+
+void obj_creador_lvl::onCreate() {
+  fpn = 0;
+  count_alarm = 0;
+  Globals& g = G(*this);
+  g.name_song = std::to_string(g.menu_song);
+}
+
+std::string obj_creador_lvl::fileName() const {
+  // Built from the track number alone, so no text can steer where the file goes.
+  return std::to_string(G(*this).menu_song) + ".txt";
+}
+
+void obj_creador_lvl::onKeyPressed(int code) {
+  if (code == key::Space) save();
+}
+
+void obj_creador_lvl::onKeyReleased(int code) {
+  if (code == key::Enter) {
+    game().audio().stopAll();
+    game().gotoScene("rm_menu");
+  } else if (code == key::Backspace) {
+    game().restartGame();
+  }
+}
+
+void obj_creador_lvl::onUpdate() {
+  ++count_alarm;
+  for (const LaneKey& k : kLaneKeys) {
+    if (!input().keyPressed(k.code)) continue;
+    ++fpn;
+    Nota_.resize(static_cast<std::size_t>(fpn) + 1);
+    Alarm_.resize(static_cast<std::size_t>(fpn) + 1);
+    Nota_[static_cast<std::size_t>(fpn)] = k.lane;
+    Alarm_[static_cast<std::size_t>(fpn)] = count_alarm;
+    dropMarker(k.x, k.tint);
+    break;
+  }
+}
+
+void obj_creador_lvl::save() {
+  const std::string name = fileName();
+  const std::filesystem::path path = K(*this).dataPath(name);
+  EventLog* log = game().services().log;
+  // One open and close per entry: an interrupted save keeps every entry written before it.
+  for (int i = fpn; i >= 1; --i) {
+    const auto n = static_cast<std::size_t>(i);
+    IniFile ini(path, log);
+    ini.writeReal(name, "Nota_[" + std::to_string(i) + "]", Nota_[n]);
+    ini.writeReal(name, "Alarm_[" + std::to_string(i) + "]", Alarm_[n]);
+    ini.close();
+  }
+  count_alarm = 0;
+  dropMarker(kSaveMarkerX, kWhite);
+}
+
+void obj_creador_lvl::dropMarker(double x, Color tint) {
+  obj_marca& m = scene().create<obj_marca>(x, 0);
+  m.tint = tint;
+}
+
+void obj_creador_lvl::onDrawScreen() {
+  DrawList& dl = draw();
+  dl.state.font = Font::Down_Hill;
+  dl.state.halign = HAlign::Left;
+  dl.state.valign = VAlign::Top;
+  dl.state.color = kWhite;
+  dl.state.alpha = 1;
+  dl.text(50, 50, std::to_string(fpn));
+}
+
+std::optional<double> obj_creador_lvl::field(std::string_view name) const {
+  if (name == "fpn") return fpn;
+  if (name == "count_alarm") return count_alarm;
+  return std::nullopt;
+}
+
+}  // namespace kes
