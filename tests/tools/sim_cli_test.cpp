@@ -1,0 +1,109 @@
+// The simulator's command-line contract, run as a player of the tool would.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+Result run(const std::string& args) {
+  std::string cmd = std::string(KES_SIM_PATH) + " " + args + " 2>&1";
+  Result r{0, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, ""};
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<nlohmann::json> lines(const std::string& out) {
+  std::vector<nlohmann::json> v;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+  return v;
+}
+
+std::string tempDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("kes-sim-" + name);
+  std::filesystem::remove_all(d);
+  return d.string();
+}
+
+TEST(SimCli, FiveFramesFiveLinesFromAFreshStart) {
+  auto r = run("--data " + tempDir("five") +
+               " --frames 5 --trace frame,scene,dificultad,gamemodes,calibration,menu_song,gain");
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto v = lines(r.out);
+  ASSERT_EQ(v.size(), 5u);
+  EXPECT_EQ(v[0]["frame"], 1);
+  EXPECT_EQ(v[4]["frame"], 5);
+  EXPECT_EQ(v[0]["scene"], "rm_valores");
+  EXPECT_EQ(v[0]["dificultad"], "INSANE");
+  EXPECT_EQ(v[0]["gamemodes"], 2);
+  EXPECT_EQ(v[0]["calibration"], 60);
+  EXPECT_EQ(v[0]["menu_song"], 2);
+  // Keys of the trace come in the order asked for.
+  EXPECT_EQ(v[0].begin().key(), "frame");
+}
+
+TEST(SimCli, SetTraceEveryAndFirstFrameEvents) {
+  auto r = run("--data " + tempDir("set") +
+               " --frames 10 --trace-every 4 --set nivel=3 --set dificultad=HARD "
+               "--set pianorecord3[1]=42 --trace frame,nivel,dificultad,pianorecord3[1],events");
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto v = lines(r.out);
+  ASSERT_EQ(v.size(), 3u);  // frames 4, 8 and the last
+  EXPECT_EQ(v[2]["frame"], 10);
+  EXPECT_EQ(v[0]["nivel"], 3);
+  EXPECT_EQ(v[0]["dificultad"], "HARD");
+  EXPECT_EQ(v[0]["pianorecord3[1]"], 42);
+  auto first = run("--data " + tempDir("ev") + " --frames 1 --trace events");
+  auto ev = lines(first.out)[0]["events"];
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "sound-start 2 loop"), ev.end()) << first.out;
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "write data.ini"), ev.end()) << first.out;
+}
+
+TEST(SimCli, GotoAndStopAtScene) {
+  auto dir = tempDir("goto");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/s.txt") << "3 goto rm_menu\n";
+  auto r = run("--data " + dir + " --script " + dir + "/s.txt --frames 50 --stop-at-scene rm_menu --trace frame,scene");
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto v = lines(r.out);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[2]["scene"], "rm_menu");
+}
+
+TEST(SimCli, BadInputGetsOneLineAndCodeTwo) {
+  auto dir = tempDir("bad");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/bad.txt") << "1 press A\n2 fly away\n";
+  const std::string cases[] = {
+      "--frames abc",
+      "--no-such-option",
+      "--script " + dir + "/missing.txt",
+      "--script " + dir + "/bad.txt",
+      "--set nosuchvalue=1",
+      "--set nivel=abc",
+      "--screenshot nope",
+  };
+  for (const std::string& c : cases) {
+    auto r = run("--data " + dir + " " + c);
+    EXPECT_EQ(r.code, 2) << c << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c << ": " << r.out;
+  }
+  auto r = run("--data " + dir + " --script " + dir + "/bad.txt");
+  EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+}
+
+}  // namespace
