@@ -1,0 +1,101 @@
+#include "play/obj_linea.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "assets/sprites.hpp"
+#include "platform/game.hpp"
+#include "play/obj_prueba_lvl.hpp"
+#include "state/kestrune.hpp"
+#include "state/outline.hpp"
+
+namespace kes {
+
+namespace {
+constexpr const char* kPlayScene = "Niveles";
+constexpr double kWakeMargin = 64;
+constexpr double kLineSpeed = 20;  // px per tick
+
+void outlined(DrawList& dl, double x, double y, const std::string& text, double scale) {
+  draw_text_outline(dl, x, y, text, 3, kBlack, 15, scale, scale, 0);
+}
+}  // namespace
+
+obj_linea::obj_linea() : Entity(kKind) {
+  sprite = &spr::linea;
+  frameSpeed = 0;
+}
+
+void obj_linea::onUpdate() {
+  G(*this).delta_factor = tickCount(*this);
+  if (scene().name() == kPlayScene && inactive == 0) vspeed = kLineSpeed * G(*this).delta_factor;
+  Rect r = scene().view.roomRect();
+  scene().wakeRect({r.left - kWakeMargin, r.top - kWakeMargin, r.right + kWakeMargin,
+                    r.bottom + kWakeMargin});
+}
+
+void obj_linea::onDrawBegin() { scene().view.angle = scene().name() == kPlayScene ? 180 : 0; }
+
+void obj_linea::onDraw() {
+  if (xd == 2) drawSelf();
+}
+
+void obj_linea::onDrawScreen() {
+  DrawList& dl = draw();
+  const Globals& g = G(*this);
+  setCentredText(dl, alpha);
+  switch (xd) {
+    case 0:
+      dl.sprite(sprite, 0, x, y, xscale, yscale);
+      outlined(dl, 360, 165, g.dificultad, 0.7);
+      records(dl, g);
+      break;
+    case 1:
+      dl.sprite(sprite, 0, x, y, 1.2, 1.2);
+      outlined(dl, 360, 45, g.name_song, 0.6);
+      break;
+    case 2:
+      scoreBar();
+      break;
+    case 4:
+      dl.sprite(sprite, 0, x, y, xscale, yscale);
+      outlined(dl, 360, 45, g.Albun_Name, 0.65);
+      break;
+    case 5:
+      dl.sprite(sprite, 0, x, y, xscale, yscale);
+      outlined(dl, 360, 1570, "Select Album to Play", 0.65);
+      break;
+    default:
+      break;
+  }
+}
+
+void obj_linea::scoreBar() {
+  DrawList& dl = draw();
+  dl.sprite(sprite, 0, x, 1600, 1.2, -1.2);
+  setCentredText(dl, 1);
+  draw_text_outline(dl, 360, 1570, scoreText(G(*this).puntaje), 3, kBlack, 15, 0.85, 0.85, 0);
+}
+
+std::string scoreText(double puntaje) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%010.0f", std::round(puntaje));
+  return buf;
+}
+
+void records(DrawList& dl, const Globals& g) {
+  const Records* r = const_cast<Globals&>(g).recordsFor(g.dificultad);
+  if (!r || g.nivel < 0 || g.nivel >= kRecordSlots) return;
+  const double best = std::round((*r)[static_cast<std::size_t>(g.nivel)]);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "Record: %.0f", best);
+  outlined(dl, 360, 1560, buf, 0.65);
+}
+
+std::optional<double> obj_linea::field(std::string_view name) const {
+  if (name == "xd") return xd;
+  if (name == "inactive") return inactive;
+  return std::nullopt;
+}
+
+}  // namespace kes

@@ -1,0 +1,36 @@
+#pragma once
+// The hit line of the play scene (xd 2) and, on the menu screens, the text labels (xd 0, 1, 4,
+// 5). In every scene it keeps the tick count and wakes what comes near the view.
+#include <string>
+
+#include "platform/draw.hpp"
+#include "platform/entity.hpp"
+#include "state/globals.hpp"
+
+namespace kes {
+
+class obj_linea : public Entity {
+ public:
+  static inline const KindId kKind = kindId("obj_linea");
+  obj_linea();
+
+  int xd = 0;        // role: 0 difficulty label, 1 title label, 2 hit line, 4 album name, 5 prompt
+  int inactive = 0;  // 1 while the pause menu holds the line still
+
+  void onUpdate() override;
+  void onDrawBegin() override;
+  void onDraw() override;
+  void onDrawScreen() override;
+  std::optional<double> field(std::string_view name) const override;
+
+ private:
+  void scoreBar();
+};
+
+// The record line of the song screen: the record of the level at the current difficulty.
+void records(DrawList& dl, const Globals& g);
+
+// The score as the score bar shows it: ten digits with leading zeros, more when it needs them.
+std::string scoreText(double puntaje);
+
+}  // namespace kes

@@ -1,0 +1,107 @@
+#include "play/obj_nota.hpp"
+
+#include <array>
+
+#include "assets/sprites.hpp"
+#include "platform/game.hpp"
+#include "play/fail.hpp"
+#include "play/grades.hpp"
+#include "play/obj_background.hpp"
+#include "play/obj_bala.hpp"
+#include "play/obj_linea.hpp"
+#include "play/obj_linea_2.hpp"
+#include "play/obj_prueba_lvl.hpp"
+#include "play/obj_sms.hpp"
+#include "play/obj_sms_2.hpp"
+#include "play/rules.hpp"
+#include "screens/obj_negro.hpp"
+#include "state/kestrune.hpp"
+
+namespace kes {
+
+namespace {
+constexpr double kTrackOffset = 3300;  // where chart time 0 lies on the track
+constexpr double kParkGap = 2000;
+
+struct Grade {
+  double below;  // gaps under this earn the grade
+  Judgement judgement;
+};
+constexpr std::array<Grade, 3> kGrades{{{250, {0, 1500}}, {500, {1, 1200}}, {750, {2, 800}}}};
+constexpr Judgement kFar{3, 500};
+constexpr Judgement kPassed{4, 0};
+}  // namespace
+
+Judgement judge(bool passed, double gap) {
+  if (passed) return kPassed;
+  for (const Grade& g : kGrades)
+    if (flt(gap, g.below)) return g.judgement;
+  return kFar;
+}
+
+obj_nota::obj_nota() : Entity(kKind) {
+  sprite = &spr::nota;
+  frameSpeed = 0;
+}
+
+void obj_nota::onCreate() {
+  const Globals& g = G(*this);
+  tint = g.colorxd;
+  y += kTrackOffset;
+  const DifficultyRules& rules = rulesFor(g.dificultad);
+  if (!rules.randomLanes.empty()) {
+    auto i = game().random().integer(0, static_cast<long long>(rules.randomLanes.size()) - 1);
+    x = rules.randomLanes[static_cast<std::size_t>(i)];
+  }
+  xscale = rules.noteScale;
+}
+
+void obj_nota::onBeginUpdate() {
+  if (fgt(scene().gap(*this, obj_linea::kKind), kParkGap)) park();
+}
+
+std::span<const KindId> obj_nota::collidesWith() const {
+  static const KindId kinds[] = {obj_bala::kKind, obj_linea_2::kKind, obj_linea::kKind};
+  return kinds;
+}
+
+void obj_nota::onCollision(Entity& other) {
+  Globals& g = G(*this);
+  const DifficultyRules& rules = rulesFor(g.dificultad);
+  if (other.kind() == obj_bala::kKind) {
+    if (!gateOpen(scene())) return;
+    destroy();
+    other.destroy();
+    g.vida += rules.lifePerHit;
+  } else if (other.kind() == obj_linea_2::kKind) {
+    destroy();
+    g.vida -= rules.lifePerMiss;
+  } else if (other.kind() == obj_linea::kKind && g.hack == 1) {
+    destroy();
+  }
+}
+
+// Runs inside the collision that destroyed the note, before that collision changes life.
+void obj_nota::onDestroy() {
+  Globals& g = G(*this);
+  Scene& s = scene();
+  if (obj_background* b = s.first<obj_background>()) b->palpito = 1;
+  // Once the level is completed a spent life no longer fails it: the banner must stay to lead
+  // back to the song screen.
+  if (flt(g.vida, 1) && !levelCompleted(s)) {
+    fail(s);
+    return;
+  }
+  obj_sms_2& ghost = s.create<obj_sms_2>(x, y);
+  ghost.frameSpeed = -0.5 * g.delta_factor;
+  obj_sms& sign = s.create<obj_sms>(360, 75);
+  sign.frameSpeed = 0;
+  if (const obj_linea* line = s.first<obj_linea>()) {
+    Judgement j = judge(flt(y, line->y), s.gap(*this, obj_linea::kKind));
+    sign.frame = j.frame;
+    g.puntaje += j.points;
+  }
+  countJudgement(s, static_cast<int>(sign.frame));
+}
+
+}  // namespace kes

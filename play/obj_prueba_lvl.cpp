@@ -1,0 +1,150 @@
+#include "play/obj_prueba_lvl.hpp"
+
+#include <charconv>
+
+#include "assets/sounds.hpp"
+#include "charts/builtin.hpp"
+#include "platform/game.hpp"
+#include "play/obj_background.hpp"
+#include "play/obj_bala.hpp"
+#include "play/obj_gg.hpp"
+#include "play/obj_linea.hpp"
+#include "play/obj_nota.hpp"
+#include "play/obj_pause.hpp"
+#include "play/obj_pause_buttons.hpp"
+#include "play/rules.hpp"
+#include "screens/obj_negro.hpp"
+#include "state/kestrune.hpp"
+#include "state/settings.hpp"
+
+namespace kes {
+
+namespace {
+constexpr int kTrackStart = 0, kChartLoader = 5, kCompletionWatch = 6;
+constexpr const char* kLaneCodes[] = {"1.000000", "2.000000", "3.000000",
+                                      "4.000000", "5.000000"};
+constexpr const char* kEndMarker = "6.000000";
+}  // namespace
+
+double tickCount(const Entity& e) {
+  return static_cast<double>(e.game().frameMicros()) / 1'000'000.0 * G(e).calibration;
+}
+
+bool levelCompleted(const Scene& scene) {
+  const obj_prueba_lvl* c = scene.first<obj_prueba_lvl>();
+  return c && c->completed;
+}
+
+void obj_prueba_lvl::onCreate() {
+  game().audio().stopAll();
+  fpn = 0;
+  jojojo = 20;
+  G(*this).delta_factor = 1;
+  Alarm.fill(kInactive);
+  Alarm[kTrackStart] = 150;
+  Alarm[kChartLoader] = 1;
+  Alarm[kCompletionWatch] = 200;
+}
+
+void obj_prueba_lvl::onSceneStart() { Tablaturas(G(*this).nivel, Alarm_, Nota_); }
+
+// The lane keys: one shot per key that went down this frame, in the table's order.
+void obj_prueba_lvl::onBeginUpdate() {
+  if (!gateOpen(scene())) return;
+  const obj_linea* line = scene().first<obj_linea>();
+  if (!line) return;
+  for (const KeyShot& k : rulesFor(G(*this).dificultad).keyShots)
+    if (input().keyPressed(k.key)) scene().create<obj_bala>(k.x, line->y);
+}
+
+void obj_prueba_lvl::onUpdate() {
+  Globals& g = G(*this);
+  g.delta_factor = tickCount(*this);
+  for (int i = 0; i < kCountdowns; ++i) {
+    double& a = Alarm[static_cast<std::size_t>(i)];
+    if (fgt(a, 0)) {
+      a -= g.delta_factor;
+    } else if (fgt(a, kInactive)) {
+      a = kInactive;
+      onCountdown(i);
+      if (!awake()) return;
+    }
+  }
+}
+
+void obj_prueba_lvl::onCountdown(int slot) {
+  if (slot == kTrackStart) trackStart();
+  else if (slot == kChartLoader) chartLoader();
+  else if (slot == kCompletionWatch) completionWatch();
+}
+
+void obj_prueba_lvl::trackStart() {
+  game().audio().play(G(*this).menu_song, 0, false);
+  if (obj_background* b = scene().first<obj_background>()) b->palpito = 1;
+}
+
+void obj_prueba_lvl::chartLoader() {
+  const int last = static_cast<int>(std::min(Alarm_.size(), Nota_.size())) - 1;
+  ++fpn;
+  if (fpn > last) return;
+  const std::string& code = Nota_[static_cast<std::size_t>(fpn)];
+  if (code == kEndMarker) return;
+  for (std::size_t lane = 0; lane < std::size(kLaneCodes); ++lane) {
+    if (code != kLaneCodes[lane]) continue;
+    const std::string& t = Alarm_[static_cast<std::size_t>(fpn)];
+    double time = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), time);
+    // A time that does not read as a number lays no note.
+    if (ec == std::errc{} && end == t.data() + t.size())
+      scene().create<obj_nota>(kChartLaneX[lane], time * jojojo);
+    break;
+  }
+  // A chart whose entries run out without an end marker stops at its last entry.
+  if (fpn < last) setCountdown(kChartLoader, 1);
+}
+
+void obj_prueba_lvl::completionWatch() {
+  if (game().audio().isPlaying(G(*this).menu_song)) {
+    setCountdown(kCompletionWatch, 1);
+    return;
+  }
+  complete();
+}
+
+void obj_prueba_lvl::complete() {
+  Globals& g = G(*this);
+  completed = true;
+  game().audio().stopAll();
+  game().audio().play(snd_gg, 0, false);
+  if (obj_negro* f = scene().first<obj_negro>()) f->dark = 1;
+  if (obj_gg* gg = scene().first<obj_gg>()) {
+    gg->alpha = 1;
+    gg->setCountdown(0, 1);
+  }
+  if (obj_pause* p = scene().first<obj_pause>()) p->destroy();
+  scene().forEach<obj_pause_buttons>([](obj_pause_buttons& b) { b.destroy(); });
+  if (g.gamemodes != 2) return;
+  Records* r = g.recordsFor(g.dificultad);
+  if (!r || g.nivel < 0 || g.nivel >= kRecordSlots) return;
+  double& best = (*r)[static_cast<std::size_t>(g.nivel)];
+  if (fgt(g.puntaje, best)) {
+    best = g.puntaje;
+    // Save at once: a record kept only in memory would be lost when the game is closed.
+    Game_End(g, K(*this).dataPath(kSettingsFile), game().services().log);
+  }
+}
+
+std::optional<double> obj_prueba_lvl::field(std::string_view name) const {
+  if (name == "fpn") return fpn;
+  if (name == "jojojo") return jojojo;
+  if (name == "completed") return completed ? 1 : 0;
+  if (name.size() > 5 && name.substr(0, 5) == "Alarm") {
+    int slot = -1;
+    auto [end, ec] = std::from_chars(name.data() + 5, name.data() + name.size(), slot);
+    if (ec == std::errc{} && end == name.data() + name.size() && slot >= 0 && slot < kCountdowns)
+      return Alarm[static_cast<std::size_t>(slot)];
+  }
+  return std::nullopt;
+}
+
+}  // namespace kes

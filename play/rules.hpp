@@ -1,0 +1,45 @@
+#pragma once
+// What each difficulty changes in the play scene, as one table: lanes, note sizes, life per hit
+// and per miss, the lane dividers, the key-to-shot table and the touch zones.
+#include <array>
+#include <span>
+#include <string>
+
+#include "platform/types.hpp"
+
+namespace kes {
+
+// One row of the key-to-shot table: the key and the room x at which its shot starts.
+struct KeyShot {
+  int key;
+  double x;
+};
+
+inline constexpr int kDividers = 4;
+inline constexpr int kTouchZones = 5;
+// A divider slot that the difficulty does not need.
+inline constexpr double kNoDivider = -1;
+
+struct DifficultyRules {
+  const char* name;
+  // Room x of the lanes a note may choose at random; empty: the note keeps its chart lane.
+  std::span<const double> randomLanes;
+  double noteScale;     // horizontal scale of notes and ghosts
+  double lifePerHit;    // added after a hit
+  double lifePerMiss;   // taken off after a miss
+  std::array<double, kDividers> dividerX;
+  std::span<const KeyShot> keyShots;  // tested in this order
+  std::array<double, kTouchZones> zoneX;
+  double zoneScale;
+};
+
+// The rules of a difficulty text; any text but "EASY" and "HARD" plays as "INSANE".
+const DifficultyRules& rulesFor(const std::string& dificultad);
+
+// Room x of a chart lane code 1-5 (74 and 218, not 72 and 216), or nothing for other codes.
+inline constexpr std::array<double, 5> kChartLaneX{648, 504, 360, 218, 74};
+
+// The key each touch zone presses, zones 0-4 in the scene's order.
+inline constexpr std::array<int, kTouchZones> kZoneKeys{key::J, key::L, key::S, key::A, key::K};
+
+}  // namespace kes
