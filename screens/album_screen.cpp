@@ -1,6 +1,7 @@
 // The album screen: the album cover between the arrows, the album's name above it, the prompt
 // below and a row of link buttons.
 #include "platform/game.hpp"
+#include "play/obj_linea.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_flecha.hpp"
 #include "screens/obj_negro.hpp"
@@ -29,6 +30,8 @@ SceneDef albumScene() {
   SceneDef d;
   d.name = "rm_Albunes";
   d.place<obj_portadas_2>(360, kCoverY, [](obj_portadas_2& c) { c.buton = 4; });
+  d.place<obj_linea>(360, 1570, [](obj_linea& l) { l.xd = 5; });
+  d.place<obj_linea>(360, 45, [](obj_linea& l) { l.xd = 4; });
   placeLink(d, 135, 1, &GameConfig::socialUrl);
   placeLink(d, 285, 0, &GameConfig::storeGameUrl);
   placeLink(d, 435, 6, &GameConfig::videoUrl);

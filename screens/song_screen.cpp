@@ -1,6 +1,7 @@
 // The song screen: the level's cover between the arrows with the mode toggle under it, the title
 // and difficulty above, a row of buttons and the record line below.
 #include "platform/game.hpp"
+#include "play/obj_linea.hpp"
 #include "screens/calibra.hpp"
 #include "screens/decorations.hpp"
 #include "screens/obj_button.hpp"
@@ -23,6 +24,8 @@ SceneDef songScene() {
   SceneDef d;
   d.name = "rm_menu";
   d.place<obj_portadas>(360, kCoverY, [](obj_portadas& c) { c.buton = 4; });
+  d.place<obj_linea>(360, 165, [](obj_linea& l) { l.xd = 0; });
+  d.place<obj_linea>(360, 45, [](obj_linea& l) { l.xd = 1; });
   d.place<obj_button>(85, 300, [](obj_button& b) {
     b.buton = 5;
     b.frame = 4;

@@ -6,6 +6,7 @@
 #include "platform/game.hpp"
 #include "platform/ini.hpp"
 #include "platform/scene.hpp"
+#include "play/obj_ojo.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {
@@ -29,13 +30,6 @@ constexpr std::array<LaneKey, 6> kLaneKeys{{
 constexpr double kSaveMarkerX = 648;
 constexpr double kMarkerSpeed = 60;
 }  // namespace
-
-obj_marca::obj_marca() : Entity(kKind) {
-  sprite = &spr::ojo;
-  frameSpeed = 0;
-  vspeed = kMarkerSpeed;
-  yscale = -1;
-}
 
 obj_creador_lvl::obj_creador_lvl() : Entity(kKind) {
   sprite = &spr::creador_bg;
@@ -100,7 +94,12 @@ void obj_creador_lvl::save() {
 }
 
 void obj_creador_lvl::dropMarker(double x, Color tint) {
-  obj_marca& m = scene().create<obj_marca>(x, 0);
+  // The camera anchor of the play scene serves as the marker: with no hit line in this scene
+  // nothing but its own speed moves it.
+  obj_ojo& m = scene().create<obj_ojo>(x, 0);
+  m.vspeed = kMarkerSpeed;
+  m.yscale = -1;
+  m.visible = true;
   m.tint = tint;
 }
 

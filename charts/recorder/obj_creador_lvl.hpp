@@ -9,14 +9,6 @@
 
 namespace kes {
 
-// A falling marker for each recorded entry and each save. The recorder scene has no hit line,
-// so nothing but its speed moves it.
-class obj_marca : public Entity {
- public:
-  static inline const KindId kKind = kindId("obj_marca");
-  obj_marca();
-};
-
 class obj_creador_lvl : public Entity {
  public:
   static inline const KindId kKind = kindId("obj_creador_lvl");
