@@ -1,0 +1,146 @@
+// The play clock: ticks from frame durations, the controller's timers, the chart loader, the
+// track start, the completion watch, and how notes park and wake.
+#include "tests/play/play_fixture.hpp"
+
+namespace kes::test {
+namespace {
+
+struct Timeline {
+  double calibration;
+  int trackFrame;  // the frame in which the level track starts
+  int watchFrame;  // the frame of the completion watch's first test
+  double linePx;   // hit line travel per frame
+};
+
+class TimelineTest : public PlayTest, public ::testing::WithParamInterface<Timeline> {};
+
+TEST_P(TimelineTest, EntriesTrackAndWatchFallOnTheirFrames) {
+  const Timeline t = GetParam();
+  // Notes far along the track, so that none is missed while the frames are counted.
+  std::vector<std::pair<std::string, std::string>> chart;
+  for (int k = 1; k <= 250; ++k) chart.emplace_back(std::to_string(2000 + k) + ".000000", "3.000000");
+  playChart(chart, [&](Globals& g) { g.calibration = t.calibration; });
+  const double ticksPerFrame = k60fps / 1e6 * t.calibration;
+  const int stopFrame = t.watchFrame - 10;  // the track "ends" before the first test
+  for (int f = 1; f <= t.watchFrame + 2; ++f) {
+    if (f == stopFrame) host.audio.stopAll();
+    const double y0 = line().y;
+    frame();
+    SCOPED_TRACE("frame " + std::to_string(f));
+    EXPECT_EQ(notesLaid(), f - 1) << "entry k is laid in frame k + 1";
+    EXPECT_EQ(trackPlaying(), f >= t.trackFrame && f < stopFrame);
+    EXPECT_EQ(ctrl().completed, f >= t.watchFrame);
+    EXPECT_NEAR(line().y - y0, t.linePx, 0.01);
+    EXPECT_NEAR(g().delta_factor, ticksPerFrame, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, TimelineTest,
+                         ::testing::Values(Timeline{60, 151, 201, 20}, Timeline{120, 76, 101, 40}));
+
+TEST_F(PlayTest, ALongFrameTakesAllItsTicksAndTheTimerFiresOnceInTheNextFrame) {
+  playEmpty();
+  frames(140);  // slot 0 (150 ticks) has about 10 left
+  ASSERT_NEAR(ctrl().Alarm[0], 10, 0.01);
+  frame({}, 500'000);  // 30 ticks at once
+  EXPECT_NEAR(ctrl().Alarm[0], -20, 0.01);
+  EXPECT_NEAR(line().vspeed, 600, 0.01);
+  EXPECT_FALSE(trackPlaying());
+  frame();
+  EXPECT_TRUE(trackPlaying());
+  EXPECT_EQ(ctrl().Alarm[0], obj_prueba_lvl::kInactive);
+}
+
+struct LoaderCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> chart;
+  int notes;       // notes laid
+  int loaderRuns;  // entries read (fpn when loading stops)
+};
+
+class LoaderTest : public PlayTest, public ::testing::WithParamInterface<LoaderCase> {};
+
+TEST_P(LoaderTest, ReadsEntriesInOrderUntilTheEndMarkerOrTheLastEntry) {
+  playChart(GetParam().chart);
+  frames(12);
+  EXPECT_EQ(notesLaid(), GetParam().notes);
+  EXPECT_EQ(ctrl().fpn, GetParam().loaderRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charts, LoaderTest,
+    ::testing::Values(
+        LoaderCase{"MarkerFirst", {{"5.000000", "6.000000"}, {"9.000000", "1.000000"}}, 0, 1},
+        LoaderCase{"StopsAtMarker",
+                   {{"5.000000", "1.000000"}, {"6.000000", "6.000000"}, {"9.000000", "2.000000"}},
+                   1,
+                   2},
+        LoaderCase{"NoMarkerStopsAtLastEntry",
+                   {{"5.000000", "1.000000"}, {"6.000000", "5.000000"}},
+                   2,
+                   2},
+        LoaderCase{"OtherCodeFormsLayNothing",
+                   {{"5.000000", "1"},
+                    {"6.000000", "2.0"},
+                    {"7.000000", "7.000000"},
+                    {"8.000000", "3.000000"},
+                    {"9.000000", "6.000000"}},
+                   1,
+                   5},
+        LoaderCase{"OneTickApartBothLaid",
+                   {{"5.000000", "4.000000"}, {"6.000000", "4.000000"}, {"9.000000", "6.000000"}},
+                   2,
+                   3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayTest, NotesLieByLaneCodeAndTimeOnInsane) {
+  playChart({{"1.000000", "1.000000"},
+             {"2.000000", "2.000000"},
+             {"3.000000", "3.000000"},
+             {"4.000000", "4.000000"},
+             {"5.000000", "5.000000"},
+             {"6.000000", "6.000000"}});
+  frames(7);
+  // Woken by kind, they can be read before they park again.
+  scene().wake(obj_nota::kKind);
+  std::vector<std::pair<double, double>> seen;
+  for (Entity* n : scene().all(obj_nota::kKind)) seen.emplace_back(n->x, n->y);
+  std::vector<std::pair<double, double>> want{
+      {648, 3320}, {504, 3340}, {360, 3360}, {218, 3380}, {74, 3400}};
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(PlayTest, NotesParkAfterCreationAndWakeInTheLinesRegion) {
+  play();  // level 1: its first note is due at tick 11, at room y 3520
+  frames(2);
+  ASSERT_EQ(count(obj_nota::kKind), 1);
+  Entity* first = scene().first(obj_nota::kKind);
+  for (int f = 3;; ++f) {
+    frame();
+    const double ahead = first->y - line().y;
+    if (ahead < -200) break;  // the miss line takes it soon
+    SCOPED_TRACE("frame " + std::to_string(f) + ", ahead " + std::to_string(ahead));
+    if (ahead > 1700) {
+      EXPECT_TRUE(first->parked());
+    }
+    if (ahead < 1600 && ahead > -250) {
+      EXPECT_TRUE(first->awake());
+    }
+  }
+  EXPECT_LE(count(obj_nota::kKind), 12) << "notes far ahead stay parked";
+}
+
+TEST_F(PlayTest, TheParkedControllerIsNeverWokenByTheRegion) {
+  play();
+  frames(30);
+  const int fpn = ctrl().fpn;
+  obj_prueba_lvl* c = scene().first<obj_prueba_lvl>();
+  c->park();
+  frames(300);
+  EXPECT_TRUE(c->parked());
+  EXPECT_EQ(c->fpn, fpn);
+  EXPECT_FALSE(trackPlaying()) << "its timers stood still";
+}
+
+}  // namespace
+}  // namespace kes::test

@@ -1,0 +1,150 @@
+// Judgement by the gap to the hit line at the moment a note is destroyed, and the life rules:
+// gains and losses per difficulty, failure tested before the change, the meter's cap.
+#include <set>
+
+#include "play/grades.hpp"
+#include "play/obj_bala.hpp"
+#include "play/obj_sms.hpp"
+#include "play/obj_sms_2.hpp"
+#include "tests/play/play_fixture.hpp"
+
+namespace kes::test {
+namespace {
+
+// Half the note's height plus half the line's: a note this far ahead just touches the line.
+constexpr double kTouch = 45;
+
+class JudgementTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    playEmpty();
+    clearFader();
+    holdLine();
+  }
+  // A shot that meets the note in the coming frame's collisions.
+  void shootAt(const obj_nota& n) { scene().create<obj_bala>(n.x, n.y - 60); }
+};
+
+struct GapCase {
+  const char* name;
+  double ahead;  // note centre ahead of the line's centre
+  int frame;
+  double points;
+};
+
+class GapTest : public JudgementTest, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(GapTest, SignAndPointsByGap) {
+  const GapCase c = GetParam();
+  g().vida = 50;
+  shootAt(noteAt(360, c.ahead));
+  frame();
+  ASSERT_EQ(count(obj_sms::kKind), 1);
+  EXPECT_EQ(scene().first(obj_sms::kKind)->frame, c.frame);
+  EXPECT_DOUBLE_EQ(g().puntaje, c.points);
+  EXPECT_EQ(count(obj_sms_2::kKind), 1) << "a ghost where the note stood";
+  EXPECT_EQ(count(obj_bala::kKind), 0) << "the shot went with the note";
+  EXPECT_DOUBLE_EQ(g().vida, 51) << "a hit on INSANE gives 1, whatever the grade";
+  GradeCounts want{};
+  want[static_cast<std::size_t>(c.frame)] = 1;
+  EXPECT_EQ(judgementCounts(scene()), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, GapTest,
+    ::testing::Values(GapCase{"Overlapping", 30, 0, 1500}, GapCase{"Gap249", kTouch + 249, 0, 1500},
+                      GapCase{"Gap250", kTouch + 250, 1, 1200},
+                      GapCase{"Gap500", kTouch + 500, 2, 800},
+                      GapCase{"Gap749_5", kTouch + 749.5, 2, 800},
+                      GapCase{"Gap750", kTouch + 750, 3, 500},
+                      GapCase{"PassedByTheLine", -10, 4, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JudgementTest, ShotsPassThroughNotesWhileTheFaderIsNotClear) {
+  g().negrito = 0.5;
+  frame();  // the fader starts to darken
+  obj_nota& n = noteAt(360, 30);
+  shootAt(n);
+  frame();
+  EXPECT_TRUE(n.alive());
+  EXPECT_EQ(count(obj_bala::kKind), 1);
+  EXPECT_DOUBLE_EQ(g().puntaje, 0);
+}
+
+TEST_F(JudgementTest, HackTakesNotesAtTheLineWithNoChangeToLife) {
+  g().hack = 1;
+  g().vida = 50;
+  noteAt(360, 30);
+  frame();
+  EXPECT_EQ(count(obj_nota::kKind), 0);
+  EXPECT_DOUBLE_EQ(g().puntaje, 1500);
+  EXPECT_DOUBLE_EQ(g().vida, 50);
+}
+
+struct LifeCase {
+  const char* name;
+  const char* difficulty;
+  double vida;
+  bool hit;  // a hit, or else a miss
+  bool fails;
+  double vidaAfter;      // right after the frame of the hit or miss
+  double vidaNextFrame;  // after one frame more (the meter's cap)
+};
+
+class LifeTest : public PlayTest, public ::testing::WithParamInterface<LifeCase> {};
+
+TEST_P(LifeTest, LifeChangesAfterTheFailureTest) {
+  const LifeCase c = GetParam();
+  playEmpty([&](Globals& g) { g.dificultad = c.difficulty; });
+  clearFader();
+  holdLine();
+  g().vida = c.vida;
+  obj_nota& n = noteAt(360, c.hit ? 30 : -300);
+  if (c.hit) scene().create<obj_bala>(n.x, n.y - 60);
+  frame();
+  EXPECT_EQ(count(obj_nota::kKind), 0);
+  EXPECT_DOUBLE_EQ(g().vida, c.vidaAfter);
+  EXPECT_EQ(!scene().exists<obj_prueba_lvl>(), c.fails);
+  EXPECT_EQ(!scene().exists<obj_linea>(), c.fails);
+  // The note that fails the level leaves no sign, no ghost and no points.
+  EXPECT_EQ(count(obj_sms::kKind), c.fails ? 0 : 1);
+  EXPECT_EQ(count(obj_sms_2::kKind), c.fails ? 0 : 1);
+  EXPECT_DOUBLE_EQ(g().puntaje, c.fails || !c.hit ? 0 : 1500);
+  frame();
+  EXPECT_DOUBLE_EQ(g().vida, c.vidaNextFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LifeTest,
+    ::testing::Values(LifeCase{"HardMissAtTwoGoesOn", "HARD", 2, false, false, -1, -1},
+                      LifeCase{"HardHitBelowOneFailsThenGains", "HARD", -1, true, true, 2, 2},
+                      LifeCase{"HardMissBelowOneFails", "HARD", -1, false, true, -4, -4},
+                      LifeCase{"InsaneHitAtOneGoesOn", "INSANE", 1, true, false, 2, 2},
+                      LifeCase{"InsaneMissAtFourGoesBelowZero", "INSANE", 4, false, false, -2, -2},
+                      LifeCase{"EasyHitAboveFullIsCutByTheMeter", "EASY", 98, true, false, 103, 100},
+                      LifeCase{"EasyMissCostsOne", "EASY", 50, false, false, 49, 49}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JudgementTest, EasyAndHardNotesChooseTheirOwnLanesAndSizes) {
+  struct Case {
+    const char* difficulty;
+    std::vector<double> lanes;
+    double scale;
+  };
+  for (const Case& c : {Case{"EASY", {120, 360, 600}, 1.33}, Case{"HARD", {90, 270, 450, 630}, 1},
+                        Case{"INSANE", {648}, 0.8}}) {
+    g().dificultad = c.difficulty;
+    std::set<double> seen;
+    for (int i = 0; i < 200; ++i) {
+      obj_nota& n = scene().create<obj_nota>(648, 0);
+      seen.insert(n.x);
+      EXPECT_DOUBLE_EQ(n.xscale, c.scale);
+      EXPECT_DOUBLE_EQ(n.y, 3300);
+      n.destroy();
+    }
+    EXPECT_EQ(seen, std::set<double>(c.lanes.begin(), c.lanes.end())) << c.difficulty;
+  }
+}
+
+}  // namespace
+}  // namespace kes::test
