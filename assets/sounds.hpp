@@ -34,4 +34,11 @@ std::shared_ptr<const Pcm> renderSound(int index);
 // Where replacement asset files are looked for (set by the program; empty = nowhere).
 void setAssetDir(const std::string& dir);
 
+// A level's track rendered from its recipe (no cache, no replacement file), for the chart
+// tool: `clicks` adds a click on every chart note; `parts` picks voices (drums 1, bass 2,
+// chords 4, lead 8, clicks 16). Empty for levels outside 1-10.
+Pcm renderLevelTrack(int level, bool clicks = false, unsigned parts = 31);
+// How many rendered sounds the cache still holds (those someone keeps a pointer to).
+int soundsHeld();
+
 }  // namespace kes

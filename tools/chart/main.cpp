@@ -9,6 +9,7 @@
 #include "charts/chart_check.hpp"
 #include "charts/generator.hpp"
 #include "charts/import.hpp"
+#include "tools/chart/commands.hpp"
 
 namespace kes {
 namespace {
@@ -172,6 +173,14 @@ int main(int argc, char** argv) {
   generate->add_option("--level", genLevel, "only this level")->check(CLI::Range(1, 10));
   generate->add_flag("-v,--verbose", genVerbose, "show what the fitting changed");
 
+  int renderLevel = 0;
+  std::string renderOut;
+  bool clicks = false;
+  auto* render = app.add_subcommand("render", "write a level's track as a WAV file");
+  render->add_option("LEVEL", renderLevel, "level 1-10")->required()->check(CLI::Range(1, 10));
+  render->add_option("FILE", renderOut, "WAV file to write")->required();
+  render->add_flag("--clicks", clicks, "add a click on every chart note");
+
   std::string importFile, importOut;
   int importLevel = 0;
   bool fix = false;
@@ -193,6 +202,7 @@ int main(int argc, char** argv) {
     return runCheck(f, b, json);
   }
   if (generate->parsed()) return runGenerate(genDir, genLevel, genVerbose);
+  if (render->parsed()) return runRender(renderLevel, renderOut, clicks);
   if (import->parsed()) return runImport(importFile, importLevel, fix, importOut);
   return 2;
 }

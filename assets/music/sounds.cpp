@@ -1,0 +1,116 @@
+// The game's list of sounds: names, lengths, and rendering with a cache that keeps only the
+// sounds someone still holds.
+#include <array>
+#include <filesystem>
+#include <mutex>
+
+#include "assets/music/scores.hpp"
+#include "assets/music/wav.hpp"
+#include "assets/sounds.hpp"
+
+namespace kes {
+
+namespace {
+
+struct Cache {
+  std::mutex lock;
+  std::string assetDir;
+  std::array<std::weak_ptr<const Pcm>, kSoundCount> sounds;
+  std::array<double, kSoundCount> seconds{};
+  bool secondsKnown = false;
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+// The replacement file of a sound, if the asset folder holds one: "<name>.wav", and for the
+// tracks also "track_NN.wav".
+std::string replacementFile(const std::string& dir, int index) {
+  if (dir.empty()) return {};
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path byName = fs::path(dir) / (soundName(index) + ".wav");
+  if (fs::is_regular_file(byName, ec)) return byName.string();
+  if (index < kTrackCount) {
+    const std::string nn = (index < 10 ? "track_0" : "track_") + std::to_string(index) + ".wav";
+    if (fs::is_regular_file(fs::path(dir) / nn, ec)) return (fs::path(dir) / nn).string();
+  }
+  return {};
+}
+
+void computeSeconds(Cache& c) {
+  for (int i = 0; i < kSoundCount; ++i) {
+    c.seconds[i] = static_cast<double>(music::framesOf(i)) / kSampleRate;
+    const std::string file = replacementFile(c.assetDir, i);
+    if (!file.empty()) {
+      if (auto s = wavSeconds(file)) c.seconds[i] = *s;
+    }
+  }
+  c.secondsKnown = true;
+}
+
+}  // namespace
+
+std::string soundName(int index) {
+  switch (index) {
+    case snd_fail: return "snd_fail";
+    case snd_gg: return "snd_gg";
+    case snd_traniscion: return "snd_traniscion";
+    default: return std::to_string(index);
+  }
+}
+
+double soundDurationSeconds(int index) {
+  if (index < 0 || index >= kSoundCount) return 0;
+  Cache& c = cache();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (!c.secondsKnown) computeSeconds(c);
+  return c.seconds[index];
+}
+
+std::shared_ptr<const Pcm> renderSound(int index) {
+  if (index < 0 || index >= kSoundCount) return std::make_shared<const Pcm>();
+  Cache& c = cache();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (auto held = c.sounds[index].lock()) return held;
+  std::shared_ptr<const Pcm> pcm;
+  const std::string file = replacementFile(c.assetDir, index);
+  if (!file.empty()) {
+    if (auto wav = readWav(file)) pcm = std::make_shared<const Pcm>(std::move(*wav));
+  }
+  if (!pcm) pcm = std::make_shared<const Pcm>(synth::render(music::scoreOf(index)));
+  c.sounds[index] = pcm;
+  return pcm;
+}
+
+void setAssetDir(const std::string& dir) {
+  Cache& c = cache();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (dir == c.assetDir) return;
+  c.assetDir = dir;
+  c.secondsKnown = false;
+  for (auto& w : c.sounds) w.reset();
+}
+
+int soundsHeld() {
+  Cache& c = cache();
+  std::lock_guard<std::mutex> g(c.lock);
+  int n = 0;
+  for (const auto& w : c.sounds) n += w.expired() ? 0 : 1;
+  return n;
+}
+
+Pcm renderLevelTrack(int level, bool clicks, unsigned parts) {
+  if (level < 1 || level > 10) return {};
+  const int track = [&] {
+    for (int i = 0; i < kTrackCount; ++i) {
+      if (music::levelOfSound(i) == level) return i;
+    }
+    return -1;
+  }();
+  return synth::render(music::scoreOf(track, clicks), parts);
+}
+
+}  // namespace kes

@@ -1,0 +1,284 @@
+#include "assets/music/synth.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace kes::synth {
+
+namespace {
+
+constexpr int kBlock = 2048;
+constexpr std::int64_t kFadeFrames = 441;
+constexpr float kRate = static_cast<float>(kSampleRate);
+constexpr float kTwoPi = 6.28318530718f;
+
+struct Noise {
+  std::uint32_t s;
+  float next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(static_cast<std::int32_t>(s)) * (1.0f / 2147483648.0f);
+  }
+};
+
+// A sine from a phase in [0, 1), by a parabola refined once: cheap and smooth enough.
+inline float fastSine(float p) {
+  const float t = 2.0f * p - 1.0f;
+  const float y = 4.0f * t * (1.0f - std::fabs(t));
+  return -(0.225f * (y * std::fabs(y) - y) + y);
+}
+
+inline float wave(Wave w, float p) {
+  switch (w) {
+    case Wave::Sine: return fastSine(p);
+    case Wave::Triangle: return 4.0f * std::fabs(p - 0.5f) - 1.0f;
+    case Wave::Saw: return 2.0f * p - 1.0f;
+    case Wave::Square: return p < 0.5f ? 0.7f : -0.7f;
+    case Wave::Pulse: return p < 0.25f ? 0.8f : -0.27f;
+  }
+  return 0;
+}
+
+float msToSamples(float ms) { return std::max(1.0f, ms * kRate / 1000.0f); }
+
+// --- drum kit: each hit is a short sample made once per render -------------------------------
+
+std::vector<float> makeDrum(Instr d, int kit) {
+  Noise n{0x1234567u + static_cast<std::uint32_t>(d) * 977u + static_cast<std::uint32_t>(kit)};
+  auto len = [](float s) { return static_cast<std::size_t>(s * kRate); };
+  std::vector<float> b;
+  switch (d) {
+    case Instr::Kick: {
+      b.resize(len(kit == 1 ? 0.45f : 0.3f));
+      const float top = kit == 2 ? 260.0f : 150.0f, bottom = kit == 1 ? 42.0f : 50.0f;
+      float phase = 0;
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / kRate;
+        const float f = bottom + (top - bottom) * std::exp(-t * 28.0f);
+        phase += f / kRate;
+        phase -= std::floor(phase);
+        const float body = kit == 2 ? (phase < 0.5f ? 0.8f : -0.8f) : fastSine(phase);
+        b[i] = body * std::exp(-t * (kit == 1 ? 6.0f : 10.0f)) + (i < 40 ? n.next() * 0.3f : 0.0f);
+      }
+      break;
+    }
+    case Instr::Snare:
+    case Instr::Clap: {
+      b.resize(len(0.22f));
+      float phase = 0, hp = 0, prev = 0;
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / kRate;
+        phase += 185.0f / kRate;
+        phase -= std::floor(phase);
+        const float x = n.next();
+        hp = 0.7f * (hp + x - prev);
+        prev = x;
+        float env = std::exp(-t * (kit == 2 ? 30.0f : 22.0f));
+        if (d == Instr::Clap) {
+          // Three quick claps, then the tail.
+          const float burst = std::fmod(t, 0.011f) < 0.004f && t < 0.033f ? 1.0f : 0.35f;
+          b[i] = hp * env * burst;
+        } else {
+          b[i] = 0.55f * fastSine(phase) * std::exp(-t * 35.0f) + 0.7f * hp * env;
+        }
+      }
+      break;
+    }
+    case Instr::Hat:
+    case Instr::OpenHat:
+    case Instr::Crash: {
+      const float seconds = d == Instr::Hat ? 0.06f : d == Instr::OpenHat ? 0.3f : 1.6f;
+      const float decay = d == Instr::Hat ? 70.0f : d == Instr::OpenHat ? 12.0f : 2.6f;
+      b.resize(len(seconds));
+      float prev = 0, hp = 0;
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / kRate;
+        float x = n.next();
+        if (kit == 2) x = x > 0 ? 0.6f : -0.6f;
+        hp = 0.5f * (hp + x - prev);
+        prev = x;
+        b[i] = hp * std::exp(-t * decay) * (d == Instr::Crash ? 0.8f : 0.6f);
+      }
+      break;
+    }
+    case Instr::Click: {
+      b.resize(len(0.015f));
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / kRate;
+        // Starts at its crest, so the click is heard from its first sample.
+        b[i] = fastSine(std::fmod(t * 2000.0f + 0.25f, 1.0f)) * (1.0f - t / 0.015f);
+      }
+      break;
+    }
+    default: break;
+  }
+  return b;
+}
+
+bool isDrum(Instr i) { return i >= Instr::Kick && i <= Instr::Click; }
+
+struct Voice {
+  const Event* e;
+  std::int64_t end;  // first sample after the voice
+  float phase[6] = {0, 0, 0, 0, 0, 0};
+  float env = 0, lp = 0, lp2 = 0;
+  Noise noise{0};
+};
+
+struct Shape {
+  float attack, decayCoef, sustain, releaseStep, lpCoef;
+};
+
+// One tonal voice over `n` samples from `from`: oscillators (chord notes, each optionally
+// doubled and detuned), the envelope in its three stretches, and the low-pass.
+template <Wave W>
+void tonal(Voice& v, const Timbre& tb, const Shape& sh, std::int64_t from, std::int64_t n,
+           float* dst) {
+  const Event& e = *v.e;
+  float inc[6];
+  int oscs = 0;
+  const float det = tb.detune != 0 ? std::exp2(tb.detune / 1200.0f) : 0.0f;
+  // Only the lowest note is doubled: a chord's detuned root already sounds wide.
+  bool first = true;
+  for (float f : {e.freq, e.freq2, e.freq3}) {
+    if (f <= 0) continue;
+    inc[oscs++] = f / kRate;
+    if (det != 0 && first) inc[oscs++] = f * det / kRate;
+    first = false;
+  }
+  const float norm = 1.0f / static_cast<float>(std::max(1, oscs));
+  const float g = e.gain * norm;
+  std::int64_t pos = from - e.start;
+  const std::int64_t attackEnd = static_cast<std::int64_t>(sh.attack);
+  std::int64_t i = 0;
+  while (i < n) {
+    // The stretch of the envelope this run of samples lies in.
+    const int stage = pos < attackEnd ? 0 : pos < e.length ? 1 : 2;
+    const std::int64_t stageEnd = stage == 0 ? attackEnd : stage == 1 ? e.length : INT64_MAX;
+    const std::int64_t run = std::min(n - i, stageEnd - pos);
+    float env = v.env, lp = v.lp;
+    for (std::int64_t k = 0; k < run; ++k) {
+      if (stage == 0) {
+        env = static_cast<float>(pos + k + 1) / sh.attack;
+      } else if (stage == 1) {
+        env = sh.sustain + (env - sh.sustain) * sh.decayCoef;
+      } else {
+        env = std::max(0.0f, env - sh.releaseStep);
+      }
+      float x = 0;
+      for (int o = 0; o < oscs; ++o) {
+        float p = v.phase[o] + inc[o];
+        p -= static_cast<float>(p >= 1.0f);
+        v.phase[o] = p;
+        x += wave(W, p);
+      }
+      lp += sh.lpCoef * (x - lp);
+      dst[i + k] += g * env * lp;
+    }
+    v.env = env;
+    v.lp = lp;
+    i += run;
+    pos += run;
+  }
+}
+
+}  // namespace
+
+float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
+
+Pcm render(const Score& score, unsigned parts) {
+  Pcm out;
+  out.samples.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, score.frames)), 0);
+  std::vector<const Event*> events;
+  for (const Event& e : score.events) {
+    if ((e.part & parts) && e.start < score.frames && e.gain > 0) events.push_back(&e);
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event* a, const Event* b) { return a->start < b->start; });
+
+  std::array<std::vector<float>, 16> drums;
+  for (const Event* e : events) {
+    auto& d = drums[static_cast<int>(e->instr)];
+    if (isDrum(e->instr) && d.empty()) d = makeDrum(e->instr, score.kit);
+  }
+  Shape shapes[kTonalCount];
+  for (int i = 0; i < kTonalCount; ++i) {
+    const Timbre& t = score.timbres[i];
+    const float cutoff = 150.0f * std::exp2(t.brightness * 7.0f);
+    shapes[i] = {msToSamples(t.attackMs), std::exp(-3.0f / msToSamples(t.decayMs)), t.sustain,
+                 1.0f / msToSamples(t.releaseMs),
+                 std::min(1.0f, 1.0f - std::exp(-kTwoPi * cutoff / kRate))};
+  }
+
+  std::vector<Voice> active;
+  std::vector<float> block(kBlock);
+  std::size_t nextEvent = 0;
+  for (std::int64_t b0 = 0; b0 < score.frames; b0 += kBlock) {
+    const std::int64_t b1 = std::min<std::int64_t>(b0 + kBlock, score.frames);
+    std::fill(block.begin(), block.end(), 0.0f);
+    while (nextEvent < events.size() && events[nextEvent]->start < b1) {
+      const Event* e = events[nextEvent++];
+      Voice v{e, 0};
+      if (isDrum(e->instr)) {
+        v.end = e->start + static_cast<std::int64_t>(drums[static_cast<int>(e->instr)].size());
+      } else if (e->instr == Instr::Swoosh) {
+        v.end = e->start + e->length;
+        v.noise.s = 0xACE1u + static_cast<std::uint32_t>(e->start);
+      } else {
+        const Shape& sh = shapes[static_cast<int>(e->instr)];
+        v.end = e->start + e->length + static_cast<std::int64_t>(1.0f / sh.releaseStep) + 1;
+      }
+      active.push_back(v);
+    }
+    for (Voice& v : active) {
+      const Event& e = *v.e;
+      const std::int64_t from = std::max(b0, e.start), to = std::min(b1, v.end);
+      float* dst = block.data() + (from - b0);
+      const std::int64_t n = to - from;
+      if (n <= 0) continue;
+      if (isDrum(e.instr)) {
+        const float* src = drums[static_cast<int>(e.instr)].data() + (from - e.start);
+        for (std::int64_t i = 0; i < n; ++i) dst[i] += e.gain * src[i];
+        continue;
+      }
+      if (e.instr == Instr::Swoosh) {
+        // Noise through a low-pass whose cutoff rises and falls with a sine-shaped swell.
+        for (std::int64_t i = 0; i < n; ++i) {
+          const float t = static_cast<float>(from + i - e.start) / e.length;
+          const float swell = fastSine(0.5f * t + 0.75f) * 0.5f + 0.5f;
+          const float a = 0.02f + 0.5f * swell * swell;
+          v.lp += a * (v.noise.next() - v.lp);
+          v.lp2 += a * (v.lp - v.lp2);
+          dst[i] += e.gain * swell * v.lp2 * 2.0f;
+        }
+        continue;
+      }
+      const int ti = static_cast<int>(e.instr);
+      switch (score.timbres[ti].wave) {
+        case Wave::Sine: tonal<Wave::Sine>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
+        case Wave::Triangle: tonal<Wave::Triangle>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
+        case Wave::Saw: tonal<Wave::Saw>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
+        case Wave::Square: tonal<Wave::Square>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
+        case Wave::Pulse: tonal<Wave::Pulse>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
+      }
+    }
+    std::erase_if(active, [&](const Voice& v) { return v.end <= b1; });
+    const float drive = score.master / kCeiling;
+    // The last few milliseconds fade out, so a sound never stops on a step.
+    const std::int64_t fadeFrom = score.frames - kFadeFrames;
+    for (std::int64_t i = b0; i < b1; ++i) {
+      float u = block[i - b0] * drive;
+      if (i > fadeFrom) u *= static_cast<float>(score.frames - 1 - i) / kFadeFrames;
+      u = std::clamp(u, -3.0f, 3.0f);
+      const float y = kCeiling * u * (27.0f + u * u) / (27.0f + 9.0f * u * u);
+      const float q = y * 32767.0f;
+      out.samples[i] = static_cast<std::int16_t>(static_cast<int>(q + (q >= 0 ? 0.5f : -0.5f)));
+    }
+  }
+  return out;
+}
+
+}  // namespace kes::synth

@@ -1,0 +1,60 @@
+#pragma once
+// Our synthesiser: a score is a list of timed events (notes and drum hits) rendered block by
+// block into mono 16-bit samples. Events start on exact sample positions, so a note placed at
+// a chart time sounds at that time to the sample.
+#include <cstdint>
+#include <vector>
+
+#include "assets/sounds.hpp"
+
+namespace kes::synth {
+
+enum class Instr : std::uint8_t {
+  Lead, Bass, Pad, Pluck,                         // tonal voices, shaped by the score's timbres
+  Kick, Snare, Hat, OpenHat, Clap, Crash, Click,  // drum samples of the score's kit
+  Swoosh,                                         // filtered noise sweep
+};
+inline constexpr int kTonalCount = 4;
+
+enum Part : unsigned { kDrums = 1, kBass = 2, kChords = 4, kLead = 8, kClicks = 16, kAll = 31 };
+
+enum class Wave : std::uint8_t { Sine, Triangle, Saw, Square, Pulse };
+
+struct Timbre {
+  Wave wave = Wave::Square;
+  float detune = 0;       // second oscillator's detune in cents (0 = single oscillator)
+  float attackMs = 3;
+  float decayMs = 200;    // time for the envelope to fall most of the way to sustain
+  float sustain = 0.5f;
+  float releaseMs = 40;
+  float brightness = 0.5f;  // one-pole low-pass: 0 dark .. 1 open
+};
+
+struct Event {
+  std::int64_t start;   // sample
+  std::int32_t length;  // samples the note is held (drums: ignored)
+  float freq;           // Hz (drums: ignored)
+  float gain;
+  Instr instr;
+  std::uint8_t part;    // a Part bit
+  // Up to two further notes sounded by the same voice (chords); 0 = none.
+  float freq2 = 0, freq3 = 0;
+};
+
+struct Score {
+  std::int64_t frames = 0;
+  std::vector<Event> events;
+  Timbre timbres[kTonalCount];
+  int kit = 0;          // drum kit: 0 acoustic, 1 electronic, 2 chip
+  float master = 1.0f;  // gain before the limiter
+};
+
+// Peak the limiter never exceeds: just under -1.2 dBFS.
+inline constexpr float kCeiling = 0.87f;
+
+float midiHz(float note);
+
+// Renders the events of `parts` (Part bits). Deterministic for the same score.
+Pcm render(const Score& score, unsigned parts = kAll);
+
+}  // namespace kes::synth

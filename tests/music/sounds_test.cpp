@@ -1,0 +1,151 @@
+// The list of sounds: names, lengths without rendering, the cache, replacement WAV files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "assets/music/wav.hpp"
+#include "assets/sounds.hpp"
+
+namespace kes {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Sounds, Names) {
+  EXPECT_EQ(soundName(snd_fail), "snd_fail");
+  EXPECT_EQ(soundName(snd_gg), "snd_gg");
+  EXPECT_EQ(soundName(snd_traniscion), "snd_traniscion");
+  EXPECT_EQ(soundName(0), "0");
+  EXPECT_EQ(soundName(12), "12");
+}
+
+TEST(Sounds, LengthsAreKnownWithoutRendering) {
+  const int held = soundsHeld();
+  for (int i = 0; i < kSoundCount; ++i) EXPECT_GT(soundDurationSeconds(i), 0.5) << i;
+  EXPECT_EQ(soundsHeld(), held);
+  EXPECT_EQ(soundDurationSeconds(-1), 0);
+  EXPECT_EQ(soundDurationSeconds(kSoundCount), 0);
+  EXPECT_DOUBLE_EQ(soundDurationSeconds(2), 4710 / 60.0);
+  for (int jingle : {4, 5, 6}) EXPECT_LT(soundDurationSeconds(jingle), 8) << jingle;
+  EXPECT_LT(soundDurationSeconds(snd_traniscion), 1.5);
+}
+
+TEST(Sounds, CacheKeepsOnlyWhatIsHeld) {
+  const int before = soundsHeld();
+  {
+    auto a = renderSound(snd_gg);
+    auto b = renderSound(snd_gg);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(soundsHeld(), before + 1);
+    auto c = renderSound(snd_fail);
+    EXPECT_EQ(soundsHeld(), before + 2);
+  }
+  EXPECT_EQ(soundsHeld(), before);
+  EXPECT_TRUE(renderSound(99)->samples.empty());
+  EXPECT_TRUE(renderSound(-3)->samples.empty());
+}
+
+// A WAV file in memory: 16-bit PCM with the given channels and rate.
+std::string wavBytes(int channels, int rate, const std::vector<std::int16_t>& interleaved,
+                     int bits = 16, int format = 1) {
+  std::string s;
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&](std::uint16_t v) { s += static_cast<char>(v); s += static_cast<char>(v >> 8); };
+  const std::uint32_t bytes = static_cast<std::uint32_t>(interleaved.size() * 2);
+  s += "RIFF";
+  u32(36 + 8 + 4 + bytes);
+  s += "WAVE";
+  s += "LIST";  // an unrelated chunk first, as many editors write
+  u32(4);
+  s += "INFO";
+  s += "fmt ";
+  u32(16);
+  u16(static_cast<std::uint16_t>(format));
+  u16(static_cast<std::uint16_t>(channels));
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * channels * 2));
+  u16(static_cast<std::uint16_t>(channels * 2));
+  u16(static_cast<std::uint16_t>(bits));
+  s += "data";
+  u32(bytes);
+  for (auto v : interleaved) u16(static_cast<std::uint16_t>(v));
+  return s;
+}
+
+class Replacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(KES_BINARY_DIR) / "test-music" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { setAssetDir(""); }
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  fs::path dir_;
+};
+
+TEST_F(Replacement, StereoFileAtAnotherRateBecomesMonoAt44100) {
+  // One second of stereo at 22050 Hz: left 1000, right 3000 -> mono 2000.
+  std::vector<std::int16_t> frames;
+  for (int i = 0; i < 22050; ++i) {
+    frames.push_back(1000);
+    frames.push_back(3000);
+  }
+  put("snd_gg.wav", wavBytes(2, 22050, frames));
+  setAssetDir(dir_.string());
+  EXPECT_NEAR(soundDurationSeconds(snd_gg), 1.0, 1e-9);
+  const auto pcm = renderSound(snd_gg);
+  EXPECT_NEAR(static_cast<double>(pcm->frames()), 44100.0, 2.0);
+  EXPECT_EQ(pcm->sampleRate, kSampleRate);
+  EXPECT_EQ(pcm->samples[0], 2000);
+  EXPECT_EQ(pcm->samples[pcm->frames() / 2], 2000);
+}
+
+TEST_F(Replacement, TracksMayBeNamedByIndexOrAsTrackNN) {
+  put("2.wav", wavBytes(1, 44100, std::vector<std::int16_t>(4410, 7)));
+  put("track_03.wav", wavBytes(1, 48000, std::vector<std::int16_t>(48000, -5)));
+  setAssetDir(dir_.string());
+  EXPECT_EQ(renderSound(2)->frames(), 4410u);
+  EXPECT_EQ(renderSound(2)->samples[100], 7);
+  EXPECT_NEAR(soundDurationSeconds(3), 1.0, 1e-9);
+  EXPECT_EQ(renderSound(3)->samples[1000], -5);
+  // Other tracks stay synthesised.
+  EXPECT_DOUBLE_EQ(soundDurationSeconds(7), 8123 / 60.0);
+}
+
+TEST_F(Replacement, UnreadableFilesFallBackToTheSynthesisedSound) {
+  put("snd_fail.wav", "RIFF....WAVEjunk");
+  put("snd_gg.wav", wavBytes(1, 44100, std::vector<std::int16_t>(100, 1), 8));
+  put("snd_traniscion.wav", wavBytes(3, 44100, std::vector<std::int16_t>(300, 1)));
+  const double fail = soundDurationSeconds(snd_fail), gg = soundDurationSeconds(snd_gg);
+  setAssetDir(dir_.string());
+  EXPECT_DOUBLE_EQ(soundDurationSeconds(snd_fail), fail);
+  EXPECT_DOUBLE_EQ(soundDurationSeconds(snd_gg), gg);
+  EXPECT_GT(renderSound(snd_fail)->frames(), 44100u);
+  EXPECT_GT(renderSound(snd_gg)->frames(), 44100u);
+  EXPECT_GT(renderSound(snd_traniscion)->frames(), 20000u);
+  std::string error;
+  EXPECT_FALSE(readWav((dir_ / "snd_gg.wav").string(), &error));
+  EXPECT_EQ(error, "not 16-bit PCM");
+  EXPECT_FALSE(readWav((dir_ / "snd_traniscion.wav").string(), &error));
+  EXPECT_EQ(error, "only mono or stereo");
+}
+
+TEST_F(Replacement, WrittenWavReadsBack) {
+  Pcm p;
+  for (int i = 0; i < 1000; ++i) p.samples.push_back(static_cast<std::int16_t>(i * 30 - 15000));
+  const std::string file = (dir_ / "x.wav").string();
+  ASSERT_TRUE(writeWav(file, p));
+  const auto back = readWav(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->samples, p.samples);
+}
+
+}  // namespace
+}  // namespace kes
