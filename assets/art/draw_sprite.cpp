@@ -1,0 +1,75 @@
+#include <functional>
+#include <string_view>
+
+#include "assets/art.hpp"
+#include "assets/art/style.hpp"
+
+namespace kes {
+namespace {
+
+using Recipe = void (*)(art::Canvas&, int);
+
+struct Entry {
+  std::string_view name;
+  Recipe draw;
+};
+
+template <void (*F)(art::Canvas&)>
+void single(art::Canvas& cv, int) {
+  F(cv);
+}
+
+void negro(art::Canvas& cv, int) { cv.clear({0, 0, 0, 1}); }
+
+constexpr Entry kRecipes[] = {
+    {"spr_linea", single<art::drawLinea>},
+    {"spr_linea_2", single<art::drawLinea2>},
+    {"spr_ojo", single<art::drawOjo>},
+    {"spr_background", art::drawBackground},
+    {"spr_divisor", single<art::drawDivisor>},
+    {"spr_nota", single<art::drawNota>},
+    {"spr_bala", single<art::drawBala>},
+    {"spr_sms", art::drawSms},
+    {"spr_sms_2", art::drawSms2},
+    {"spr_touch_tecla", single<art::drawTouchTecla>},
+    {"spr_vida", single<art::drawVida>},
+    {"spr_negro", negro},
+    {"spr_pause", single<art::drawPause>},
+    {"spr_pause_buttons", single<art::drawPauseButtons>},
+    {"spr_button", art::drawButton},
+    {"spr_gamemodes", art::drawGamemodes},
+    {"spr_calibra", single<art::drawCalibra>},
+    {"spr_flecha", art::drawFlecha},
+    {"spr_deco_gamemode_2", single<art::drawDecoGamemode2>},
+    {"spr_esquina", single<art::drawEsquina>},
+    {"spr_portadas", art::drawPortada},
+    {"spr_portadas_2", art::drawPortada2},
+    {"spr_logo", single<art::drawLogo>},
+    {"spr_creador_bg", single<art::drawCreadorBg>},
+};
+
+}  // namespace
+
+Image drawSprite(const SpriteInfo& sprite) {
+  Image img;
+  if (sprite.width <= 0 || sprite.height <= 0 || sprite.frames <= 0) return img;
+  img.width = sprite.width * sprite.frames;
+  img.height = sprite.height;
+  img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
+  Recipe draw = nullptr;
+  for (const Entry& e : kRecipes)
+    if (e.name == sprite.name) draw = e.draw;
+  for (int f = 0; f < sprite.frames; ++f) {
+    art::Canvas cv(sprite.width, sprite.height);
+    if (draw) {
+      draw(cv, f);
+    } else {
+      // A sprite without a recipe shows up loudly rather than invisibly.
+      cv.clear({1, 0, 1, 1});
+    }
+    cv.storeInto(img, f);
+  }
+  return img;
+}
+
+}  // namespace kes

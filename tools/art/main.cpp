@@ -1,0 +1,190 @@
+// kestrune-art: draws the game's sprites to PNG files so the art can be looked at.
+//   kestrune-art DIR                 every sprite as DIR/<name>.png
+//   kestrune-art --sheet FILE.png    all sprites on one contact sheet
+//   kestrune-art --mock-play FILE.png [LEVEL]   a play screen put together from the sprites
+//   kestrune-art --mock-song FILE.png [LEVEL]   the song screen, likewise
+//   kestrune-art --time              how long drawing every sprite takes
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "assets/art/glyphs.hpp"
+#include "assets/art/png.hpp"
+#include "assets/sprites.hpp"
+#include "tools/art/compose.hpp"
+
+namespace kes::arttool {
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
+               " --mock-song FILE.png [LEVEL] | --time\n");
+}
+
+bool save(const std::string& path, const Image& img) {
+  if (writePng(path, img)) return true;
+  std::fprintf(stderr, "kestrune-art: cannot write %s\n", path.c_str());
+  return false;
+}
+
+// Drawn once per run.
+const Image& strip(const SpriteInfo& s) {
+  static std::map<std::string, Image> cache;
+  auto it = cache.find(s.name);
+  if (it == cache.end()) it = cache.emplace(s.name, drawSprite(s)).first;
+  return it->second;
+}
+
+void put(Screen& sc, const SpriteInfo& s, int frame, double x, double y, double sx, double sy, Tint t = {},
+         double a = 1) {
+  sc.draw(s, strip(s), frame, x, y, sx, sy, t, a);
+}
+
+const int kLevelRgb[10][3] = {{173, 88, 122}, {215, 0, 215},  {189, 85, 234}, {138, 68, 138},
+                              {77, 100, 150}, {115, 208, 226}, {255, 10, 10}, {223, 209, 207},
+                              {150, 150, 150}, {43, 233, 131}};
+
+int dumpAll(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (const SpriteInfo* s : spr::all())
+    if (!save(dir + "/" + s->name + ".png", strip(*s))) return 1;
+  return 0;
+}
+
+int sheet(const std::string& path) {
+  // One row per sprite, shrunk to fit 1800 px across, on a checker board.
+  const int width = 1840;
+  struct Row {
+    const SpriteInfo* s;
+    double scale;
+    int h;
+  };
+  std::vector<Row> rows;
+  int total = 20;
+  for (const SpriteInfo* s : spr::all()) {
+    double full = static_cast<double>(s->width) * s->frames;
+    double scale = std::min({1.0, 1800.0 / full, 420.0 / s->height});
+    int h = static_cast<int>(s->height * scale) + 44;
+    rows.push_back({s, scale, h});
+    total += h;
+  }
+  Screen sc(width, total);
+  Image& img = const_cast<Image&>(sc.image());
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      std::uint8_t v = ((x / 16 + y / 16) % 2) ? 52 : 40;
+      std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+      p[0] = p[1] = v;
+      p[2] = static_cast<std::uint8_t>(v + 8);
+    }
+  int y = 20;
+  for (const Row& r : rows) {
+    sc.text(r.s->name, 20 + kes::art::textWidth(r.s->name, 18) / 2, y + 12, 18, {1, 1, 1});
+    for (int f = 0; f < r.s->frames; ++f) {
+      double x = 20 + f * r.s->width * r.scale;
+      put(sc, *r.s, f, x + r.s->originX * r.scale, y + 32 + r.s->originY * r.scale, r.scale, r.scale);
+    }
+    y += r.h;
+  }
+  return save(path, sc.image()) ? 0 : 1;
+}
+
+int mockPlay(const std::string& path, int level) {
+  Screen sc(720, 1600);
+  const int* c = kLevelRgb[level - 1];
+  Tint tint = tintOf(c[0], c[1], c[2]);
+  put(sc, spr::background, level - 1, 360, 800, 2, 2);
+  // Four lanes ("HARD"); world pieces are seen turned half a circle.
+  for (int i = 1; i < 4; ++i) put(sc, spr::divisor, 0, i * 180, 1600, -1, -25);
+  for (int i = 0; i < 4; ++i) put(sc, spr::touch_tecla, 0, i * 180 + 180, 1600, -2, -1.1, {}, 1);
+  const int notes[][2] = {{90, 300}, {270, 520}, {630, 640}, {450, 820}, {90, 980}, {630, 1120}, {270, 1260}, {450, 1440}};
+  for (auto& n : notes) put(sc, spr::nota, 0, n[0], n[1], -1, -1, tint);
+  put(sc, spr::sms_2, 5, 90, 1520, -1, -1, {}, 0.9);
+  put(sc, spr::bala, 0, 630, 1380, -1, -1);
+  put(sc, spr::linea, 0, 360, 1600 - 6, -1, -1);
+  put(sc, spr::linea_2, 0, 360, 1600 - 6 - 300 + 900, -1, -1);
+  put(sc, spr::linea, 0, 360, 1600, 1.2, -1.2);
+  sc.text("0000001500", 360, 1586, 22, {1, 1, 1});
+  put(sc, spr::sms, 0, 360, 260, 1, 1);
+  put(sc, spr::sms, 2, 360, 400, 0.7, 0.7, {}, 0.7);
+  put(sc, spr::vida, 0, 60, 130, 0.8, 0.8);
+  put(sc, spr::pause, 0, 670, 50, 1, 1);
+  return save(path, sc.image()) ? 0 : 1;
+}
+
+int mockSong(const std::string& path, int level) {
+  Screen sc(720, 1600);
+  sc.fill(9, 7, 22);
+  const int* c = kLevelRgb[level - 1];
+  Tint tint = tintOf(c[0], c[1], c[2]);
+  put(sc, spr::esquina, 0, 0, 0, 1, 1);
+  put(sc, spr::esquina, 0, 720, 0, -1, 1);
+  put(sc, spr::esquina, 0, 0, 1600, 1, -1);
+  put(sc, spr::esquina, 0, 720, 1600, -1, -1);
+  put(sc, spr::linea, 0, 360, 45, 1, 1);
+  sc.text("SELECT A SONG", 360, 45, 24, {1, 1, 1});
+  put(sc, spr::linea, 0, 360, 165, 1.2, 1.2);
+  sc.text("LEVEL NAME", 360, 165, 24, {1, 1, 1});
+  put(sc, spr::deco_gamemode_2, 0, 360, 300, 1, 1, tint);
+  put(sc, spr::portadas, level - 1, 360, 700, 2.4, 2.4);
+  put(sc, spr::flecha, 0, 70, 700, 1, 1);
+  put(sc, spr::flecha, 1, 650, 700, 1, 1);
+  put(sc, spr::button, 0, 360, 1150, 1, 1);
+  sc.text(std::to_string(level), 360, 1158, 34, {0, 0, 0});
+  put(sc, spr::gamemodes, 0, 170, 1330, 1, 1);
+  put(sc, spr::gamemodes, 1, 550, 1330, 1, 1);
+  put(sc, spr::calibra, 0, 600, 1150, 1, 1);
+  put(sc, spr::button, 4, 120, 1150, 1, 1);
+  put(sc, spr::button, 1, 200, 1460, 0.8, 0.8);
+  put(sc, spr::button, 5, 360, 1460, 0.8, 0.8);
+  put(sc, spr::button, 6, 520, 1460, 0.8, 0.8);
+  put(sc, spr::linea, 0, 360, 1570, 1, 1);
+  sc.text("TAP THE COVER TO PLAY", 360, 1570, 20, {1, 1, 1});
+  return save(path, sc.image()) ? 0 : 1;
+}
+
+int timeAll() {
+  auto t0 = std::chrono::steady_clock::now();
+  long pixels = 0;
+  for (const SpriteInfo* s : spr::all()) {
+    auto a = std::chrono::steady_clock::now();
+    Image img = drawSprite(*s);
+    auto b = std::chrono::steady_clock::now();
+    pixels += static_cast<long>(img.rgba.size() / 4);
+    std::printf("%-22s %8.1f ms\n", s->name, std::chrono::duration<double, std::milli>(b - a).count());
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  std::printf("all sprites: %.1f ms, %ld pixels\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), pixels);
+  return 0;
+}
+
+int levelArg(int argc, char** argv) {
+  int level = argc > 3 ? std::atoi(argv[3]) : 1;
+  return std::clamp(level, 1, 10);
+}
+
+}  // namespace
+}  // namespace kes::arttool
+
+int main(int argc, char** argv) {
+  using namespace kes::arttool;
+  if (argc < 2) {
+    usage();
+    return 2;
+  }
+  std::string a = argv[1];
+  if (a == "--time") return timeAll();
+  if (a == "--sheet" && argc >= 3) return sheet(argv[2]);
+  if (a == "--mock-play" && argc >= 3) return mockPlay(argv[2], levelArg(argc, argv));
+  if (a == "--mock-song" && argc >= 3) return mockSong(argv[2], levelArg(argc, argv));
+  if (a.rfind("--", 0) == 0) {
+    usage();
+    return 2;
+  }
+  return dumpAll(a);
+}
