@@ -1,0 +1,90 @@
+#include "platform/audio_sync.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kes {
+
+void AudioSync::started() {
+  state_ = State::Started;
+  game_ = 0;
+  error_ = 0;
+}
+
+void AudioSync::reset() {
+  state_ = State::Free;
+  error_ = 0;
+}
+
+std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
+  const double measured = static_cast<double>(std::max<std::int64_t>(0, measuredMicros)) / 1e6;
+  if (!(heard >= 0) || !std::isfinite(heard)) {
+    // Nothing heard yet: a started sound keeps counting from its start; otherwise let go.
+    if (state_ == State::Locked) state_ = State::Free;
+    if (state_ == State::Started) game_ += measured;
+    error_ = 0;
+    return std::max<std::int64_t>(0, measuredMicros);
+  }
+  if (state_ == State::Free) {
+    state_ = State::Locked;
+    game_ = heard;
+    error_ = 0;
+    return std::max<std::int64_t>(0, measuredMicros);
+  }
+  state_ = State::Locked;
+  // Where the game would be after this frame, against where the ear is.
+  double err = heard - (game_ + measured);
+  double out;
+  if (std::fabs(err) > restartSeconds) {
+    game_ = heard;
+    error_ = 0;
+    return std::max<std::int64_t>(0, measuredMicros);
+  }
+  if (std::fabs(err) > snapSeconds)
+    out = measured + err;
+  else
+    out = std::clamp(measured + pull * err, 0.0, 2 * measured);
+  // The game gets whole microseconds: count what it gets, so rounding cannot pile up.
+  std::int64_t micros = std::llround(std::max(0.0, out) * 1e6);
+  game_ += static_cast<double>(micros) / 1e6;
+  error_ = heard - game_;
+  return micros;
+}
+
+double TrackedAudio::trackedHeard() const {
+  if (trackIndex < 0 || paused_ || !inner_.isPlaying(trackIndex)) return -1;
+  return inner_.heardPosition(trackIndex);
+}
+
+void TrackedAudio::play(int index, int priority, bool loop) {
+  inner_.play(index, priority, loop);
+  if (index >= 0 && index < trackCount_) {
+    trackIndex = index;
+    paused_ = false;
+    sync_.started();
+  }
+}
+
+void TrackedAudio::stopAll() {
+  inner_.stopAll();
+  trackIndex = -1;
+  sync_.reset();
+}
+
+void TrackedAudio::pauseAll() {
+  inner_.pauseAll();
+  paused_ = true;
+  sync_.reset();
+}
+
+void TrackedAudio::resume(int index) {
+  inner_.resume(index);
+  if (index == trackIndex) paused_ = false;
+}
+
+void TrackedAudio::setPosition(int index, double seconds) {
+  inner_.setPosition(index, seconds);
+  if (index == trackIndex) sync_.reset();
+}
+
+}  // namespace kes

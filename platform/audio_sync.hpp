@@ -1,0 +1,72 @@
+#pragma once
+// Keeps the play clock on the music. The frame clock and the sound card's clock drift apart
+// (a card running 0.1 % fast gains a quarter of a second over a four-minute track), and the
+// player hears each sample some time after it was mixed. AudioSync bends each frame's
+// duration, gently, so that the game's seconds follow what the player hears of the tracked
+// sound; with nothing tracked it passes the measured time through.
+#include <cstdint>
+
+#include "platform/services.hpp"
+
+namespace kes {
+
+class AudioSync {
+ public:
+  // Share of the remaining error corrected each frame.
+  double pull = 0.03;
+  // Beyond this the clock jumps (forward) or holds (backward) instead of bending.
+  double snapSeconds = 0.040;
+  // Beyond this the heard position is taken as a new start (a seek, a loop wrapping round).
+  double restartSeconds = 0.5;
+
+  // The tracked sound has just been started: the game's time for it starts at 0 now.
+  void started();
+  // Forget the relation (a pause, a seek): the next heard position is taken as it is.
+  void reset();
+  // One frame: measured micros and the heard position of the tracked sound (negative when
+  // nothing tracked is audible). Returns the micros to hand to the game's step.
+  std::int64_t frame(std::int64_t measuredMicros, double heardSeconds);
+
+  // The game's time on the tracked sound, and the last error (heard minus game), seconds.
+  double gameSeconds() const { return game_; }
+  double lastError() const { return error_; }
+  bool locked() const { return state_ == State::Locked; }
+
+ private:
+  enum class State { Free, Started, Locked };
+  State state_ = State::Free;
+  double game_ = 0;
+  double error_ = 0;
+};
+
+// An Audio that forwards everything and follows the track started last (sounds with an
+// index below trackCount), so the frame loop can feed AudioSync.
+class TrackedAudio : public Audio {
+ public:
+  TrackedAudio(Audio& inner, AudioSync& sync, int trackCount)
+      : inner_(inner), sync_(sync), trackCount_(trackCount) {}
+
+  // The sound being tracked, or -1. Settable; play() of a track sets it.
+  int trackIndex = -1;
+  // Heard position of the tracked sound while it plays unpaused, otherwise -1.
+  double trackedHeard() const;
+
+  void play(int index, int priority, bool loop) override;
+  void stopAll() override;
+  void pauseAll() override;
+  void resume(int index) override;
+  bool isPlaying(int index) const override { return inner_.isPlaying(index); }
+  void setPosition(int index, double seconds) override;
+  double position(int index) const override { return inner_.position(index); }
+  void setMasterGain(double gain) override { inner_.setMasterGain(gain); }
+  double masterGain() const override { return inner_.masterGain(); }
+  double heardPosition(int index) const override { return inner_.heardPosition(index); }
+
+ private:
+  Audio& inner_;
+  AudioSync& sync_;
+  int trackCount_;
+  bool paused_ = false;
+};
+
+}  // namespace kes

@@ -1,0 +1,114 @@
+#include "platform/sdl/input_sdl.hpp"
+
+namespace kes {
+
+int gameKeyCode(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<int>(k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<int>(k - SDLK_0);
+  switch (k) {
+    case SDLK_SPACE: return key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN2: return key::Enter;
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return key::Backspace;  // the phone's back key arrives as Backspace
+    case SDLK_ESCAPE: return key::Escape;
+    default: return -1;
+  }
+}
+
+int SdlInput::pointerForFinger(SDL_FingerID id, bool allocate) {
+  for (int i = 0; i < kFingers; ++i)
+    if (fingers_[i].used && fingers_[i].id == id) return i;
+  if (!allocate) return -1;
+  for (int i = 0; i < kFingers; ++i)
+    if (!fingers_[i].used) {
+      fingers_[i].used = true;
+      fingers_[i].id = id;
+      return i;
+    }
+  return -1;  // an eleventh finger is ignored
+}
+
+void SdlInput::releaseFingers(std::vector<InputEvent>& out) {
+  for (int i = 0; i < kFingers; ++i) {
+    if (!fingers_[i].used) continue;
+    InputEvent ev;
+    ev.type = InputEvent::Type::PointerUp;
+    ev.pointer = i;
+    ev.x = fingers_[i].last.x;
+    ev.y = fingers_[i].last.y;
+    out.push_back(ev);
+    fingers_[i] = {};
+  }
+}
+
+void SdlInput::translate(const SDL_Event& e, const Letterbox& box, std::vector<InputEvent>& out) {
+  InputEvent ev;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) return;  // a held key is one press
+      int code = gameKeyCode(e.key.keysym.sym);
+      if (code < 0) return;
+      ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+      ev.code = code;
+      out.push_back(ev);
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return;  // fingers come on their own
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        ev.type = down ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp;
+      else if (e.button.button == SDL_BUTTON_RIGHT)
+        ev.type = down ? InputEvent::Type::RightDown : InputEvent::Type::RightUp;
+      else
+        return;
+      ev.x = e.button.x;
+      ev.y = e.button.y;
+      out.push_back(ev);
+      return;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+      ev.type = InputEvent::Type::PointerMove;
+      ev.x = e.motion.x;
+      ev.y = e.motion.y;
+      out.push_back(ev);
+      return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      int p = pointerForFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+      if (p < 0) return;
+      Point at = box.fromNormalized(e.tfinger.x, e.tfinger.y);
+      ev.type = e.type == SDL_FINGERDOWN ? InputEvent::Type::PointerDown
+                : e.type == SDL_FINGERUP ? InputEvent::Type::PointerUp
+                                         : InputEvent::Type::PointerMove;
+      ev.pointer = p;
+      ev.x = at.x;
+      ev.y = at.y;
+      fingers_[p].last = at;
+      if (e.type == SDL_FINGERUP) fingers_[p] = {};
+      out.push_back(ev);
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        ev.type = InputEvent::Type::OsPause;
+        out.push_back(ev);
+      }
+      return;
+    case SDL_APP_WILLENTERBACKGROUND:
+      ev.type = InputEvent::Type::OsPause;
+      out.push_back(ev);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace kes

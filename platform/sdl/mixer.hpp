@@ -1,0 +1,145 @@
+#pragma once
+// Our own mixer. MixerCore runs inside the audio callback: it takes commands from a lock-free
+// single-producer queue at the start of each block (so a voice starts on a known frame),
+// mixes up to kVoices mono voices, and publishes positions through atomics. MixerAudio is the
+// game-thread side: the Audio interface, voice allocation by priority, and the sound buffers,
+// which it loads before a voice starts and releases only after the callback has let go.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "assets/sounds.hpp"
+#include "platform/services.hpp"
+
+namespace kes {
+
+struct MixCommand {
+  enum class Op : std::uint8_t { Play, StopAll, PauseAll, Resume, Seek };
+  Op op = Op::Play;
+  bool loop = false;
+  int slot = 0;
+  std::uint32_t seq = 0;     // the voice's generation (Play, Seek)
+  const Pcm* pcm = nullptr;  // Play: owned by the game thread until released
+  std::int64_t frame = 0;    // Seek: new position; Play: first frame of the sound to play
+  std::uint64_t startAt = 0;  // Play: device frame to start on (0: start of the next block)
+};
+
+// Single producer (game thread), single consumer (audio callback); never blocks.
+class CommandQueue {
+ public:
+  static constexpr std::size_t kCapacity = 1024;
+  bool push(const MixCommand& c);
+  bool pop(MixCommand& c);
+
+ private:
+  std::array<MixCommand, kCapacity> ring_{};
+  std::atomic<std::size_t> head_{0}, tail_{0};
+};
+
+class MixerCore {
+ public:
+  static constexpr int kVoices = 32;
+  static constexpr int kSeqBits = 24;
+  static constexpr std::uint64_t kFrameMask = (std::uint64_t{1} << 40) - 1;
+
+  // Game thread.
+  bool send(const MixCommand& c) { return queue_.push(c); }
+  void setGain(float g) { gain_.store(g); }
+
+  // Audio thread: applies queued commands, then mixes `frames` frames of `channels`
+  // interleaved floats into out (overwriting it). nowMicros stamps the block.
+  void mix(float* out, int frames, int channels, std::int64_t nowMicros);
+
+  // What the game thread may read.
+  struct SlotReport {
+    std::uint32_t seq = 0;      // generation the position belongs to
+    std::int64_t frames = 0;    // position at the end of the last block
+    bool ended = false;         // the voice of that generation ended or was stopped
+  };
+  SlotReport report(int slot, std::uint32_t seq) const;
+  std::uint64_t blocks() const { return blocks_.load(); }
+  std::uint64_t deviceFrames() const { return deviceFrames_.load(); }
+  std::int64_t lastBlockMicros() const { return lastBlockMicros_.load(); }
+  int lastBlockFrames() const { return lastBlockFrames_.load(); }
+
+ private:
+  struct Voice {
+    const Pcm* pcm = nullptr;
+    bool active = false, loop = false, paused = false;
+    std::int64_t pos = 0;
+    std::uint64_t startAt = 0;
+    std::uint32_t seq = 0;
+  };
+  void apply(const MixCommand& c, std::uint64_t blockStart);
+  void publish(int slot);
+  void finish(int slot);
+
+  CommandQueue queue_;
+  std::array<Voice, kVoices> voices_{};
+  std::array<std::atomic<std::uint64_t>, kVoices> posWord_{};  // seq << 40 | frames
+  std::array<std::atomic<std::uint32_t>, kVoices> endedSeq_{};
+  std::atomic<float> gain_{1};
+  std::atomic<std::uint64_t> blocks_{0}, deviceFrames_{0};
+  std::atomic<std::int64_t> lastBlockMicros_{0};
+  std::atomic<int> lastBlockFrames_{0};
+};
+
+class MixerAudio : public Audio {
+ public:
+  using Loader = std::function<std::shared_ptr<const Pcm>(int)>;
+  using Now = std::function<std::int64_t()>;  // monotonic micros
+  MixerAudio(Loader loader, Now now);
+
+  MixerCore& core() { return core_; }
+  // Output latency taken off the played position for heardPosition.
+  double latencySeconds = 0;
+  int rate = kSampleRate;
+
+  void play(int index, int priority, bool loop) override;
+  void stopAll() override;
+  void pauseAll() override;
+  void resume(int index) override;
+  bool isPlaying(int index) const override;
+  void setPosition(int index, double seconds) override;
+  double position(int index) const override;
+  void setMasterGain(double gain) override;
+  double masterGain() const override { return gain_; }
+  double heardPosition(int index) const override;
+
+  // Releases the buffers the callback can no longer be reading (call once a frame).
+  void collect();
+  std::size_t heldBuffers() const { return retired_.size(); }
+  std::uint64_t droppedCommands() const { return dropped_; }
+
+ private:
+  struct Slot {
+    bool active = false, loop = false, paused = false;
+    int index = -1, priority = 0;
+    std::uint32_t seq = 0;
+    std::uint64_t order = 0;  // when it started, for stealing the oldest
+    double requested = 0;     // position asked for and not yet applied
+    std::shared_ptr<const Pcm> pcm;
+  };
+  bool live(int s) const;
+  int slotOf(int index) const;  // first live slot playing the sound, or -1
+  void send(const MixCommand& c);
+  void retire(Slot& s);
+
+  Loader loader_;
+  Now now_;
+  MixerCore core_;
+  std::array<Slot, MixerCore::kVoices> slots_{};
+  struct Retired {
+    std::shared_ptr<const Pcm> pcm;
+    std::uint64_t block;
+  };
+  std::vector<Retired> retired_;
+  std::uint64_t order_ = 0;
+  std::uint64_t dropped_ = 0;
+  double gain_ = 1;
+};
+
+}  // namespace kes

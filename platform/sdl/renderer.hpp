@@ -1,0 +1,73 @@
+#pragma once
+// Turns a draw list into pixels on an SDL renderer: the window's, or a software renderer on
+// a surface for screenshots (the same code either way).
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "assets/art.hpp"
+#include "platform/draw.hpp"
+#include "platform/sdl/fonts.hpp"
+
+namespace kes {
+
+// Where a sprite's pixels come from (the game's art recipes, or a test's own pictures).
+using SpriteSource = std::function<Image(const SpriteInfo&)>;
+// The game's art: drawSprite.
+SpriteSource gameSpriteSource();
+
+struct RendererSettings {
+  std::string assetDir;  // "<sprite name>.png" here replaces a drawn sprite
+  std::string downHillFontFile, defaultFontFile;  // empty: found by findFontFile
+  SpriteSource sprites;
+};
+
+class Renderer {
+ public:
+  Renderer(SDL_Renderer* r, RendererSettings settings);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Fills the 720 x 1600 screen with the list's background, then draws the world layer
+  // through the list's view and the screen layer over it.
+  void draw(const DrawList& list);
+  // Draws only the screen layer of `list`, over what is there (the front end's own boxes).
+  void drawOverlay(const DrawList& list);
+
+  // Width and height of a text at scale 1, as drawn (lines split at '\n').
+  Point textSize(Font font, const std::string& text);
+  const std::string& fontFile(Font font) const;
+  SDL_Renderer* sdl() const { return r_; }
+
+ private:
+  struct SpriteTexture {
+    SDL_Texture* tex = nullptr;
+    int frameWidth = 0, frameHeight = 0;  // in the texture
+  };
+  const SpriteTexture& textureFor(const SpriteInfo& s);
+  GlyphAtlas& atlas(Font f);
+  void drawCmd(const DrawCmd& c, const View* view);
+  void drawSprite(const DrawCmd& c, Point at, double extraAngle);
+  void drawText(const DrawCmd& c, Point at, double extraAngle);
+  void drawRect(const DrawCmd& c, const View* view);
+  void drawBar(const DrawCmd& c, const View* view);
+  // Draws src of tex with its top-left corner at (-originX, -originY) from the anchor in
+  // picture space, scaled then turned counter-clockwise by angleDeg about the anchor.
+  void quad(SDL_Texture* tex, const SDL_Rect& src, double w, double h, double originX,
+            double originY, Point anchor, double xscale, double yscale, double angleDeg);
+
+  SDL_Renderer* r_;
+  RendererSettings settings_;
+  std::unordered_map<const SpriteInfo*, SpriteTexture> sprites_;
+  std::unique_ptr<GlyphAtlas> atlases_[2];
+  std::string fontFiles_[2];
+};
+
+// The world layer's mapping of a point and the turn it adds to what is drawn there.
+Point layerPoint(const DrawCmd& c, const View* view);
+
+}  // namespace kes

@@ -1,0 +1,71 @@
+#include "platform/sdl/screenshot.hpp"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace kes {
+
+OffscreenRenderer::OffscreenRenderer(int width, int height, RendererSettings settings) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface_) return;
+  sdl_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!sdl_) return;
+  renderer_ = std::make_unique<Renderer>(sdl_, std::move(settings));
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+  renderer_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+void OffscreenRenderer::render(const DrawList& list) {
+  if (!renderer_) return;
+  renderer_->draw(list);
+  SDL_RenderFlush(sdl_);
+}
+
+SDL_Color OffscreenRenderer::pixel(int x, int y) const {
+  SDL_Color c{0, 0, 0, 0};
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return c;
+  const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+  Uint32 v;
+  std::memcpy(&v, row + x * 4, 4);
+  SDL_GetRGBA(v, surface_->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
+}
+
+bool OffscreenRenderer::savePng(const std::string& path) const {
+  return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
+}
+
+bool renderScreenshot(const DrawList& list, const std::string& pngPath,
+                      const std::string& assetDir) {
+  // One offscreen renderer per asset folder, kept: a run of screenshots builds its
+  // textures and glyphs once.
+  static std::unique_ptr<OffscreenRenderer> cached;
+  static std::string cachedDir;
+  const int w = static_cast<int>(list.screenWidth), h = static_cast<int>(list.screenHeight);
+  if (!cached || cachedDir != assetDir || cached->surface()->w != w || cached->surface()->h != h) {
+    cached.reset();
+    RendererSettings s;
+    s.assetDir = assetDir;
+    s.sprites = gameSpriteSource();
+    cached = std::make_unique<OffscreenRenderer>(w, h, std::move(s));
+    cachedDir = assetDir;
+  }
+  if (!cached->ok()) {
+    std::fprintf(stderr, "kestrune: screenshot renderer: %s\n", SDL_GetError());
+    return false;
+  }
+  cached->render(list);
+  if (!cached->savePng(pngPath)) {
+    std::fprintf(stderr, "kestrune: cannot write %s: %s\n", pngPath.c_str(), IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kes

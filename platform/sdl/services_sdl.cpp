@@ -1,0 +1,46 @@
+#include "platform/sdl/services_sdl.hpp"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace kes {
+
+void SdlBrowser::openUrl(const std::string& url, const std::string& /*target*/) {
+  // The system browser decides about windows; the target has no meaning here.
+  if (url.empty()) return;
+  if (SDL_OpenURL(url.c_str()) != 0)
+    std::fprintf(stderr, "kestrune: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+}
+
+std::uint64_t SdlClock::seedFromClock() const {
+  auto ns = std::chrono::system_clock::now().time_since_epoch();
+  auto v = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(ns).count());
+  // Spread the low-entropy high bits (splitmix finaliser).
+  v ^= v >> 30;
+  v *= 0xbf58476d1ce4e5b9ULL;
+  v ^= v >> 27;
+  v *= 0x94d049bb133111ebULL;
+  v ^= v >> 31;
+  return v;
+}
+
+void SdlClock::frameDone(std::int64_t now, std::int64_t workMicros, bool presented) {
+  const std::int64_t second = 1000000;
+  if (presented) presents_.push_back(now);
+  while (!presents_.empty() && presents_.front() <= now - second) presents_.pop_front();
+  work_.push_back(workMicros);
+  workAt_.push_back(now);
+  workSum_ += workMicros;
+  while (!workAt_.empty() && workAt_.front() <= now - second) {
+    workSum_ -= work_.front();
+    work_.pop_front();
+    workAt_.pop_front();
+  }
+  shown_ = static_cast<double>(presents_.size());
+  double avg = work_.empty() ? 0 : static_cast<double>(workSum_) / static_cast<double>(work_.size());
+  real_ = avg > 0 ? 1e6 / avg : 0;
+}
+
+}  // namespace kes

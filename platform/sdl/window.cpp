@@ -1,0 +1,82 @@
+#include "platform/sdl/window.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kes {
+
+void fitWindow(int usableWidth, int usableHeight, int& width, int& height) {
+  height = std::max(200, usableHeight * 9 / 10);
+  width = height * kScreenWidth / kScreenHeight;
+  if (usableWidth > 0 && width > usableWidth) {  // a very wide-screen-less desktop
+    width = usableWidth;
+    height = width * kScreenHeight / kScreenWidth;
+  }
+}
+
+Window::Window(const std::string& title, bool software) {
+  if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = SDL_GetError();
+    return;
+  }
+  bool touch = SDL_GetNumTouchDevices() > 0;
+  SDL_Rect usable{0, 0, 1080, 1920};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int w, h;
+  fitWindow(usable.w, usable.h, w, h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (touch) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             flags);
+  if (!window_) {
+    error_ = SDL_GetError();
+    return;
+  }
+  // No vsync: presenting must never hold up a 900-frame-per-second step.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error_ = SDL_GetError();
+    return;
+  }
+  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+}
+
+Window::~Window() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+Letterbox Window::letterbox() const {
+  Letterbox b;
+  int w = kScreenWidth, h = kScreenHeight;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  b.windowWidth = w;
+  b.windowHeight = h;
+  b.logicalWidth = kScreenWidth;
+  b.logicalHeight = kScreenHeight;
+  return b;
+}
+
+int Window::refreshRate() const {
+  SDL_DisplayMode m;
+  int d = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(std::max(0, d), &m) == 0 && m.refresh_rate > 0)
+    return m.refresh_rate;
+  return 60;
+}
+
+std::string Window::describe() const {
+  SDL_RendererInfo info{};
+  if (renderer_) SDL_GetRendererInfo(renderer_, &info);
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "window %dx%d, renderer %s, display %d Hz", w, h,
+                info.name ? info.name : "none", refreshRate());
+  return buf;
+}
+
+}  // namespace kes

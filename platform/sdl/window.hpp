@@ -1,0 +1,42 @@
+#pragma once
+// The game window: a 720 x 1600 logical screen letterboxed into a resizable window that
+// fits the desktop, or the whole screen on a touch device.
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/sdl/letterbox.hpp"
+
+namespace kes {
+
+inline constexpr int kScreenWidth = 720;
+inline constexpr int kScreenHeight = 1600;
+
+// The window size that fits a usable desktop area: about 90 % of its height, portrait.
+void fitWindow(int usableWidth, int usableHeight, int& width, int& height);
+
+class Window {
+ public:
+  // software: use SDL's software renderer even when a GPU one exists.
+  explicit Window(const std::string& title, bool software = false);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  const std::string& error() const { return error_; }
+  SDL_Window* sdl() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  // The current letterbox, in window coordinates (fingers are normalised to these).
+  Letterbox letterbox() const;
+  // Refresh rate of the window's display (60 when unknown).
+  int refreshRate() const;
+  std::string describe() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace kes

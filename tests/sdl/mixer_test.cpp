@@ -1,0 +1,177 @@
+// The mixer without a sound card: blocks are mixed by hand and read back.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/sdl/mixer.hpp"
+
+namespace kes {
+namespace {
+
+// Sound i: `frames` samples of constant value; sound 9: a ramp 0, 1, 2 ... (as int16 steps).
+std::shared_ptr<const Pcm> makePcm(int frames, std::int16_t value, bool ramp = false) {
+  auto p = std::make_shared<Pcm>();
+  p->samples.resize(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i) p->samples[i] = ramp ? static_cast<std::int16_t>(i) : value;
+  return p;
+}
+
+class MixerTest : public ::testing::Test {
+ protected:
+  MixerTest()
+      : audio([this](int i) { return sounds.count(i) ? sounds[i] : nullptr; },
+              [this] { return now; }) {
+    sounds[0] = makePcm(1000, 8192);  // 0.25 in float
+    sounds[1] = makePcm(100, 0, true);
+    sounds[2] = makePcm(44100 * 2, 4096);
+    sounds[3] = makePcm(44100, 100);
+  }
+  // Mixes a block of n mono frames; returns sample values scaled back to int16 steps.
+  std::vector<double> block(int n) {
+    std::vector<float> out(static_cast<std::size_t>(n) * 2);
+    audio.core().mix(out.data(), n, 2, now);
+    std::vector<double> mono(n);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(out[2 * i], out[2 * i + 1]);  // both channels carry the voice
+      mono[i] = out[2 * i] * 32768.0;
+    }
+    return mono;
+  }
+  std::map<int, std::shared_ptr<const Pcm>> sounds;
+  std::int64_t now = 0;
+  MixerAudio audio;
+};
+
+TEST_F(MixerTest, VoiceStartsOnTheFrameAskedFor) {
+  block(64);  // device frame counter at 64
+  MixCommand c;
+  c.op = MixCommand::Op::Play;
+  c.slot = 3;
+  c.seq = 1;
+  c.pcm = sounds[1].get();
+  c.startAt = 64 + 37;
+  ASSERT_TRUE(audio.core().send(c));
+  std::vector<double> out = block(64);
+  for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], 0) << i;
+  for (int i = 37; i < 64; ++i) ASSERT_NEAR(out[i], i - 37, 1e-3) << i;
+  // A play through the interface starts at the first frame of the next block.
+  audio.play(1, 0, false);
+  out = block(16);
+  EXPECT_NEAR(out[0], 27, 1e-3);  // the earlier voice, now at 27 ...
+  EXPECT_NEAR(out[5], 32 + 5, 1e-3);  // ... plus the new one from 0
+}
+
+TEST_F(MixerTest, LoopWrapsAndOnceEnds) {
+  audio.play(1, 0, true);
+  std::vector<double> out = block(250);
+  for (int i = 0; i < 250; ++i) ASSERT_NEAR(out[i], i % 100, 1e-3) << i;
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_NEAR(audio.position(1), 50.0 / kSampleRate, 1e-9);
+
+  audio.stopAll();
+  audio.play(1, 0, false);
+  out = block(150);
+  EXPECT_NEAR(out[99], 99, 1e-3);
+  EXPECT_EQ(out[100], 0);
+  EXPECT_FALSE(audio.isPlaying(1));
+  EXPECT_EQ(audio.position(1), 0);
+}
+
+TEST_F(MixerTest, PausedSoundsStayPlayingAndResumeWhereTheyStopped) {
+  audio.play(1, 0, false);
+  audio.play(0, 0, false);
+  block(10);
+  audio.pauseAll();
+  std::vector<double> out = block(20);
+  for (double v : out) ASSERT_EQ(v, 0);
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_NEAR(audio.position(1), 10.0 / kSampleRate, 1e-9);
+  audio.resume(1);  // only the one named
+  out = block(5);
+  EXPECT_NEAR(out[0], 10, 1e-3);
+  EXPECT_NEAR(out[4], 14, 1e-3);
+  EXPECT_NEAR(audio.position(0), 10.0 / kSampleRate, 1e-9);
+}
+
+TEST_F(MixerTest, GainScalesAndNegativeIsSilence) {
+  struct Case {
+    double gain;
+    double expected;
+  };
+  for (Case c : {Case{1, 8192}, Case{0.5, 4096}, Case{0, 0}, Case{-1, 0}}) {
+    audio.setMasterGain(c.gain);
+    audio.stopAll();
+    audio.play(0, 0, false);
+    EXPECT_NEAR(block(4)[2], c.expected, 1e-2) << c.gain;
+    EXPECT_EQ(audio.masterGain(), c.gain);
+  }
+}
+
+TEST_F(MixerTest, TwoCopiesAddAndClip) {
+  audio.play(0, 0, false);
+  audio.play(0, 0, false);
+  EXPECT_NEAR(block(4)[0], 2 * 8192, 1e-2);
+  for (int i = 0; i < 3; ++i) audio.play(0, 0, false);  // 5 x 0.25 clips at full scale
+  EXPECT_NEAR(block(4)[0], 32768, 1e-2);
+}
+
+TEST_F(MixerTest, SeekIsReportedAtOnceAndTakesEffectNextBlock) {
+  audio.play(2, 0, false);
+  block(100);
+  audio.setPosition(2, 1.5);
+  EXPECT_NEAR(audio.position(2), 1.5, 1e-9);  // before the callback has seen it
+  block(100);
+  EXPECT_NEAR(audio.position(2), 1.5 + 100.0 / kSampleRate, 1e-6);
+  audio.setPosition(2, 99);  // past the end: clamped, and the sound ends at the next block
+  block(10);
+  EXPECT_FALSE(audio.isPlaying(2));
+}
+
+TEST_F(MixerTest, HeardPositionFollowsTheDeviceAndTakesOffLatency) {
+  audio.latencySeconds = 0.010;
+  audio.play(2, 0, false);
+  EXPECT_LT(audio.heardPosition(2), 0);  // not mixed yet
+  now = 1000000;
+  block(441);  // 10 ms
+  // Just after the block: its first frame is being played, less the latency.
+  EXPECT_NEAR(audio.heardPosition(2), 0.0 - 0.010, 1e-6);
+  now += 5000;
+  EXPECT_NEAR(audio.heardPosition(2), 0.005 - 0.010, 1e-6);
+  now += 50000;  // the device starves: never more than one block on
+  EXPECT_NEAR(audio.heardPosition(2), 0.010 - 0.010, 1e-6);
+  EXPECT_LT(audio.heardPosition(7), 0);  // not playing
+}
+
+TEST_F(MixerTest, FullVoicesGoToTheMoreImportantSound) {
+  for (int i = 0; i < MixerCore::kVoices; ++i) audio.play(3, 5, false);
+  block(4);
+  audio.play(0, 1, false);  // less important than all: not played
+  EXPECT_FALSE(audio.isPlaying(0));
+  audio.play(0, 9, false);
+  EXPECT_TRUE(audio.isPlaying(0));
+  std::vector<double> out = block(4);
+  EXPECT_NEAR(out[0], 8192 + (MixerCore::kVoices - 1) * 100.0, 1e-2);  // one voice taken
+}
+
+TEST_F(MixerTest, BuffersAreReleasedOnlyAfterTheCallbackLetGo) {
+  std::weak_ptr<const Pcm> held = sounds[2];
+  audio.play(2, 0, false);
+  sounds.erase(2);
+  block(4);
+  audio.stopAll();
+  EXPECT_FALSE(held.expired());  // the callback may still be in the block that read it
+  block(4);
+  block(4);
+  audio.collect();
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(audio.heldBuffers(), 0u);
+}
+
+TEST_F(MixerTest, UnknownSoundPlaysNothing) {
+  audio.play(42, 0, true);
+  EXPECT_FALSE(audio.isPlaying(42));
+  for (double v : block(8)) EXPECT_EQ(v, 0);
+}
+
+}  // namespace
+}  // namespace kes
