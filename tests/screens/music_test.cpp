@@ -25,16 +25,24 @@ TEST(MenuMusic, TheSongScreenStartsTheTrackAtARandomTenSecondMarkWithinIt) {
     ASSERT_TRUE(host.audio.isPlaying(track));
     // One frame of play has passed since the seek.
     const double at = host.audio.position(track) - 1.0 / 60;
-    const double length = soundDurationSeconds(track);
-    if (length > 70) {
-      ASSERT_EQ(marks.count(std::round(at)), 1u) << at;
-    } else {
-      // A mark past the end of a short track starts it from the beginning.
-      ASSERT_LT(at, length);
-    }
+    ASSERT_EQ(marks.count(std::round(at)), 1u) << at;
     seen.insert(std::round(at));
   }
   EXPECT_GE(seen.size(), 3u);
+}
+
+TEST_F(MusicTest, AMarkPastTheEndOfAShortTrackStartsItFromTheBeginning) {
+  // No level stands selected, so the arrows leave the menu track alone: a four-second sound.
+  open("rm_valores", [this] {
+    g().nivel = 0;
+    g().menu_song = 4;
+  });
+  ASSERT_LT(soundDurationSeconds(4), 20);
+  enter("rm_menu");
+  host.frame();
+  EXPECT_TRUE(host.audio.isPlaying(4));
+  EXPECT_EQ(host.audio.position(4), 0);
+  EXPECT_TRUE(logged("sound-seek 4 0"));
 }
 
 TEST_F(MusicTest, TheAlbumScreenPlaysTheLastShownLevelsTrackFromItsBeginning) {
