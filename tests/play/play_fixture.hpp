@@ -14,6 +14,7 @@
 #include "play/obj_nota.hpp"
 #include "play/obj_prueba_lvl.hpp"
 #include "screens/obj_negro.hpp"
+#include "state/catalogue.hpp"
 #include "state/host.hpp"
 
 namespace kes::test {
@@ -47,6 +48,9 @@ class PlayTest : public ::testing::Test {
   void play(const std::function<void(Globals&)>& setup = {}) {
     host.start([&] {
       if (setup) setup(host.g());
+      // The level's title, track and colour, as the song screen's lookups leave them.
+      Canciones(host.g());
+      Colores(host.g());
     });
     host.game().gotoScene("Niveles");
     host.frame();
