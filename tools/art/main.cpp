@@ -13,6 +13,7 @@
 
 #include "assets/art/glyphs.hpp"
 #include "assets/art/png.hpp"
+#include "assets/art/style.hpp"
 #include "assets/sprites.hpp"
 #include "tools/art/compose.hpp"
 
@@ -159,6 +160,13 @@ int timeAll() {
     std::printf("%-22s %8.1f ms\n", s->name, std::chrono::duration<double, std::milli>(b - a).count());
   }
   auto t1 = std::chrono::steady_clock::now();
+  for (int f = 0; f < spr::background.frames; ++f) {
+    auto a = std::chrono::steady_clock::now();
+    art::Canvas cv(spr::background.width, spr::background.height);
+    art::drawBackground(cv, f);
+    auto b = std::chrono::steady_clock::now();
+    std::printf("  background %2d          %6.1f ms\n", f + 1, std::chrono::duration<double, std::milli>(b - a).count());
+  }
   std::printf("all sprites: %.1f ms, %ld pixels\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), pixels);
   return 0;
 }
