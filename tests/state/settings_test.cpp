@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/ini.hpp"
+#include "platform/services.hpp"
 #include "state/settings.hpp"
 
 namespace kes {

@@ -26,10 +26,10 @@ Result run(const std::string& args) {
   return r;
 }
 
-std::vector<nlohmann::json> lines(const std::string& out) {
-  std::vector<nlohmann::json> v;
+std::vector<nlohmann::ordered_json> lines(const std::string& out) {
+  std::vector<nlohmann::ordered_json> v;
   std::istringstream in(out);
-  for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+  for (std::string l; std::getline(in, l);) v.push_back(nlohmann::ordered_json::parse(l));
   return v;
 }
 

@@ -36,8 +36,15 @@ std::vector<std::string> splitComma(const std::string& s) {
   return out;
 }
 
+// Whole numbers print without a fraction, as the game's values mostly are.
+ordered_json number(double d) {
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+    return static_cast<long long>(d);
+  return d;
+}
+
 ordered_json globalJson(const GlobalValue& v) {
-  if (auto d = std::get_if<double>(&v)) return *d;
+  if (auto d = std::get_if<double>(&v)) return number(*d);
   if (auto s = std::get_if<std::string>(&v)) return *s;
   const Color& c = std::get<Color>(v);
   return ordered_json::array({c.r, c.g, c.b});
@@ -72,10 +79,10 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
   if (f == "fader") {
     Entity* fader = scene.first(kindId("obj_negro"));
     if (!fader) return nullptr;
-    return *fader->field("alpha");
+    return number(*fader->field("alpha"));
   }
   if (f == "playing") return host.audio.playingIndices();
-  if (f == "gain") return host.audio.masterGain();
+  if (f == "gain") return number(host.audio.masterGain());
   if (f == "texts") {
     // Outlined texts repeat once per copy; show each drawn text once.
     std::vector<std::string> texts;
@@ -90,7 +97,7 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
   if (f == "hitline_y") {
     Entity* line = scene.first(kindId("obj_linea"));
     if (!line) return nullptr;
-    return line->y;
+    return number(line->y);
   }
   if (f == "grades") {
     auto g = gradeCounts(host.game());
@@ -107,7 +114,7 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
     name = f.substr(dot + 1);
   }
   for (Entity* e : kind.empty() ? scene.awake() : scene.all(kindId(kind)))
-    if (auto v = e->field(name)) return *v;
+    if (auto v = e->field(name)) return number(*v);
   return nullptr;
 }
 
