@@ -100,6 +100,8 @@ void BM_PlayFrameWithParkedNotes(benchmark::State& state) {
   obj_prueba_lvl& ctrl = *host.scene().first<obj_prueba_lvl>();
   ctrl.Alarm_ = {"", "1.000000"};
   ctrl.Nota_ = {"", "6.000000"};
+  // No completion watch: the level goes on however long the benchmark runs.
+  ctrl.Alarm[6] = obj_prueba_lvl::kInactive;
   host.frames(25, k900fps);  // the fader clears
   obj_linea& line = *host.scene().first<obj_linea>();
   line.inactive = 1;
@@ -112,6 +114,7 @@ void BM_PlayFrameWithParkedNotes(benchmark::State& state) {
   }
   host.frame({}, k900fps);  // the far notes park themselves
   for (auto _ : state) host.frame({}, k900fps);
+  if (host.scene().name() != "Niveles") state.SkipWithError("the level ended");
   state.counters["parked"] = host.scene().parkedCount(obj_nota::kKind);
   state.counters["awake"] = host.scene().count(obj_nota::kKind);
   std::filesystem::remove_all(dir);
