@@ -73,7 +73,8 @@ ChartStats chartStats(const ChartText& chart) {
   }
 
   std::vector<long long> gaps;
-  for (std::size_t i = 1; i < noteTimes.size(); ++i) gaps.push_back(noteTimes[i] - noteTimes[i - 1]);
+  for (std::size_t i = 1; i < noteTimes.size(); ++i)
+    gaps.push_back(noteTimes[i] - noteTimes[i - 1]);
   if (!gaps.empty()) {
     std::sort(gaps.begin(), gaps.end());
     s.smallestGap = gaps.front();

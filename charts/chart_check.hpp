@@ -9,11 +9,11 @@
 namespace kes {
 
 struct ChartStats {
-  long entries = 0;  // all entries, the end marker included
-  std::optional<long long> firstTime;   // time of entry 1
-  std::optional<long long> lastNote;    // time of entry n - 1
-  std::optional<long long> endMarker;   // time of entry n
-  long codes[5] = {0, 0, 0, 0, 0};      // notes with lane codes 1..5
+  long entries = 0;                      // all entries, the end marker included
+  std::optional<long long> firstTime;    // time of entry 1
+  std::optional<long long> lastNote;     // time of entry n - 1
+  std::optional<long long> endMarker;    // time of entry n
+  long codes[5] = {0, 0, 0, 0, 0};       // notes with lane codes 1..5
   std::optional<long long> smallestGap;  // between consecutive notes, end marker left out
   std::optional<double> medianGap;       // even count: mean of the two middle gaps
   bool valid = false;

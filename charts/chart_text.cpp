@@ -51,7 +51,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -136,13 +137,13 @@ RecorderRead readRecorderText(std::string_view text) {
     const auto value = trim(line.substr(eq + 1));
     const KeyName key = parseKey(keyText);
     if (key.field < 0) {
-      return fail(lineNo, "unexpected key \"" + std::string(keyText) +
-                              "\" (only Nota_[i] and Alarm_[i])");
+      return fail(lineNo,
+                  "unexpected key \"" + std::string(keyText) + "\" (only Nota_[i] and Alarm_[i])");
     }
     if (key.index < 1) return fail(lineNo, std::string(keyText) + ": entries start at 1");
     if (key.index > kMaxEntryNumber) {
-      return fail(lineNo, std::string(keyText) + ": entry number above " +
-                              std::to_string(kMaxEntryNumber));
+      return fail(lineNo,
+                  std::string(keyText) + ": entry number above " + std::to_string(kMaxEntryNumber));
     }
     Slot& slot = slots[key.index];
     if (slot.line[key.field] != 0) {
@@ -169,8 +170,10 @@ RecorderRead readRecorderText(std::string_view text) {
       return fail(0, "entry " + std::to_string(expected) + " is missing (entries go on at " +
                          std::to_string(index) + ")");
     }
-    if (slot.line[0] == 0) return fail(slot.line[1], "entry " + std::to_string(index) + " has no Nota_");
-    if (slot.line[1] == 0) return fail(slot.line[0], "entry " + std::to_string(index) + " has no Alarm_");
+    if (slot.line[0] == 0)
+      return fail(slot.line[1], "entry " + std::to_string(index) + " has no Nota_");
+    if (slot.line[1] == 0)
+      return fail(slot.line[0], "entry " + std::to_string(index) + " has no Alarm_");
     file.chart.Nota_.push_back(std::move(slot.value[0]));
     file.chart.Alarm_.push_back(std::move(slot.value[1]));
     ++expected;

@@ -64,23 +64,44 @@ const Bank& bankFor(const LevelSong& s) {
 
 int tierOf(SectionKind k) {
   switch (k) {
-    case SectionKind::Intro: return 0;
-    case SectionKind::Break: return 0;
-    case SectionKind::Verse: return 1;
-    case SectionKind::Bridge: return 1;
-    case SectionKind::Outro: return 1;
-    case SectionKind::Build: return 2;
-    case SectionKind::Chorus: return 3;
+    case SectionKind::Intro:
+      return 0;
+    case SectionKind::Break:
+      return 0;
+    case SectionKind::Verse:
+      return 1;
+    case SectionKind::Bridge:
+      return 1;
+    case SectionKind::Outro:
+      return 1;
+    case SectionKind::Build:
+      return 2;
+    case SectionKind::Chorus:
+      return 3;
   }
   return 1;
 }
 
 // Lane shapes: cycles whose steps (the wrap included) move one or two lanes.
 const std::vector<std::vector<int>> kShapes = {
-    {1, 2, 3, 4, 5, 4, 3, 2}, {2, 3, 4, 3}, {3, 4, 5, 4}, {1, 2, 3, 2}, {2, 4, 3, 5, 4, 3},
-    {3, 2, 3, 4},             {2, 3},       {3, 4},       {4, 5},       {1, 2},
-    {1, 3, 2, 4, 3, 5, 4, 2}, {5, 3, 4, 2, 3, 1, 2, 4},   {3, 1, 3, 5}, {2, 4},
-    {1, 3, 5, 3},             {4, 2, 3, 5}, {5, 4, 3, 2, 1, 2, 3, 4},    {2, 1, 2, 3},
+    {1, 2, 3, 4, 5, 4, 3, 2},
+    {2, 3, 4, 3},
+    {3, 4, 5, 4},
+    {1, 2, 3, 2},
+    {2, 4, 3, 5, 4, 3},
+    {3, 2, 3, 4},
+    {2, 3},
+    {3, 4},
+    {4, 5},
+    {1, 2},
+    {1, 3, 2, 4, 3, 5, 4, 2},
+    {5, 3, 4, 2, 3, 1, 2, 4},
+    {3, 1, 3, 5},
+    {2, 4},
+    {1, 3, 5, 3},
+    {4, 2, 3, 5},
+    {5, 4, 3, 2, 1, 2, 3, 4},
+    {2, 1, 2, 3},
 };
 
 struct Note {
@@ -108,7 +129,10 @@ class Fitter {
       const char* fill = up[rng.below(static_cast<int>(up.size()))];
       for (int j = 0; j < sec.bars; ++j, ++bar) {
         const int p = j % 4;
-        const char* pat = j == sec.bars - 1 ? fill : p == 3 ? b : (p == 2 && (j / 4) % 2 == 1) ? a2 : a;
+        const char* pat = j == sec.bars - 1              ? fill
+                          : p == 3                       ? b
+                          : (p == 2 && (j / 4) % 2 == 1) ? a2
+                                                         : a;
         for (int c = 0; c < perBar; ++c) {
           const long cell = bar * perBar + c;
           if (pat[c] == 'x' && cell >= s_.firstCell && cell <= s_.lastCell) cells_.insert(cell);
@@ -192,9 +216,10 @@ class Fitter {
       if (nx == cells_.end() || !removable(*it)) continue;
       const long merged = *nx - *std::prev(it);
       if (wantMerged > 0 && merged != wantMerged) continue;
-      const std::uint64_t key = (static_cast<std::uint64_t>(tierAtCell(*it)) << 60) |
-                                (static_cast<std::uint64_t>(std::abs(merged - 2L * s_.unitCells)) << 52) |
-                                (mix(*it, step) >> 12);
+      const std::uint64_t key =
+          (static_cast<std::uint64_t>(tierAtCell(*it)) << 60) |
+          (static_cast<std::uint64_t>(std::abs(merged - 2L * s_.unitCells)) << 52) |
+          (mix(*it, step) >> 12);
       if (key < bestKey) bestKey = key, best = *it;
     }
     if (best < 0) return false;

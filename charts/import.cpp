@@ -89,8 +89,8 @@ ImportResult importRecording(const ChartText& recorded, bool fix) {
         notes.push_back(e);
       }
     }
-    const bool sorted = std::is_sorted(notes.begin(), notes.end(),
-                                       [](const Entry& a, const Entry& b) { return a.time < b.time; });
+    const bool sorted = std::is_sorted(
+        notes.begin(), notes.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
     std::stable_sort(notes.begin(), notes.end(),
                      [](const Entry& a, const Entry& b) { return a.time < b.time; });
     if (!sorted) r.changes.push_back("notes sorted by time");
@@ -110,8 +110,7 @@ ImportResult importRecording(const ChartText& recorded, bool fix) {
       r.changes.push_back("end marker added at " + std::to_string(end->time));
     } else if (end->time <= lastTime) {
       r.changes.push_back("end marker moved from " + std::to_string(end->time) + " to " +
-                          std::to_string(lastTime + kEndMarkerPause) +
-                          ", after the last note");
+                          std::to_string(lastTime + kEndMarkerPause) + ", after the last note");
       end->time = lastTime + kEndMarkerPause;
     }
     kept.push_back(*end);

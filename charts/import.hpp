@@ -10,9 +10,9 @@ namespace kes {
 
 struct ImportResult {
   bool ok = false;
-  ChartText chart;                    // the chart to store, when ok
-  std::vector<std::string> changes;   // each entry dropped or changed, in words
-  std::string error;                  // why the recording was refused
+  ChartText chart;                   // the chart to store, when ok
+  std::vector<std::string> changes;  // each entry dropped or changed, in words
+  std::string error;                 // why the recording was refused
 };
 
 // Keeps entries 1 to the first end marker and drops what follows (left by an earlier, longer

@@ -16,17 +16,17 @@ struct Section {
 
 struct LevelSong {
   int level;
-  int track;           // the level's track index
-  int cellsPerBeat;    // cells: the finest regular subdivision of the chart
+  int track;         // the level's track index
+  int cellsPerBeat;  // cells: the finest regular subdivision of the chart
   int beatsPerBar;
-  int unitCells;       // the most common gap between notes, in cells
-  int firstCell;       // cell of the first note, counted from the grid origin (bar 0)
-  int lastCell;        // cell of the last note: the final hit
-  long firstTime;      // ticks of the first note, the last note and the end marker
+  int unitCells;   // the most common gap between notes, in cells
+  int firstCell;   // cell of the first note, counted from the grid origin (bar 0)
+  int lastCell;    // cell of the last note: the final hit
+  long firstTime;  // ticks of the first note, the last note and the end marker
   long lastNote;
   long endMarker;
-  int entries;         // chart entries, the end marker included
-  int graceTicks;      // the shortest gap: a grace note this many ticks before its note
+  int entries;     // chart entries, the end marker included
+  int graceTicks;  // the shortest gap: a grace note this many ticks before its note
   // Figures the chart must meet exactly (0 = free).
   std::array<int, 5> codes;
   double medianGap;

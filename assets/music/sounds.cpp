@@ -1,12 +1,13 @@
 // The game's list of sounds: names, lengths, and rendering with a cache that keeps only the
 // sounds someone still holds.
+#include "assets/sounds.hpp"
+
 #include <array>
 #include <filesystem>
 #include <mutex>
 
 #include "assets/music/scores.hpp"
 #include "assets/music/wav.hpp"
-#include "assets/sounds.hpp"
 
 namespace kes {
 
@@ -55,10 +56,14 @@ void computeSeconds(Cache& c) {
 
 std::string soundName(int index) {
   switch (index) {
-    case snd_fail: return "snd_fail";
-    case snd_gg: return "snd_gg";
-    case snd_traniscion: return "snd_traniscion";
-    default: return std::to_string(index);
+    case snd_fail:
+      return "snd_fail";
+    case snd_gg:
+      return "snd_gg";
+    case snd_traniscion:
+      return "snd_traniscion";
+    default:
+      return std::to_string(index);
   }
 }
 

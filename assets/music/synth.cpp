@@ -33,11 +33,16 @@ inline float fastSine(float p) {
 
 inline float wave(Wave w, float p) {
   switch (w) {
-    case Wave::Sine: return fastSine(p);
-    case Wave::Triangle: return 4.0f * std::fabs(p - 0.5f) - 1.0f;
-    case Wave::Saw: return 2.0f * p - 1.0f;
-    case Wave::Square: return p < 0.5f ? 0.7f : -0.7f;
-    case Wave::Pulse: return p < 0.25f ? 0.8f : -0.27f;
+    case Wave::Sine:
+      return fastSine(p);
+    case Wave::Triangle:
+      return 4.0f * std::fabs(p - 0.5f) - 1.0f;
+    case Wave::Saw:
+      return 2.0f * p - 1.0f;
+    case Wave::Square:
+      return p < 0.5f ? 0.7f : -0.7f;
+    case Wave::Pulse:
+      return p < 0.25f ? 0.8f : -0.27f;
   }
   return 0;
 }
@@ -113,7 +118,8 @@ std::vector<float> makeDrum(Instr d, int kit) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return b;
 }
@@ -258,11 +264,21 @@ Pcm render(const Score& score, unsigned parts) {
       }
       const int ti = static_cast<int>(e.instr);
       switch (score.timbres[ti].wave) {
-        case Wave::Sine: tonal<Wave::Sine>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
-        case Wave::Triangle: tonal<Wave::Triangle>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
-        case Wave::Saw: tonal<Wave::Saw>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
-        case Wave::Square: tonal<Wave::Square>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
-        case Wave::Pulse: tonal<Wave::Pulse>(v, score.timbres[ti], shapes[ti], from, n, dst); break;
+        case Wave::Sine:
+          tonal<Wave::Sine>(v, score.timbres[ti], shapes[ti], from, n, dst);
+          break;
+        case Wave::Triangle:
+          tonal<Wave::Triangle>(v, score.timbres[ti], shapes[ti], from, n, dst);
+          break;
+        case Wave::Saw:
+          tonal<Wave::Saw>(v, score.timbres[ti], shapes[ti], from, n, dst);
+          break;
+        case Wave::Square:
+          tonal<Wave::Square>(v, score.timbres[ti], shapes[ti], from, n, dst);
+          break;
+        case Wave::Pulse:
+          tonal<Wave::Pulse>(v, score.timbres[ti], shapes[ti], from, n, dst);
+          break;
       }
     }
     std::erase_if(active, [&](const Voice& v) { return v.end <= b1; });

@@ -10,9 +10,18 @@
 namespace kes::synth {
 
 enum class Instr : std::uint8_t {
-  Lead, Bass, Pad, Pluck,                         // tonal voices, shaped by the score's timbres
-  Kick, Snare, Hat, OpenHat, Clap, Crash, Click,  // drum samples of the score's kit
-  Swoosh,                                         // filtered noise sweep
+  Lead,
+  Bass,
+  Pad,
+  Pluck,  // tonal voices, shaped by the score's timbres
+  Kick,
+  Snare,
+  Hat,
+  OpenHat,
+  Clap,
+  Crash,
+  Click,   // drum samples of the score's kit
+  Swoosh,  // filtered noise sweep
 };
 inline constexpr int kTonalCount = 4;
 
@@ -22,9 +31,9 @@ enum class Wave : std::uint8_t { Sine, Triangle, Saw, Square, Pulse };
 
 struct Timbre {
   Wave wave = Wave::Square;
-  float detune = 0;       // second oscillator's detune in cents (0 = single oscillator)
+  float detune = 0;  // second oscillator's detune in cents (0 = single oscillator)
   float attackMs = 3;
-  float decayMs = 200;    // time for the envelope to fall most of the way to sustain
+  float decayMs = 200;  // time for the envelope to fall most of the way to sustain
   float sustain = 0.5f;
   float releaseMs = 40;
   float brightness = 0.5f;  // one-pole low-pass: 0 dark .. 1 open
@@ -36,7 +45,7 @@ struct Event {
   float freq;           // Hz (drums: ignored)
   float gain;
   Instr instr;
-  std::uint8_t part;    // a Part bit
+  std::uint8_t part;  // a Part bit
   // Up to two further notes sounded by the same voice (chords); 0 = none.
   float freq2 = 0, freq3 = 0;
 };

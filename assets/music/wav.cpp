@@ -16,7 +16,9 @@ constexpr std::uint32_t kMaxDataBytes = 10u * 60u * 48000u * 4u;
 std::uint32_t le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct Header {
   std::uint16_t channels = 0, bits = 0, format = 0;
@@ -124,7 +126,8 @@ bool writeWav(const std::string& path, const Pcm& pcm) {
   if (!out) return false;
   auto put32 = [&](std::uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
     out.write(reinterpret_cast<const char*>(b), 4);
   };
   auto put16 = [&](std::uint16_t v) {

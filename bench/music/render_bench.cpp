@@ -57,6 +57,10 @@ void BM_RenderLevelTrack(benchmark::State& state) {
   state.counters["peak_MB"] = peakMb;
   state.SetLabel("level " + std::to_string(level) + ", track " + std::to_string(track));
 }
-BENCHMARK(BM_RenderLevelTrack)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderLevelTrack)
+    ->DenseRange(1, 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

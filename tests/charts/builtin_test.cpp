@@ -1,12 +1,13 @@
 // The ten built-in charts: valid, with the figures of the level table, and exactly what the
 // generator's recipes produce.
+#include "charts/builtin.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "charts/builtin.hpp"
 #include "charts/builtin_charts.hpp"
 #include "charts/chart_check.hpp"
 #include "charts/generator.hpp"
@@ -103,7 +104,8 @@ TEST(BuiltinCharts, NotesLieOnTheSongGridOrJustBeforeIt) {
     SCOPED_TRACE("level " + std::to_string(level));
     const LevelSong& song = *levelSong(level);
     std::set<long> grid;
-    for (long cell = song.firstCell; cell <= song.lastCell; ++cell) grid.insert(song.tickOfCell(cell));
+    for (long cell = song.firstCell; cell <= song.lastCell; ++cell)
+      grid.insert(song.tickOfCell(cell));
     const ChartText& c = *builtinChart(level);
     long offGrid = 0;
     for (const auto& n : readChartNotes(c.Alarm_, c.Nota_)) {

@@ -1,4 +1,6 @@
 // Importing a recorder file as a level's chart, and the chart tool's commands.
+#include "charts/import.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "charts/chart_check.hpp"
-#include "charts/import.hpp"
 #include "tests/charts/chart_builder.hpp"
 
 namespace kes {
@@ -62,10 +63,10 @@ TEST(Import, FixSortsDropsRepeatsAndEndsWithOneMarker) {
   ASSERT_TRUE(r.ok) << r.error;
   const ChartStats s = chartStats(r.chart);
   EXPECT_TRUE(s.valid) << s.error;
-  EXPECT_EQ(r.chart.Alarm_, (std::vector<std::string>{"", "5.000000", "30.000000", "40.000000",
-                                                      "160.000000"}));
-  EXPECT_EQ(r.chart.Nota_, (std::vector<std::string>{"", "3.000000", "1.000000", "2.000000",
-                                                     "6.000000"}));
+  EXPECT_EQ(r.chart.Alarm_,
+            (std::vector<std::string>{"", "5.000000", "30.000000", "40.000000", "160.000000"}));
+  EXPECT_EQ(r.chart.Nota_,
+            (std::vector<std::string>{"", "3.000000", "1.000000", "2.000000", "6.000000"}));
   std::string all;
   for (const auto& c : r.changes) all += c + "\n";
   EXPECT_NE(all.find("entry 5: dropped, lane code 8.000000"), std::string::npos) << all;
@@ -76,7 +77,8 @@ TEST(Import, FixSortsDropsRepeatsAndEndsWithOneMarker) {
 
 TEST(Import, FixMovesAnEndMarkerThatComesBeforeTheLastNote) {
   const auto r = importRecording(
-      chartOf({{"30.000000", "1.000000"}, {"50.000000", "2.000000"}, {"10.000000", "6.000000"}}), true);
+      chartOf({{"30.000000", "1.000000"}, {"50.000000", "2.000000"}, {"10.000000", "6.000000"}}),
+      true);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.chart.Alarm_.back(), "170.000000");
 }

@@ -85,8 +85,8 @@ TEST(ChartReading, ChartWithoutEndMarkerStopsAtItsLastEntry) {
 }
 
 TEST(ChartReading, NotesOneTickApartBothCount) {
-  const auto c = chartOf({{"100.000000", "1.000000"}, {"101.000000", "5.000000"},
-                          {"200.000000", "6.000000"}});
+  const auto c =
+      chartOf({{"100.000000", "1.000000"}, {"101.000000", "5.000000"}, {"200.000000", "6.000000"}});
   EXPECT_EQ(readChartNotes(c.Alarm_, c.Nota_).size(), 2u);
 }
 

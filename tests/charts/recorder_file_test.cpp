@@ -27,8 +27,8 @@ TEST(RecorderFile, ToleratesCrLfBomCommentsAndTightSpacing) {
 }
 
 TEST(RecorderFile, WritingAndReadingAgainGivesTheSameChart) {
-  const auto chart = test::chartOf({{"8.000000", "1.000000"}, {"16.000000", "5.000000"},
-                                    {"99.000000", "6.000000"}});
+  const auto chart = test::chartOf(
+      {{"8.000000", "1.000000"}, {"16.000000", "5.000000"}, {"99.000000", "6.000000"}});
   const std::string text = recorderText("8.txt", chart);
   EXPECT_TRUE(text.starts_with("[8.txt]\nNota_[3] = 6.000000\nAlarm_[3] = 99.000000\n"));
   const auto r = readRecorderText(text);

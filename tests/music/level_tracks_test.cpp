@@ -43,11 +43,13 @@ TEST(LevelTracks, RenderedLeadStartsEachNoteOnTime) {
     int missed = 0, checked = 0;
     auto energy = [&](std::size_t from, std::size_t n) {
       double e = 0;
-      for (std::size_t k = from; k < from + n; ++k) e += static_cast<double>(lead.samples[k]) * lead.samples[k];
+      for (std::size_t k = from; k < from + n; ++k)
+        e += static_cast<double>(lead.samples[k]) * lead.samples[k];
       return e;
     };
     for (const auto& n : readChartNotes(chart.Alarm_, chart.Nota_)) {
-      const std::size_t at = static_cast<std::size_t>(std::llround(n.time)) * music::kSamplesPerTick;
+      const std::size_t at =
+          static_cast<std::size_t>(std::llround(n.time)) * music::kSamplesPerTick;
       if (at < 512 || at + 512 > lead.frames()) continue;
       ++checked;
       const double before = energy(at - 256, 256), after = energy(at + 16, 256);
@@ -104,7 +106,8 @@ TEST(Sounds, LevelsSoundDifferent) {
   const Pcm a = renderLevelTrack(2, false, synth::kBass);
   const Pcm b = renderLevelTrack(5, false, synth::kBass);
   std::size_t same = 0;
-  for (std::size_t i = 0; i < 441000; ++i) same += a.samples[i] == b.samples[i] && a.samples[i] != 0;
+  for (std::size_t i = 0; i < 441000; ++i)
+    same += a.samples[i] == b.samples[i] && a.samples[i] != 0;
   EXPECT_LT(same, 1000u);
 }
 

@@ -1,4 +1,6 @@
 // The list of sounds: names, lengths without rendering, the cache, replacement WAV files.
+#include "assets/sounds.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "assets/music/wav.hpp"
-#include "assets/sounds.hpp"
 
 namespace kes {
 namespace {
@@ -52,8 +53,13 @@ TEST(Sounds, CacheKeepsOnlyWhatIsHeld) {
 std::string wavBytes(int channels, int rate, const std::vector<std::int16_t>& interleaved,
                      int bits = 16, int format = 1) {
   std::string s;
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i)); };
-  auto u16 = [&](std::uint16_t v) { s += static_cast<char>(v); s += static_cast<char>(v >> 8); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    s += static_cast<char>(v);
+    s += static_cast<char>(v >> 8);
+  };
   const std::uint32_t bytes = static_cast<std::uint32_t>(interleaved.size() * 2);
   s += "RIFF";
   u32(36 + 8 + 4 + bytes);

@@ -1,9 +1,9 @@
 // The synthesiser's primitives: exact onsets, the limiter, determinism.
+#include "assets/music/synth.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "assets/music/synth.hpp"
 
 namespace kes::synth {
 namespace {

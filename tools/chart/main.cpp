@@ -22,8 +22,8 @@ nlohmann::json statsJson(const std::string& file, const ChartStats& s) {
   j["first_time"] = opt(s.firstTime);
   j["last_note"] = opt(s.lastNote);
   j["end_marker"] = opt(s.endMarker);
-  j["end_marker_s"] = s.endMarker ? nlohmann::json(std::round(*s.endMarker / 6.0) / 10.0)
-                                  : nlohmann::json(nullptr);
+  j["end_marker_s"] =
+      s.endMarker ? nlohmann::json(std::round(*s.endMarker / 6.0) / 10.0) : nlohmann::json(nullptr);
   j["codes"] = {s.codes[0], s.codes[1], s.codes[2], s.codes[3], s.codes[4]};
   j["smallest_gap"] = opt(s.smallestGap);
   j["median_gap"] = opt(s.medianGap);
@@ -80,8 +80,9 @@ int runCheck(const std::vector<std::string>& files, bool builtin, bool asJson) {
       std::cout << j.dump() << "\n";
     } else {
       std::cout << (t.level ? "level " + std::to_string(t.level) + " (" + t.name + ")" : t.name)
-                << ": " << (s.valid ? "valid, " + std::to_string(s.entries) + " entries"
-                                    : "invalid: " + s.error)
+                << ": "
+                << (s.valid ? "valid, " + std::to_string(s.entries) + " entries"
+                            : "invalid: " + s.error)
                 << "\n";
     }
   }
@@ -135,7 +136,8 @@ int runImport(const std::string& file, int level, bool fix, std::string out) {
     return 1;
   }
   const std::string name = std::to_string(builtinTrack(level)) + ".txt";
-  if (out.empty()) out = (std::filesystem::path(KES_SOURCE_DIR) / "charts" / "data" / name).string();
+  if (out.empty())
+    out = (std::filesystem::path(KES_SOURCE_DIR) / "charts" / "data" / name).string();
   std::string error;
   if (!writeFileAtomic(out, recorderText(name, r.chart), error)) {
     std::cerr << error << "\n";
@@ -168,7 +170,8 @@ int main(int argc, char** argv) {
   std::string genDir = std::string(KES_SOURCE_DIR) + "/charts/data";
   int genLevel = 0;
   bool genVerbose = false;
-  auto* generate = app.add_subcommand("generate", "write the built-in chart files from their recipes");
+  auto* generate =
+      app.add_subcommand("generate", "write the built-in chart files from their recipes");
   generate->add_option("--out-dir", genDir, "folder for the files")->capture_default_str();
   generate->add_option("--level", genLevel, "only this level")->check(CLI::Range(1, 10));
   generate->add_flag("-v,--verbose", genVerbose, "show what the fitting changed");
