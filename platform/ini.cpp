@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/services.hpp"
@@ -31,6 +32,38 @@ std::string sixDecimal(double v) {
 namespace {
 // The biggest settings or recorder file we are willing to read; anything larger is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
+// Two kinds of line the INI reader gets wrong, put right before it reads them:
+// - a section header left open ("[Niveles" with no "]") would make it take the rest of the
+//   file, line breaks included, as the section name and file the following keys under it;
+//   written back, such a name splits into other sections. The header is closed at its line end.
+// - a byte-order mark is skipped only at the very start of a file; anywhere else it would become
+//   part of a key that, written first in a new file, turns back into the mark and vanishes.
+//   It is dropped wherever it stands (our files are plain ASCII).
+std::string tidyLines(std::string data) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  // Removing one mark can join the bytes around it into another; look again just before it.
+  for (std::size_t m = 0; (m = data.find(kMark, m)) != std::string::npos;) {
+    data.erase(m, kMark.size());
+    m = m >= 2 ? m - 2 : 0;
+  }
+  std::string out;
+  out.reserve(data.size() + 8);
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    std::size_t end = data.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = data.size();
+    std::string_view line(data.data() + pos, end - pos);
+    out.append(line);
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '[' &&
+        line.find(']') == std::string_view::npos)
+      out.push_back(']');
+    if (end < data.size()) out.push_back(data[end]);
+    pos = end + 1;
+  }
+  return out;
+}
 }  // namespace
 
 IniFile::IniFile(std::filesystem::path path, EventLog* log)
@@ -44,7 +77,7 @@ IniFile::IniFile(std::filesystem::path path, EventLog* log)
   if (!in) return;
   std::ostringstream ss;
   ss << in.rdbuf();
-  std::string data = ss.str();
+  std::string data = tidyLines(ss.str());
   if (ini_->LoadData(data.data(), data.size()) < 0) ini_->Reset();
 }
 
@@ -72,6 +105,24 @@ double IniFile::readReal(const std::string& section, const std::string& key, dou
 
 bool IniFile::has(const std::string& section, const std::string& key) const {
   return ini_->GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+}
+
+std::vector<std::string> IniFile::sections() const {
+  CSimpleIniA::TNamesDepend names;
+  ini_->GetAllSections(names);
+  names.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> out;
+  for (const auto& n : names) out.emplace_back(n.pItem);
+  return out;
+}
+
+std::vector<std::string> IniFile::keys(const std::string& section) const {
+  CSimpleIniA::TNamesDepend names;
+  ini_->GetAllKeys(section.c_str(), names);
+  names.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> out;
+  for (const auto& n : names) out.emplace_back(n.pItem);
+  return out;
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kes {
 
@@ -28,6 +29,10 @@ class IniFile {
   // A value that is not a finite number reads as the default.
   double readReal(const std::string& section, const std::string& key, double def) const;
   bool has(const std::string& section, const std::string& key) const;
+  // What the file holds, for tools and checks that look at a whole file: section names, and
+  // the key names of one section, each in file order.
+  std::vector<std::string> sections() const;
+  std::vector<std::string> keys(const std::string& section) const;
 
   void writeString(const std::string& section, const std::string& key, const std::string& v);
   void writeReal(const std::string& section, const std::string& key, double v);

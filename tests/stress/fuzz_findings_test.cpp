@@ -1,0 +1,80 @@
+// Inputs the fuzzers found, kept so the faults they showed stay fixed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/ini.hpp"
+
+namespace kes {
+namespace {
+
+using Contents = std::map<std::string, std::map<std::string, std::string>>;
+
+Contents contentsOf(const IniFile& f) {
+  Contents c;
+  for (const std::string& s : f.sections())
+    for (const std::string& k : f.keys(s)) c[s][k] = f.readString(s, k, "?");
+  std::erase_if(c, [](const auto& s) { return s.second.empty(); });
+  return c;
+}
+
+struct IniFinding {
+  const char* name;
+  std::string text;
+  Contents expected;
+};
+
+void PrintTo(const IniFinding& f, std::ostream* os) { *os << f.name; }
+
+class IniFindings : public ::testing::TestWithParam<IniFinding> {};
+
+// Each input reads as expected, and written back key by key it reads the same again.
+TEST_P(IniFindings, ReadAsExpectedAndSurviveRewrite) {
+  const IniFinding& c = GetParam();
+  auto dir = std::filesystem::temp_directory_path() /
+             ("kes-stress-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + c.name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "in.ini", std::ios::binary) << c.text;
+  Contents first = contentsOf(IniFile(dir / "in.ini"));
+  EXPECT_EQ(first, c.expected);
+  {
+    IniFile out(dir / "out.ini");
+    for (const auto& [s, keys] : first)
+      for (const auto& [k, v] : keys) out.writeString(s, k, v);
+    ASSERT_TRUE(out.close());
+  }
+  EXPECT_EQ(contentsOf(IniFile(dir / "out.ini")), first);
+  std::filesystem::remove_all(dir);
+}
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fuzzed, IniFindings,
+    ::testing::Values(
+        // An unclosed header took the next lines, line breaks and all, as its name.
+        IniFinding{"OpenHeader",
+                   "[2.tx00000\nNota_[1] = 3.000000\nAlarm_[1] = 12.000000\n",
+                   {{"2.tx00000", {{"Nota_[1]", "3.000000"}, {"Alarm_[1]", "12.000000"}}}}},
+        IniFinding{"OpenHeaderWithCarriageReturn",
+                   "[a]\nx=1\n[b\rkey=2]\n",
+                   {{"a", {{"x", "1"}}}, {"b", {{"key", "2]"}}}}},
+        IniFinding{"OpenHeaderAfterMark",
+                   kMark + "[[2.txt\nk = 1\n",
+                   {{"[2.txt", {{"k", "1"}}}}},
+        // A mark inside the file became part of a key that could not be written back.
+        IniFinding{"MarkStartsALine",
+                   "top = 1\n" + kMark + "; k=v\n  " + kMark + "=\n[s]\n" + kMark + "x = 2\n",
+                   {{"", {{"top", "1"}}}, {"s", {{"x", "2"}}}}},
+        // Removing one mark joined its neighbours into another.
+        IniFinding{"MarkInsideMark", "\x01=\xEF\xBB" + kMark + "\xBF" + "ep\n",
+                   {{"", {{"\x01", "ep"}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kes
