@@ -24,8 +24,10 @@ void obj_gamemodes::onPointerReleased(Button) {
 void obj_gamemodes::onCountdown(int slot) {
   if (slot != kActionSlot) return;
   Kestrune& k = K(*this);
-  if (k.g.gamemodes == 1) k.g.gamemodes = 2;
-  else if (k.g.gamemodes == 2) k.g.gamemodes = 1;
+  if (k.g.gamemodes == 1)
+    k.g.gamemodes = 2;
+  else if (k.g.gamemodes == 2)
+    k.g.gamemodes = 1;
   writeGameMode(k.g, k.dataPath(kSettingsFile), k.services().log);
 }
 

@@ -64,8 +64,10 @@ void obj_logo::tap() {
 void obj_logo::onUpdate() {
   Globals& g = G(*this);
   if (sprite == &spr::negro) {
-    if (flt(alpha, 1)) alpha += 0.02;
-    else game().gotoNextScene();
+    if (flt(alpha, 1))
+      alpha += 0.02;
+    else
+      game().gotoNextScene();
   }
   if (flt(g.volumen, 1)) g.volumen += 0.005;
   game().audio().setMasterGain(g.volumen);
@@ -101,12 +103,16 @@ void obj_logo::onDrawScreen() {
   setCentredText(dl, textAlpha);
   // The texts of this frame show the alpha from before this frame's pulse step.
   if (paso == 0) {
-    if (fgt(textAlpha, 0.5)) textAlpha -= 0.01;
-    else paso = 1;
+    if (fgt(textAlpha, 0.5))
+      textAlpha -= 0.01;
+    else
+      paso = 1;
   }
   if (paso == 1) {
-    if (flt(textAlpha, 1)) textAlpha += 0.01;
-    else paso = 0;
+    if (flt(textAlpha, 1))
+      textAlpha += 0.01;
+    else
+      paso = 0;
   }
   if (depth == kPromptDepth) {
     draw_text_outline(dl, 360, 50, "The Kestrune by Morrowgale Games", 3, kBlack, 15, 0.4, 0.4, 0);

@@ -14,8 +14,8 @@ class obj_creador_lvl : public Entity {
   static inline const KindId kKind = kindId("obj_creador_lvl");
   obj_creador_lvl();
 
-  int fpn = 0;          // entries recorded so far, end markers included
-  int count_alarm = 0;  // frames since the scene started or since the last save
+  int fpn = 0;                    // entries recorded so far, end markers included
+  int count_alarm = 0;            // frames since the scene started or since the last save
   std::vector<double> Nota_{0};   // lane code of entry i, from index 1
   std::vector<double> Alarm_{0};  // time of entry i in frames, from index 1
 

@@ -3,8 +3,8 @@
 
 #include "../screens/screen_fixture.hpp"
 #include "charts/recorder/obj_creador_lvl.hpp"
-#include "play/obj_ojo.hpp"
 #include "platform/ini.hpp"
+#include "play/obj_ojo.hpp"
 
 namespace kes::test {
 namespace {

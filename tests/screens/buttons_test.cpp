@@ -162,8 +162,8 @@ TEST_F(ButtonsTest, TheModeToggleFlipsTheModeOneFrameLaterSavesItAndShowsIt) {
   EXPECT_EQ(t.frame, 1);
   const Point p = screenPos(t);
   // Either button releases it.
-  for (auto [up, want] : {std::pair{InputEvent::Type::PointerUp, 1},
-                          std::pair{InputEvent::Type::RightUp, 2}}) {
+  for (auto [up, want] :
+       {std::pair{InputEvent::Type::PointerUp, 1}, std::pair{InputEvent::Type::RightUp, 2}}) {
     InputEvent ev = rightEvent(up, p);
     InputEvent down = rightEvent(up == InputEvent::Type::PointerUp ? InputEvent::Type::PointerDown
                                                                    : InputEvent::Type::RightDown,

@@ -1,7 +1,8 @@
 // The calibration button's dialog: what it offers, which answers count and what they change.
+#include "screens/calibra.hpp"
+
 #include "platform/ini.hpp"
 #include "screen_fixture.hpp"
-#include "screens/calibra.hpp"
 #include "state/settings.hpp"
 
 namespace kes::test {
@@ -86,7 +87,8 @@ TEST_F(CalibraTest, TheDialogOpensOnEveryLeftReleaseEvenWhileTheGateIsShut) {
   // A right click opens nothing.
   const int before = host.dialog.lastId();
   const Point p = screenPos(button());
-  host.frame({rightEvent(InputEvent::Type::RightDown, p), rightEvent(InputEvent::Type::RightUp, p)});
+  host.frame(
+      {rightEvent(InputEvent::Type::RightDown, p), rightEvent(InputEvent::Type::RightUp, p)});
   EXPECT_EQ(host.dialog.lastId(), before);
 }
 

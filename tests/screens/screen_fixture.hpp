@@ -1,12 +1,12 @@
 #pragma once
 // A headless game in a fresh data folder, with helpers to reach a screen and work its controls.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/scene.hpp"
 #include "state/host.hpp"
@@ -19,9 +19,9 @@ inline std::filesystem::path freshDataDir() {
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  auto dir = std::filesystem::temp_directory_path() /
-             ("kes-test-" + name + "-" + std::to_string(::getpid()) + "-" +
-              std::to_string(counter++));
+  auto dir =
+      std::filesystem::temp_directory_path() /
+      ("kes-test-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
   return dir;
 }

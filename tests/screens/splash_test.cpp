@@ -36,8 +36,8 @@ TEST_F(SplashTest, ATapInTheFirstFrameFadesToTheAlbumScreen) {
       host.frame();
     }
     // A release counts without a press first: the end of any touch is a tap.
-    InputEvent before = tap.type == InputEvent::Type::KeyUp ? keyDown(key::Enter)
-                                                            : pointerDown(100, 100);
+    InputEvent before =
+        tap.type == InputEvent::Type::KeyUp ? keyDown(key::Enter) : pointerDown(100, 100);
     host.frame({before, tap});
     ASSERT_EQ(overlays(), 1);
     obj_logo* overlay = byDepth(-10);
