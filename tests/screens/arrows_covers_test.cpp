@@ -80,7 +80,8 @@ TEST_F(ArrowsTest, AReleaseBeforeTheScreenHasClearedIsIgnored) {
 
 TEST_F(CoversTest, TheSongCoverOpensThePlaySceneOrTheRecorderTwentyFramesAfterRelease) {
   for (int creador : {0, 1}) {
-    HeadlessHost h(freshDataDir(), 3);
+    TempDataDir data;
+    HeadlessHost h(data.path, 3);
     h.start([&] { h.g().creador = creador; });
     h.game().gotoScene("rm_menu");
     h.frame();

@@ -16,7 +16,8 @@ TEST(MenuMusic, TheSongScreenStartsTheTrackAtARandomTenSecondMarkWithinIt) {
   const std::set<double> marks{20, 30, 40, 50, 60, 70};
   std::set<double> seen;
   for (std::uint64_t seed = 1; seed <= 24; ++seed) {
-    HeadlessHost host(freshDataDir(), seed);
+    TempDataDir data;
+    HeadlessHost host(data.path, seed);
     host.start();
     host.game().gotoScene("rm_menu");
     host.frame();

@@ -26,6 +26,15 @@ inline std::filesystem::path freshDataDir() {
   return dir;
 }
 
+// A fresh data folder, removed again at the end of its scope.
+struct TempDataDir {
+  std::filesystem::path path = freshDataDir();
+  ~TempDataDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 class ScreenTest : public ::testing::Test {
  public:
   ScreenTest() : dir(freshDataDir()), host(dir, 7) {}
