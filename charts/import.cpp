@@ -161,4 +161,23 @@ bool writeFileAtomic(const std::filesystem::path& path, const std::string& text,
   return true;
 }
 
+std::set<int> recordedLevels(const std::filesystem::path& dataDir) {
+  std::set<int> levels;
+  std::ifstream in(dataDir / "recorded.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto v = chartNumber(line);
+    if (v && *v >= 1 && *v <= 10 && *v == static_cast<int>(*v)) levels.insert(static_cast<int>(*v));
+  }
+  return levels;
+}
+
+bool markRecorded(const std::filesystem::path& dataDir, int level, std::string& error) {
+  auto levels = recordedLevels(dataDir);
+  if (!levels.insert(level).second) return true;
+  std::string text;
+  for (int l : levels) text += std::to_string(l) + "\n";
+  return writeFileAtomic(dataDir / "recorded.txt", text, error);
+}
+
 }  // namespace kes

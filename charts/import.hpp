@@ -1,6 +1,7 @@
 #pragma once
 // Turning a recorder file into a level's built-in chart file.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,11 @@ ImportResult importRecording(const ChartText& recorded, bool fix);
 // file is either kept whole or replaced whole. Returns false (with a message) on failure.
 bool writeFileAtomic(const std::filesystem::path& path, const std::string& text,
                      std::string& error);
+
+// Levels whose chart file was recorded by an author rather than generated from its recipe:
+// the numbers listed, one a line, in "recorded.txt" of the chart data folder. The generator
+// leaves those files alone.
+std::set<int> recordedLevels(const std::filesystem::path& dataDir);
+bool markRecorded(const std::filesystem::path& dataDir, int level, std::string& error);
 
 }  // namespace kes

@@ -11,6 +11,7 @@
 #include "charts/builtin_charts.hpp"
 #include "charts/chart_check.hpp"
 #include "charts/generator.hpp"
+#include "charts/import.hpp"
 
 namespace kes {
 namespace {
@@ -38,6 +39,12 @@ const Figures kTable[] = {
     {9, 10, 1623, 70, 12736, 12895, {386, 354, 396, 267, 219}, 1, 7},
     {10, 9, 2751, 0, 0, 0, {0, 0, 0, 0, 0}, 0, 0},
 };
+
+// Charts an author recorded and imported are not the generator's: its checks skip them.
+bool generated(int level) {
+  static const auto recorded = recordedLevels(std::string(KES_SOURCE_DIR) + "/charts/data");
+  return !recorded.count(level);
+}
 
 TEST(BuiltinCharts, MeetTheLevelTable) {
   for (const Figures& f : kTable) {
@@ -71,6 +78,7 @@ TEST(BuiltinCharts, FreeChartsFitTheirTracks) {
 TEST(BuiltinCharts, EmbeddedFilesAreTheRepositoryFilesAndTheGeneratorsOutput) {
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
+    if (!generated(level)) continue;
     const std::string name = std::to_string(builtinTrack(level)) + ".txt";
     std::ifstream in(std::string(KES_SOURCE_DIR) + "/charts/data/" + name, std::ios::binary);
     std::stringstream file;
@@ -85,6 +93,7 @@ TEST(BuiltinCharts, EmbeddedFilesAreTheRepositoryFilesAndTheGeneratorsOutput) {
 TEST(BuiltinCharts, LanesMoveWithoutAbsurdJumpsOrFastRepeats) {
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
+    if (!generated(level)) continue;
     const ChartText& c = *builtinChart(level);
     const auto notes = readChartNotes(c.Alarm_, c.Nota_);
     ASSERT_EQ(notes.size() + 1, c.entries());
@@ -102,6 +111,7 @@ TEST(BuiltinCharts, NotesLieOnTheSongGridOrJustBeforeIt) {
   // Every note is a grid cell's tick or a grace note the song's grace gap before one.
   for (int level = 1; level <= 10; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
+    if (!generated(level)) continue;
     const LevelSong& song = *levelSong(level);
     std::set<long> grid;
     for (long cell = song.firstCell; cell <= song.lastCell; ++cell)

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "charts/chart_check.hpp"
+#include "charts/generator.hpp"
 #include "tests/charts/chart_builder.hpp"
 
 namespace kes {
@@ -157,6 +159,29 @@ TEST_F(ChartTool, ImportWritesTheLevelsFileForm) {
             "[8.txt]\nNota_[2] = 6.000000\nAlarm_[2] = 80.000000\n"
             "Nota_[1] = 3.000000\nAlarm_[1] = 20.000000\n");
   EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+TEST_F(ChartTool, RecordedLevelsAreListedOnceAndReadBack) {
+  EXPECT_TRUE(recordedLevels(dir_).empty());
+  std::string error;
+  ASSERT_TRUE(markRecorded(dir_, 7, error)) << error;
+  ASSERT_TRUE(markRecorded(dir_, 2, error)) << error;
+  ASSERT_TRUE(markRecorded(dir_, 7, error)) << error;
+  EXPECT_EQ(read((dir_ / "recorded.txt").string()), "2\n7\n");
+  write("recorded.txt", "3\nzero\n11\n4.5\n9\n");
+  EXPECT_EQ(recordedLevels(dir_), (std::set<int>{3, 9}));
+}
+
+TEST_F(ChartTool, GenerateKeepsRecordedChartsUnlessForced) {
+  write("recorded.txt", "1\n");
+  write("2.txt", "recorded by hand\n");
+  std::string out;
+  ASSERT_EQ(tool("generate --level 1 --out-dir " + dir_.string(), out), 0) << out;
+  EXPECT_NE(out.find("recorded chart kept"), std::string::npos) << out;
+  EXPECT_EQ(read((dir_ / "2.txt").string()), "recorded by hand\n");
+  ASSERT_EQ(tool("generate --level 1 --force --out-dir " + dir_.string(), out), 0) << out;
+  EXPECT_EQ(read((dir_ / "2.txt").string()),
+            recorderText("2.txt", generateChart(*levelSong(1)).chart));
 }
 
 TEST_F(ChartTool, StatsPrintsOneJsonLinePerFileAndFailsOnBadOnes) {

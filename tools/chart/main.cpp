@@ -89,12 +89,17 @@ int runCheck(const std::vector<std::string>& files, bool builtin, bool asJson) {
   return rc;
 }
 
-int runGenerate(const std::string& dir, int onlyLevel, bool verbose) {
+int runGenerate(const std::string& dir, int onlyLevel, bool verbose, bool force) {
   int rc = 0;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  const auto recorded = recordedLevels(dir);
   for (int level = 1; level <= 10; ++level) {
     if (onlyLevel && level != onlyLevel) continue;
+    if (recorded.count(level) && !force) {
+      std::cout << "level " << level << ": recorded chart kept (--force overwrites it)\n";
+      continue;
+    }
     const LevelSong& song = *levelSong(level);
     auto g = generateChart(song);
     const ChartStats s = chartStats(g.chart);
@@ -136,13 +141,16 @@ int runImport(const std::string& file, int level, bool fix, std::string out) {
     return 1;
   }
   const std::string name = std::to_string(builtinTrack(level)) + ".txt";
-  if (out.empty())
-    out = (std::filesystem::path(KES_SOURCE_DIR) / "charts" / "data" / name).string();
+  const auto dataDir = std::filesystem::path(KES_SOURCE_DIR) / "charts" / "data";
+  const bool builtinFile = out.empty();
+  if (builtinFile) out = (dataDir / name).string();
   std::string error;
   if (!writeFileAtomic(out, recorderText(name, r.chart), error)) {
     std::cerr << error << "\n";
     return 1;
   }
+  // The generator must not overwrite a chart an author recorded.
+  if (builtinFile && !markRecorded(dataDir, level, error)) std::cerr << error << "\n";
   std::cout << "wrote " << out << ": " << r.chart.entries() << " entries\n";
   return 0;
 }
@@ -175,6 +183,8 @@ int main(int argc, char** argv) {
   generate->add_option("--out-dir", genDir, "folder for the files")->capture_default_str();
   generate->add_option("--level", genLevel, "only this level")->check(CLI::Range(1, 10));
   generate->add_flag("-v,--verbose", genVerbose, "show what the fitting changed");
+  bool genForce = false;
+  generate->add_flag("--force", genForce, "also overwrite charts listed in recorded.txt");
 
   int renderLevel = 0;
   std::string renderOut;
@@ -204,7 +214,7 @@ int main(int argc, char** argv) {
     }
     return runCheck(f, b, json);
   }
-  if (generate->parsed()) return runGenerate(genDir, genLevel, genVerbose);
+  if (generate->parsed()) return runGenerate(genDir, genLevel, genVerbose, genForce);
   if (render->parsed()) return runRender(renderLevel, renderOut, clicks);
   if (import->parsed()) return runImport(importFile, importLevel, fix, importOut);
   return 2;
