@@ -49,6 +49,7 @@ TEST_F(ArrowsTest, StepAndWrapAtTheFortiethFrameOfTheTransition) {
     } else {
       // The new level's title and track are looked up in the same frame, and its music starts.
       EXPECT_EQ(g().name_song, levelRow(c.to)->title);
+      EXPECT_EQ(find<obj_portadas>().frame, c.to - 1);
       EXPECT_TRUE(logged("sound-stop-all"));
       EXPECT_TRUE(logged("sound-start " + soundName(levelRow(c.to)->track) + " loop"));
     }

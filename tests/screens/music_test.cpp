@@ -6,6 +6,7 @@
 #include "screen_fixture.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_flecha.hpp"
+#include "screens/obj_portadas.hpp"
 
 namespace kes::test {
 namespace {
@@ -73,6 +74,16 @@ TEST_F(MusicTest, TwoIdleArrowsBringTheGainUpInAHundredFrames) {
   EXPECT_NEAR(g().volumen, 1, 1e-9);
   host.frames(10);
   EXPECT_NEAR(host.audio.masterGain(), 1, 1e-9);
+}
+
+TEST_F(MusicTest, ALevelStartedAsSoonAsTheScreenClearsKeepsTheGainReachedByThen) {
+  open("rm_menu");
+  clearFader();
+  click(find<obj_portadas>());
+  ASSERT_EQ(framesUntilScene("Niveles", 25), 20);
+  EXPECT_NEAR(host.audio.masterGain(), 0.4, 1e-9);
+  host.frames(900);
+  EXPECT_NEAR(host.audio.masterGain(), 0.4, 1e-9);
 }
 
 TEST_F(MusicTest, AnArrowInItsTransitionPullsTheGainDownThenItHoversNearZero) {
