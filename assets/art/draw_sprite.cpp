@@ -1,5 +1,6 @@
-#include <functional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "assets/art.hpp"
 #include "assets/art/style.hpp"
@@ -59,7 +60,7 @@ Image drawSprite(const SpriteInfo& sprite) {
   Recipe draw = nullptr;
   for (const Entry& e : kRecipes)
     if (e.name == sprite.name) draw = e.draw;
-  for (int f = 0; f < sprite.frames; ++f) {
+  auto drawFrame = [&](int f) {
     art::Canvas cv(sprite.width, sprite.height);
     if (draw) {
       draw(cv, f);
@@ -67,7 +68,17 @@ Image drawSprite(const SpriteInfo& sprite) {
       // A sprite without a recipe shows up loudly rather than invisibly.
       cv.clear({1, 0, 1, 1});
     }
-    cv.storeInto(img, f);
+    cv.storeInto(img, f);  // each frame owns its own columns of the strip
+  };
+  // Big strips (the backgrounds, the covers) draw their frames side by side in threads;
+  // every frame depends only on its index, so the bytes do not depend on the schedule.
+  const bool parallel = sprite.frames > 1 && sprite.width * sprite.height >= 40000;
+  if (!parallel) {
+    for (int f = 0; f < sprite.frames; ++f) drawFrame(f);
+  } else {
+    std::vector<std::thread> workers;
+    for (int f = 0; f < sprite.frames; ++f) workers.emplace_back(drawFrame, f);
+    for (std::thread& t : workers) t.join();
   }
   return img;
 }

@@ -119,15 +119,20 @@ void drawGamemodes(Canvas& cv, int frame) {
 void drawCalibra(Canvas& cv) {
   plate(cv, {70, 70}, {58, 58}, 26, 3.f, kViolet, kCyan);
   const Vec c{70, 76};
+  std::array<Vec, 9> tick;
+  for (int i = 0; i <= 8; ++i) {
+    float a = kPi * 0.8f + i * kPi * 1.4f / 8;
+    tick[static_cast<size_t>(i)] = {std::cos(a), std::sin(a)};
+  }
+  const Vec needle = c + Vec{std::cos(kPi * 1.7f), std::sin(kPi * 1.7f)} * 26;
   auto dial = [&](float x, float y) {
     Vec p{x, y};
     float d = sdArc(p, c, 36, kPi * 0.8f, kPi * 2.2f) - 3.5f;
     for (int i = 0; i <= 8; ++i) {
-      float a = kPi * 0.8f + i * kPi * 1.4f / 8;
-      Vec dir{std::cos(a), std::sin(a)};
-      d = std::min(d, sdSegment(p, c + dir * 24, c + dir * (i % 2 ? 28.f : 30.f)) - 1.8f);
+      Vec u = tick[static_cast<size_t>(i)];
+      d = std::min(d, sdSegment(p, c + u * 24, c + u * (i % 2 ? 28.f : 30.f)) - 1.8f);
     }
-    d = std::min(d, sdSegment(p, c, c + Vec{std::cos(kPi * 1.7f), std::sin(kPi * 1.7f)} * 26) - 3);
+    d = std::min(d, sdSegment(p, c, needle) - 3);
     return std::min(d, sdCircle(p, c, 7));
   };
   icon(cv, around(c, 44, 44), dial);
@@ -159,7 +164,8 @@ void drawDecoGamemode2(Canvas& cv) {
   for (float e : {34.f, 86.f}) {
     fill(cv, whole(cv), [e](float, float y) { return std::fabs(y - e) - 1.5f; },
          [&](float x, float) { return rgb(255, 255, 255, 0.95f * ends(x)); });
-    glow(cv, whole(cv), [e](float, float y) { return std::fabs(y - e) - 1.5f; }, rgb(255, 255, 255, 1), 3, 0.0f);
+    fill(cv, whole(cv), [e](float, float y) { return std::fabs(y - e) - 6.f; },
+         [&, e](float x, float y) { return rgb(255, 255, 255, 0.3f * std::exp(-std::fabs(y - e) / 2.5f) * ends(x)); });
   }
   for (int i = 0; i < 18; ++i) {
     float x = 60 + i * 35.3f;

@@ -59,7 +59,9 @@ void drawSms(Canvas& cv, int frame) {
   glowText(cv, t, weight, s.halo, cap * 0.12f, 0.8f);
   fillText(cv, t, weight + 7, [](float, float) { return rgb(12, 8, 28, 0.92f); });
   fillText(cv, t, weight, [&](float, float y) { return mix(s.top, s.bottom, clamp01((y - top) / span)); });
-  fillText(cv, t, weight * 0.3f, [](float, float y) { return rgb(255, 255, 255, y < 60 ? 0.55f : 0.f); });
+  fillText(cv, t, weight * 0.3f, [&](float, float y) {
+    return rgb(255, 255, 255, 0.4f * (1 - smoothstep(top, 60, y)));
+  });
 }
 
 void drawSms2(Canvas& cv, int frame) {
@@ -71,13 +73,18 @@ void drawSms2(Canvas& cv, int frame) {
   auto ring = [&](float x, float y) { return std::fabs(sdBox({x, y}, c, half, r)) - w * 0.5f; };
   glow(cv, whole(cv), ring, kCyan, 3.f, 0.7f * a);
   fillSolid(cv, whole(cv), ring, withAlpha(kWhite, a));
-  if (t < 0.45f)
-    fillSolid(cv, whole(cv), [&](float x, float y) { return sdBox({x, y}, c, {half.x - 6, half.y - 6}, r - 6); },
-              rgb(220, 250, 255, 0.6f * (1 - t / 0.45f)), 3.f);
+  if (t < 0.45f) {
+    // The flash of the hit fills the ring in the first frames.
+    float f = 1 - t / 0.45f;
+    auto inner = [&](float x, float y) { return sdBox({x, y}, c, {half.x - 4, half.y - 4}, r - 4); };
+    glow(cv, whole(cv), inner, kCyan, 4.f, 0.5f * f);
+    fillSolid(cv, whole(cv), inner, rgb(230, 252, 255, 0.85f * f), 3.f);
+  }
   for (int i = 0; i < 12; ++i) {
     float ang = i * std::numbers::pi_v<float> / 6 + 0.26f;
-    float dist = 0.35f + 0.65f * t;
-    Vec p{c.x + std::cos(ang) * 72 * dist, c.y + std::sin(ang) * 23 * dist};
+    float dist = 0.75f + 0.6f * t;
+    Vec p{c.x + std::cos(ang) * half.x * dist, c.y + std::sin(ang) * half.y * dist};
+    if (p.x < 3 || p.x > 147 || p.y < 3 || p.y > 47) continue;
     float rad = 2.6f * (1 - t) + 0.8f;
     fillSolid(cv, around(p, 6, 6), [&](float x, float y) { return sdCircle({x, y}, p, rad); },
               withAlpha(i % 2 ? kCyan : kPink, a));
@@ -88,22 +95,23 @@ void drawLinea(Canvas& cv) {
   // Symmetric about its middle row: it is seen upright, upside down and cut in half.
   auto endFade = [](float x) { return smoothstep(0, 60, x) * smoothstep(0, 60, 720 - x); };
   auto hue = [](float x) {
+    // Cyan at the left end, white-hot in the middle, pink at the right end.
     float u = x / 720;
-    return u < 0.5f ? mix(kCyan, kWhite, u * 1.4f) : mix(rgb(255, 200, 240), kPink, (u - 0.5f) * 2);
+    float m = 1 - std::fabs(u - 0.5f) * 2;
+    return mix(u < 0.5f ? kCyan : kPink, kWhite, 0.75f * m * m);
   };
   fill(cv, whole(cv), [](float, float y) { return std::fabs(y - 20) - 12; },
        [&](float x, float y) {
-         return withAlpha(mix(rgb(30, 20, 70), kInk, std::fabs(y - 20) / 12), 0.62f * endFade(x));
+         return withAlpha(mix(rgb(40, 28, 92), kInk, std::fabs(y - 20) / 12), 0.72f * endFade(x));
        });
   fill(cv, whole(cv), [](float, float y) { return std::fabs(y - 20) - 3; },
        [&](float x, float) { return withAlpha(hue(x), 0.16f * endFade(x)); }, 6.f);
   for (float edge : {8.f, 32.f}) {
-    auto line = [edge](float, float y) { return std::fabs(y - edge) - 1.4f; };
-    glow(cv, whole(cv), line, kViolet, 2.5f, 0.0f);
+    auto line = [edge](float, float y) { return std::fabs(y - edge) - 1.7f; };
     fill(cv, whole(cv), [edge](float, float y) { return std::fabs(y - edge) - 5.f; },
          [&, edge](float x, float y) {
            float k = std::exp(-std::fabs(y - edge) / 2.2f);
-           return withAlpha(hue(x), 0.55f * k * endFade(x));
+           return withAlpha(hue(x), 0.8f * k * endFade(x));
          }, 1.f, Blend::Add);
     fill(cv, whole(cv), line, [&](float x, float) { return withAlpha(mix(hue(x), kWhite, 0.45f), endFade(x)); });
   }

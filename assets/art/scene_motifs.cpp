@@ -23,6 +23,29 @@ void quilt(Canvas& cv, Color col, float k, float s) {
     Color c = mix(col, kWhite, 0.3f);
     return withAlpha(c, k * (0.45f * stitch + 0.10f * (1 - puff)));
   });
+  // Big sewing buttons with their thread, as on a stitched cloth dummy.
+  const std::array<Vec, 3> spots{{{0.3f, 0.22f}, {0.78f, 0.5f}, {0.22f, 0.8f}}};
+  for (size_t i = 0; i < spots.size(); ++i) {
+    Vec c{cv.width() * spots[i].x, cv.height() * spots[i].y};
+    float r = (i == 1 ? 44.f : 34.f) * s * (cv.height() > cv.width() ? 1.f : 1.4f);
+    auto button = [&](float x, float y) {
+      Vec p{x, y};
+      float d = std::max(sdCircle(p, c, r), -sdCircle(p, c, r * 0.8f));
+      for (Vec o : {Vec{-1, -1}, Vec{1, -1}, Vec{-1, 1}, Vec{1, 1}})
+        d = std::min(d, std::fabs(sdCircle(p, c + o * (r * 0.25f), r * 0.12f)) - 1.2f * s);
+      d = std::min(d, sdSegment(p, c + Vec{-1, -1} * (r * 0.25f), c + Vec{1, 1} * (r * 0.25f)) - 1.5f * s);
+      d = std::min(d, sdSegment(p, c + Vec{1, -1} * (r * 0.25f), c + Vec{-1, 1} * (r * 0.25f)) - 1.5f * s);
+      return d;
+    };
+    Bounds b = around(c, r + 24 * s, r + 24 * s);
+    glow(cv, b, button, col, 5 * s, 0.25f * k);
+    fillSolid(cv, b, button, withAlpha(mix(col, kWhite, 0.35f), 0.55f * k));
+    fillSolid(cv, b, [&](float x, float y) {
+      float ring = std::fabs(sdCircle({x, y}, c, r + 10 * s)) - 1 * s;
+      float dash = std::fabs(std::fmod(std::atan2(y - c.y, x - c.x) * r + 1000.f, 9 * s) - 4.5f * s) - 2.5f * s;
+      return std::max(ring, dash);
+    }, withAlpha(mix(col, kWhite, 0.3f), 0.5f * k));
+  }
   for (int i = 0; i < 5; ++i) {
     Vec p{cv.width() * (0.2f + 0.6f * hash2(i, 1, 11)), cv.height() * (0.15f + 0.7f * hash2(i, 2, 11))};
     float r = (40 + 50 * hash2(i, 3, 11)) * s;
@@ -38,11 +61,15 @@ void web(Canvas& cv, Color col, float k, float s) {
       Vec d{x - a.x, y - a.y};
       float r = length(d), th = std::atan2(d.y, d.x);
       if (r > reach * 1.2f) return Color{0, 0, 0, 0};
-      float step = kPi / 14;
+      const float step = kPi / 12;
       float ts = fract(th / step);
+      float off = (ts - 0.5f) * step;
       float spoke = r * std::sin(std::min(ts, 1 - ts) * step);
-      float ring = 26 * s * (1 + 0.08f * std::cos((ts - 0.5f) * 2 * kPi));
-      float rr = std::fabs(fract(r / ring) - 0.5f) * ring;
+      // Rings run straight from spoke to spoke, sagging a little towards the hub.
+      float chord = r * std::cos(off) / std::cos(step / 2);
+      float ring = 30 * s;
+      float sag = 1 + 0.05f * (1 - std::fabs(off) / (step / 2));
+      float rr = std::fabs(fract(chord * sag / ring) - 0.5f) * ring;
       float c = std::max(lineCover(spoke, 1.4f * s), lineCover(rr - ring * 0.5f, 1.2f * s));
       float fadeOut = 1 - smoothstep(reach * 0.6f, reach * 1.2f, r);
       return withAlpha(mix(col, kWhite, 0.35f), k * 0.6f * c * fadeOut);
@@ -77,18 +104,21 @@ void clocks(Canvas& cv, Color col, float k, float s) {
   std::array<Dial, 3> dials{{{{w * 0.5f, h * 0.33f}, 130 * s, 1.3f, 4.4f},
                              {{w * 0.12f, h * 0.78f}, 70 * s, 2.2f, 0.4f},
                              {{w * 0.9f, h * 0.68f}, 55 * s, 5.0f, 3.1f}}};
+  std::array<Vec, 12> dir;
+  for (int i = 0; i < 12; ++i) dir[static_cast<size_t>(i)] = {std::cos(i * kPi / 6), std::sin(i * kPi / 6)};
   for (const Dial& d : dials) {
+    const Vec hourEnd = d.c + Vec{std::cos(d.hour), std::sin(d.hour)} * (d.r * 0.45f);
+    const Vec minuteEnd = d.c + Vec{std::cos(d.minute), std::sin(d.minute)} * (d.r * 0.68f);
     auto face = [&](float x, float y) {
       Vec p{x, y};
       float v = std::fabs(sdCircle(p, d.c, d.r)) - 2 * s;
       v = std::min(v, std::fabs(sdCircle(p, d.c, d.r * 0.86f)) - 0.8f * s);
       for (int i = 0; i < 12; ++i) {
-        float a = i * kPi / 6;
-        Vec dir{std::cos(a), std::sin(a)};
-        v = std::min(v, sdSegment(p, d.c + dir * (d.r * (i % 3 ? 0.78f : 0.7f)), d.c + dir * (d.r * 0.84f)) - (i % 3 ? 1.f : 2.f) * s);
+        Vec u = dir[static_cast<size_t>(i)];
+        v = std::min(v, sdSegment(p, d.c + u * (d.r * (i % 3 ? 0.78f : 0.7f)), d.c + u * (d.r * 0.84f)) - (i % 3 ? 1.f : 2.f) * s);
       }
-      v = std::min(v, sdSegment(p, d.c, d.c + Vec{std::cos(d.hour), std::sin(d.hour)} * (d.r * 0.45f)) - 3 * s);
-      v = std::min(v, sdSegment(p, d.c, d.c + Vec{std::cos(d.minute), std::sin(d.minute)} * (d.r * 0.68f)) - 1.8f * s);
+      v = std::min(v, sdSegment(p, d.c, hourEnd) - 3 * s);
+      v = std::min(v, sdSegment(p, d.c, minuteEnd) - 1.8f * s);
       return v;
     };
     Bounds b = around(d.c, d.r + 20 * s, d.r + 20 * s);
@@ -231,13 +261,37 @@ void inferno(Canvas& cv, Color col, float k, float s) {
     float edge = (second - best) * 0.5f;
     return withAlpha(col, k * 0.25f * lineCover(edge, 1.3f * s) * (0.4f + 0.6f * y / h));
   });
-  paintAll(cv, [&](float x, float y) {
-    float n = valueNoise(x, y + 0.f, 34 * s, 21) * 0.6f + valueNoise(x, y, 13 * s, 22) * 0.4f;
-    float height = (y - h * 0.55f) / (h * 0.45f);
-    float flame = smoothstep(0.55f, 0.75f, n + height * 0.6f);
-    Color hot = mix(rgb(255, 120, 40), mix(col, kWhite, 0.4f), n);
-    return withAlpha(hot, k * 0.55f * flame);
-  }, Blend::Add);
+  // Tongues of flame standing on the bottom edge: a tall swaying back row, a pale front row.
+  const float w = static_cast<float>(cv.width());
+  for (int layer = 0; layer < 2; ++layer) {
+    const int count = layer ? 7 : 6;
+    for (int i = 0; i < count; ++i) {
+      float cx = w * (i + (layer ? 0.2f : 0.7f)) / count;
+      float tall = cv.height() > cv.width() ? 1.f : 1.9f;  // covers are square: let the fire climb
+      float height = h * (layer ? 0.16f : 0.26f) * tall * (0.7f + 0.6f * hash2(i, layer, 24));
+      float half = w / count * (layer ? 0.55f : 0.7f);
+      float phase = hash2(i, layer, 25) * 6.28f;
+      auto tongue = [=](float x, float y) {
+        float u = (h - y) / height;  // 0 at the base, 1 at the tip
+        if (u > 1) return (u - 1) * height;
+        float sway = std::sin(u * 4.2f + phase) * half * 0.35f * u;
+        float reach = half * std::pow(std::max(0.f, 1 - u), 0.6f) * (0.8f + 0.2f * std::cos(u * 3));
+        return std::fabs(x - cx - sway) - reach;
+      };
+      Bounds b = around({cx, h - height / 2}, half * 1.6f + 8, height / 2 + 8);
+      Color outer = layer ? mix(col, kWhite, 0.3f) : rgb(255, 90, 40);
+      fill(cv, b, tongue, [&](float, float y) {
+        float u = clamp01((h - y) / height);
+        return withAlpha(mix(outer, layer ? kWhite : rgb(255, 170, 80), u * 0.6f), k * (layer ? 0.55f : 0.45f) * (1 - u * 0.6f));
+      }, 2.f);
+    }
+  }
+  for (int i = 0; i < 40; ++i) {
+    Vec p{cv.width() * hash2(i, 1, 23), h * (0.2f + 0.75f * hash2(i, 2, 23))};
+    float r = (0.8f + 1.8f * hash2(i, 3, 23)) * s;
+    fillSolid(cv, around(p, r + 2, r + 2), [&](float x, float y) { return sdCircle({x, y}, p, r); },
+              withAlpha(mix(col, rgb(255, 150, 80), hash2(i, 4, 23)), k * 0.8f));
+  }
 }
 
 void censored(Canvas& cv, Color col, float k, float s) {
@@ -269,8 +323,8 @@ void dive(Canvas& cv, Color col, float k, float s) {
     return withAlpha(mix(col, kWhite, 0.4f), k * 0.4f * on * lineCover(across, 1.4f * s) * smoothstep(0.4f, 1.f, streak) * smoothstep(20 * s, 200 * s, r));
   }, Blend::Add);
   paintAll(cv, [&](float x, float y) {
-    float n = valueNoise(x, y * 1.6f, 60 * s, 41) * 0.65f + valueNoise(x, y, 20 * s, 42) * 0.35f;
-    float cloud = smoothstep(0.55f, 0.8f, n) * (1 - smoothstep(0, h * 0.45f, y));
+    float n = valueNoise(x, y * 2.2f, 90 * s, 41) * 0.75f + valueNoise(x, y * 1.5f, 30 * s, 42) * 0.25f;
+    float cloud = smoothstep(0.5f, 0.9f, n) * (1 - smoothstep(0, h * 0.45f, y));
     return withAlpha(mix(col, kWhite, 0.55f), k * 0.35f * cloud);
   });
   for (int i = 0; i < 24; ++i) {

@@ -38,11 +38,11 @@ void drawBackground(Canvas& cv, int frame) {
   paintBase(cv, col);
   paintMotif(cv, level, col, 0.42f);
   // Darker down the middle, where the notes fall, and at the rim.
-  paintAll(cv, [](float x, float) {
-    float d = std::fabs(x - 180) / 180;
-    return withAlpha(kInk, 0.28f * (1 - d * d));
+  paintAll(cv, [](float x, float y) {
+    float dx = (x - 180) / 180, dy = (y - 400) / 400;
+    float middle = 0.28f * (1 - dx * dx), rim = 0.55f * smoothstep(0.5f, 1.5f, dx * dx + dy * dy);
+    return withAlpha(kInk, 1 - (1 - middle) * (1 - rim));
   });
-  vignette(cv, 0.55f);
 }
 
 void drawCreadorBg(Canvas& cv) {
@@ -141,34 +141,42 @@ void drawLogo(Canvas& cv) {
 
   // The kestrel: swept wings, slim body, fanned tail; mirrored about the centre line.
   auto half = [](Vec p) {
-    static const std::array<Vec, 11> wing{{{8, -12}, {40, -44}, {84, -70}, {128, -84}, {104, -58},
-                                           {118, -56}, {92, -34}, {102, -28}, {70, -12}, {76, 0}, {22, 14}}};
-    static const std::array<Vec, 6> body{{{0, -46}, {14, -28}, {16, 10}, {0, 44}, {-1, 44}, {-1, -46}}};
-    static const std::array<Vec, 5> tail{{{0, 30}, {14, 32}, {26, 88}, {10, 96}, {0, 96}}};
+    // Pointed falcon wings: bent at the wrist, notched along the trailing edge.
+    static const std::array<Vec, 12> wing{{{8, -16}, {36, -34}, {66, -46}, {104, -50}, {146, -44},
+                                           {116, -30}, {120, -24}, {96, -18}, {98, -10}, {72, -6},
+                                           {72, 2}, {20, 16}}};
+    static const std::array<Vec, 6> body{{{0, -40}, {13, -24}, {14, 12}, {0, 46}, {-1, 46}, {-1, -40}}};
+    static const std::array<Vec, 5> tail{{{0, 30}, {11, 32}, {22, 86}, {8, 92}, {0, 92}}};
     float d = sdPolygon(p, wing) - 2;
     d = std::min(d, sdPolygon(p, body) - 2);
     d = std::min(d, sdPolygon(p, tail) - 2);
-    return std::min(d, sdCircle(p, {0, -50}, 15));
+    return std::min(d, sdCircle(p, {0, -46}, 13));
   };
   auto bird = [&](float x, float y) { return half({std::fabs(x - c.x), y - c.y - 6}); };
-  glow(cv, whole(cv), bird, kCyan, 6, 0.7f);
-  fill(cv, whole(cv), bird, [&](float x, float y) {
+  const Bounds birdBox{40, 50, 360, 300};
+  glow(cv, birdBox, bird, kCyan, 6, 0.7f);
+  fill(cv, birdBox, bird, [&](float x, float y) {
     float t = clamp01((y - 70) / 180);
     return mix(mix(kWhite, kCyan, t * 1.4f), kPink, clamp01(t * 1.6f - 0.6f + std::fabs(x - 200) / 400));
   });
   // Feather lines, the mask stripe and the eye.
-  fillSolid(cv, whole(cv), [&](float x, float y) {
+  fillSolid(cv, birdBox, [&](float x, float y) {
     Vec p{std::fabs(x - c.x), y - c.y - 6};
-    float d = sdSegment(p, {30, -20}, {96, -60});
-    d = std::min(d, sdSegment(p, {40, -6}, {88, -34}));
+    float d = sdSegment(p, {30, -24}, {110, -42});
+    d = std::min(d, sdSegment(p, {40, -8}, {96, -24}));
     d = std::min(d, sdSegment(p, {5, 44}, {14, 84}));
     return std::max(d - 1.5f, half(p) + 3);
   }, rgb(30, 20, 70, 0.55f));
-  fillSolid(cv, whole(cv), [&](float x, float y) { return sdSegment({x, y}, {193, 104}, {196, 118}) - 2.5f; }, rgb(30, 20, 70, 0.8f));
-  fillSolid(cv, whole(cv), [&](float x, float y) { return sdCircle({x, y}, {193, 102}, 3.2f); }, kInk);
-  fillSolid(cv, whole(cv), [&](float x, float y) { return sdCircle({x, y}, {207, 102}, 3.2f); }, kInk);
-  std::array<Vec, 3> beak{{{196, 112}, {204, 112}, {200, 122}}};
-  fillSolid(cv, whole(cv), [&](float x, float y) { return sdPolygon({x, y}, beak) - 1; }, kGold);
+  // Head markings: eyes, the dark "tear" stripes a kestrel wears, a hooked beak.
+  Bounds head = around({200, 121}, 20, 20);
+  fillSolid(cv, head, [](float x, float y) {
+    Vec p{std::fabs(x - 200), y};
+    return sdSegment(p, {7, 119}, {8.5f, 131}) - 1.8f;
+  }, rgb(30, 20, 70, 0.75f));
+  fillSolid(cv, head, [](float x, float y) { return sdCircle({std::fabs(x - 200), y}, {6.5f, 116}, 3.2f); }, kInk);
+  fillSolid(cv, head, [](float x, float y) { return sdCircle({std::fabs(x - 200), y}, {5.6f, 115}, 1.1f); }, kWhite);
+  std::array<Vec, 4> beak{{{196, 121}, {204, 121}, {202, 129}, {200, 133}}};
+  fillSolid(cv, head, [&](float x, float y) { return sdPolygon({x, y}, beak) - 0.8f; }, kGold);
 
   TextLayout the = layoutText("THE", {200, 322}, 16, 0.12f);
   glowText(cv, the, 3.5f, kPink, 3, 0.8f);

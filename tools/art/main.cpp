@@ -3,6 +3,7 @@
 //   kestrune-art --sheet FILE.png    all sprites on one contact sheet
 //   kestrune-art --mock-play FILE.png [LEVEL]   a play screen put together from the sprites
 //   kestrune-art --mock-song FILE.png [LEVEL]   the song screen, likewise
+//   kestrune-art --zoom NAME FACTOR FILE.png    one sprite's frames enlarged, on a checker board
 //   kestrune-art --time              how long drawing every sprite takes
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
-               " --mock-song FILE.png [LEVEL] | --time\n");
+               " --mock-song FILE.png [LEVEL] | --zoom NAME FACTOR FILE.png | --time\n");
 }
 
 bool save(const std::string& path, const Image& img) {
@@ -48,6 +49,17 @@ void put(Screen& sc, const SpriteInfo& s, int frame, double x, double y, double 
 const int kLevelRgb[10][3] = {{173, 88, 122}, {215, 0, 215},  {189, 85, 234}, {138, 68, 138},
                               {77, 100, 150}, {115, 208, 226}, {255, 10, 10}, {223, 209, 207},
                               {150, 150, 150}, {43, 233, 131}};
+
+void checker(Screen& sc) {
+  Image& img = const_cast<Image&>(sc.image());
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      std::uint8_t v = ((x / 16 + y / 16) % 2) ? 52 : 40;
+      std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+      p[0] = p[1] = v;
+      p[2] = static_cast<std::uint8_t>(v + 8);
+    }
+}
 
 int dumpAll(const std::string& dir) {
   std::error_code ec;
@@ -75,14 +87,7 @@ int sheet(const std::string& path) {
     total += h;
   }
   Screen sc(width, total);
-  Image& img = const_cast<Image&>(sc.image());
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      std::uint8_t v = ((x / 16 + y / 16) % 2) ? 52 : 40;
-      std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
-      p[0] = p[1] = v;
-      p[2] = static_cast<std::uint8_t>(v + 8);
-    }
+  checker(sc);
   int y = 20;
   for (const Row& r : rows) {
     sc.text(r.s->name, 20 + kes::art::textWidth(r.s->name, 18) / 2, y + 12, 18, {1, 1, 1});
@@ -149,6 +154,20 @@ int mockSong(const std::string& path, int level) {
   return save(path, sc.image()) ? 0 : 1;
 }
 
+int zoom(const std::string& name, double factor, const std::string& path) {
+  const SpriteInfo* s = spr::byName(name);
+  if (!s || !(factor > 0 && factor <= 16)) {
+    std::fprintf(stderr, "kestrune-art: no sprite %s, or zoom not in (0, 16]\n", name.c_str());
+    return 2;
+  }
+  int fw = static_cast<int>(s->width * factor) + 8;
+  Screen sc(fw * s->frames, static_cast<int>(s->height * factor) + 8);
+  checker(sc);
+  for (int f = 0; f < s->frames; ++f)
+    put(sc, *s, f, f * fw + 4 + s->originX * factor, 4 + s->originY * factor, factor, factor);
+  return save(path, sc.image()) ? 0 : 1;
+}
+
 int timeAll() {
   auto t0 = std::chrono::steady_clock::now();
   long pixels = 0;
@@ -190,6 +209,7 @@ int main(int argc, char** argv) {
   if (a == "--sheet" && argc >= 3) return sheet(argv[2]);
   if (a == "--mock-play" && argc >= 3) return mockPlay(argv[2], levelArg(argc, argv));
   if (a == "--mock-song" && argc >= 3) return mockSong(argv[2], levelArg(argc, argv));
+  if (a == "--zoom" && argc >= 5) return zoom(argv[2], std::atof(argv[3]), argv[4]);
   if (a.rfind("--", 0) == 0) {
     usage();
     return 2;
