@@ -334,7 +334,9 @@ synth::Score levelScore(int level, bool clicks) {
     // Chords: one held voice per chord span.
     if (bar % st.chordBars == 0) {
       const long endCell = std::min<long>((bar + st.chordBars) * perBar, song.lastCell);
-      const std::int64_t t = sampleOf(bar * perBar);
+      // The first chord sounds from the track's first sample, also when the grid starts a
+      // little before or after it.
+      const std::int64_t t = bar == 0 ? 0 : sampleOf(bar * perBar);
       const float g =
           st.padGain * (k == SectionKind::Break || k == SectionKind::Intro ? 1.3f : 1.0f);
       Event e{t,
