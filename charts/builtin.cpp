@@ -11,9 +11,14 @@ namespace {
 
 std::array<ChartText, 10> readAll() {
   std::array<ChartText, 10> charts;
+  for (ChartText& c : charts) {
+    c.Alarm_.emplace_back();
+    c.Nota_.emplace_back();
+  }
   for (const EmbeddedChart& e : kEmbeddedCharts) {
     auto read = readRecorderText(std::string_view(e.text, e.size));
-    // The chart test reads the same files strictly; a broken file yields an empty chart here.
+    // The chart test reads the same files strictly; a broken file leaves a chart without
+    // entries (only the unused index 0), which the level controller reads as no notes.
     if (read.file) charts[e.level - 1] = std::move(read.file->chart);
   }
   return charts;
