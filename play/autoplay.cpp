@@ -15,7 +15,7 @@ namespace kes {
 
 namespace {
 constexpr double kLineSpeed = 20, kShotSpeed = 75;  // px per tick
-constexpr double kMargin = 2;                        // px kept clear of every edge
+constexpr double kMargin = 2;                       // px kept clear of every edge
 
 // Distances from the hit line (before this frame's motion) at which a note is met by a shot
 // fired in this frame, in this frame's collisions, still ahead of the line and within the best

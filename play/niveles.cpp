@@ -39,9 +39,8 @@ SceneDef nivelesScene() {
   });
   d.place<obj_linea_2>(360, kLineStart - 300);
   d.place<obj_ojo>(360, kLineStart + 800);
-  d.place<obj_background>(360, kLineStart + 815, [](obj_background& e) {
-    e.xscale = e.yscale = 2;
-  });
+  d.place<obj_background>(360, kLineStart + 815,
+                          [](obj_background& e) { e.xscale = e.yscale = 2; });
   for (int i = 0; i < kDividers; ++i)
     d.place<obj_divisor>(0, -2000, [i](obj_divisor& e) { e.setup(i); });
   for (int i = 0; i < kTouchZones; ++i)

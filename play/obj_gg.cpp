@@ -39,8 +39,7 @@ void obj_gg::onDrawScreen() {
   DrawList& dl = draw();
   dl.sprite(&spr::negro, 0, 0, 0, 50, 50, 0, kBlack, std::min(alpha_lal, 1.0));
   setCentredText(dl, 1);
-  draw_text_outline(dl, 360, 800, bannerText(g.dificultad, g.puntaje), 4, kBlack, 20, 0.9, 0.9,
-                    0);
+  draw_text_outline(dl, 360, 800, bannerText(g.dificultad, g.puntaje), 4, kBlack, 20, 0.9, 0.9, 0);
 }
 
 std::optional<double> obj_gg::field(std::string_view name) const {

@@ -30,8 +30,8 @@ void obj_linea::onUpdate() {
   G(*this).delta_factor = tickCount(*this);
   if (scene().name() == kPlayScene && inactive == 0) vspeed = kLineSpeed * G(*this).delta_factor;
   Rect r = scene().view.roomRect();
-  scene().wakeRect({r.left - kWakeMargin, r.top - kWakeMargin, r.right + kWakeMargin,
-                    r.bottom + kWakeMargin});
+  scene().wakeRect(
+      {r.left - kWakeMargin, r.top - kWakeMargin, r.right + kWakeMargin, r.bottom + kWakeMargin});
 }
 
 void obj_linea::onDrawBegin() { scene().view.angle = scene().name() == kPlayScene ? 180 : 0; }

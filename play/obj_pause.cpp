@@ -59,7 +59,10 @@ void obj_pause::pauseStep() {
   }
 }
 
-void obj_pause::onUpdate() { bounce.step(*this, kButtonBounce, kButtonBounce.step * G(*this).delta_factor); }
+// The button plays its whole bounce, stepped by ticks like the menu's buttons.
+void obj_pause::onUpdate() {
+  bounce.step(*this, kButtonBounce, kButtonBounce.step * G(*this).delta_factor);
+}
 
 void obj_pause::onDrawScreen() { draw().sprite(sprite, frame, 670, 50, xscale, yscale); }
 

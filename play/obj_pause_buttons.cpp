@@ -19,9 +19,8 @@ struct Role {
   const char* label;
   double labelY;  // screen y of the label
 };
-constexpr std::array<Role, 3> kRoles{{{300, "RESUME", 500},
-                                      {0, "RESET SONG", 800},
-                                      {-300, "BACK MENU", 1100}}};
+constexpr std::array<Role, 3> kRoles{
+    {{300, "RESUME", 500}, {0, "RESET SONG", 800}, {-300, "BACK MENU", 1100}}};
 
 const Role* roleOf(int boton) {
   return boton >= 1 && boton <= 3 ? &kRoles[static_cast<std::size_t>(boton - 1)] : nullptr;

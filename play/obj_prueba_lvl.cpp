@@ -21,8 +21,7 @@ namespace kes {
 
 namespace {
 constexpr int kTrackStart = 0, kChartLoader = 5, kCompletionWatch = 6;
-constexpr const char* kLaneCodes[] = {"1.000000", "2.000000", "3.000000",
-                                      "4.000000", "5.000000"};
+constexpr const char* kLaneCodes[] = {"1.000000", "2.000000", "3.000000", "4.000000", "5.000000"};
 constexpr const char* kEndMarker = "6.000000";
 }  // namespace
 
@@ -73,9 +72,12 @@ void obj_prueba_lvl::onUpdate() {
 }
 
 void obj_prueba_lvl::onCountdown(int slot) {
-  if (slot == kTrackStart) trackStart();
-  else if (slot == kChartLoader) chartLoader();
-  else if (slot == kCompletionWatch) completionWatch();
+  if (slot == kTrackStart)
+    trackStart();
+  else if (slot == kChartLoader)
+    chartLoader();
+  else if (slot == kCompletionWatch)
+    completionWatch();
 }
 
 void obj_prueba_lvl::trackStart() {

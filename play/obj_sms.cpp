@@ -6,8 +6,10 @@
 namespace kes {
 
 void fadeOut(Entity& e) {
-  if (fgt(e.alpha, 0)) e.alpha -= 0.05 * G(e).delta_factor;
-  else e.destroy();
+  if (fgt(e.alpha, 0))
+    e.alpha -= 0.05 * G(e).delta_factor;
+  else
+    e.destroy();
 }
 
 obj_sms::obj_sms() : Entity(kKind) {

@@ -42,12 +42,16 @@ void obj_vida::onUpdate() {
   Globals& g = G(*this);
   const double step = kStep * g.delta_factor;
   if (palpito == 1) {
-    if (flt(xscale, kPeak)) xscale += step;
-    else palpito = 2;
+    if (flt(xscale, kPeak))
+      xscale += step;
+    else
+      palpito = 2;
   }
   if (palpito == 2) {
-    if (fgt(xscale, kRest)) xscale -= step;
-    else palpito = 0;
+    if (fgt(xscale, kRest))
+      xscale -= step;
+    else
+      palpito = 0;
   }
   yscale = xscale;
   if (fgt(g.vida, kFullLife)) g.vida = kFullLife;

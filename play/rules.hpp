@@ -24,9 +24,9 @@ struct DifficultyRules {
   const char* name;
   // Room x of the lanes a note may choose at random; empty: the note keeps its chart lane.
   std::span<const double> randomLanes;
-  double noteScale;     // horizontal scale of notes and ghosts
-  double lifePerHit;    // added after a hit
-  double lifePerMiss;   // taken off after a miss
+  double noteScale;    // horizontal scale of notes and ghosts
+  double lifePerHit;   // added after a hit
+  double lifePerMiss;  // taken off after a miss
   std::array<double, kDividers> dividerX;
   std::span<const KeyShot> keyShots;  // tested in this order
   std::array<double, kTouchZones> zoneX;

@@ -2,11 +2,11 @@
 // frame with a long chart's notes parked around a screenful of awake ones.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "play/autoplay.hpp"
@@ -107,7 +107,8 @@ void BM_PlayFrameWithParkedNotes(benchmark::State& state) {
   line.inactive = 1;
   line.vspeed = 0;
   for (int i = 0; i < parked; ++i)
-    host.scene().create<obj_nota>(kChartLaneX[static_cast<std::size_t>(i % 5)], 10000.0 + 100.0 * i);
+    host.scene().create<obj_nota>(kChartLaneX[static_cast<std::size_t>(i % 5)],
+                                  10000.0 + 100.0 * i);
   for (int i = 0; i < awake; ++i) {
     obj_nota& n = host.scene().create<obj_nota>(kChartLaneX[static_cast<std::size_t>(i % 5)], 0);
     n.y = line.y + 200 + 28.0 * i;

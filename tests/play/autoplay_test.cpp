@@ -1,6 +1,7 @@
 // The autoplay bot plays every level through at the best grade on every difficulty.
-#include "platform/ini.hpp"
 #include "play/autoplay.hpp"
+
+#include "platform/ini.hpp"
 #include "play/grades.hpp"
 #include "state/catalogue.hpp"
 #include "state/settings.hpp"

@@ -18,7 +18,8 @@ TEST_P(TimelineTest, EntriesTrackAndWatchFallOnTheirFrames) {
   const Timeline t = GetParam();
   // Notes far along the track, so that none is missed while the frames are counted.
   std::vector<std::pair<std::string, std::string>> chart;
-  for (int k = 1; k <= 250; ++k) chart.emplace_back(std::to_string(2000 + k) + ".000000", "3.000000");
+  for (int k = 1; k <= 250; ++k)
+    chart.emplace_back(std::to_string(2000 + k) + ".000000", "3.000000");
   playChart(chart, [&](Globals& g) { g.calibration = t.calibration; });
   const double ticksPerFrame = k60fps / 1e6 * t.calibration;
   const int stopFrame = t.watchFrame - 10;  // the track "ends" before the first test
@@ -75,10 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"5.000000", "1.000000"}, {"6.000000", "6.000000"}, {"9.000000", "2.000000"}},
                    1,
                    2},
-        LoaderCase{"NoMarkerStopsAtLastEntry",
-                   {{"5.000000", "1.000000"}, {"6.000000", "5.000000"}},
-                   2,
-                   2},
+        LoaderCase{
+            "NoMarkerStopsAtLastEntry", {{"5.000000", "1.000000"}, {"6.000000", "5.000000"}}, 2, 2},
         LoaderCase{"OtherCodeFormsLayNothing",
                    {{"5.000000", "1"},
                     {"6.000000", "2.0"},

@@ -63,8 +63,8 @@ TEST_P(RecordTest, OnlyAGreaterScoreInModeTwoRaisesTheRecordAndSavesIt) {
   });
   completeWith(c.score);
   EXPECT_DOUBLE_EQ((*g().recordsFor(c.difficulty))[4], c.after);
-  const char* prefix = std::string(c.difficulty) == "EASY" ? "global.pianorecord1["
-                                                           : "global.pianorecord3[";
+  const char* prefix =
+      std::string(c.difficulty) == "EASY" ? "global.pianorecord1[" : "global.pianorecord3[";
   EXPECT_DOUBLE_EQ(savedRecord(prefix, 4), c.saved);
 }
 
@@ -190,8 +190,10 @@ TEST_F(EndTest, LifeBarFillFollowsLifeWithinItsWidth) {
 
 TEST_F(EndTest, ScoreBarShowsTenDigitsOrMore) {
   playEmpty();
-  for (auto [score, text] : {std::pair{0.0, "0000000000"}, {1500.0, "0000001500"},
-                             {999999999.0, "0999999999"}, {12345678900.0, "12345678900"}}) {
+  for (auto [score, text] : {std::pair{0.0, "0000000000"},
+                             {1500.0, "0000001500"},
+                             {999999999.0, "0999999999"},
+                             {12345678900.0, "12345678900"}}) {
     g().puntaje = score;
     frame();
     EXPECT_TRUE(screenTextHas(text)) << text;

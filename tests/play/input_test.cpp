@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"EASY",
                 {{key::A, 600}, {key::S, 360}, {key::J, 120}, {key::K, kNone}, {key::L, kNone}}},
-        KeyCase{"HARD", {{key::A, 630}, {key::S, 450}, {key::J, 270}, {key::K, 90}, {key::L, kNone}}},
+        KeyCase{"HARD",
+                {{key::A, 630}, {key::S, 450}, {key::J, 270}, {key::K, 90}, {key::L, kNone}}},
         KeyCase{"INSANE",
                 {{key::A, 648}, {key::S, 504}, {key::J, 360}, {key::K, 218}, {key::L, 74}}}),
     [](const auto& info) { return std::string(info.param.difficulty); });

@@ -50,15 +50,15 @@ TEST_P(GapTest, SignAndPointsByGap) {
   EXPECT_EQ(judgementCounts(scene()), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gaps, GapTest,
-    ::testing::Values(GapCase{"Overlapping", 30, 0, 1500}, GapCase{"Gap249", kTouch + 249, 0, 1500},
-                      GapCase{"Gap250", kTouch + 250, 1, 1200},
-                      GapCase{"Gap500", kTouch + 500, 2, 800},
-                      GapCase{"Gap749_5", kTouch + 749.5, 2, 800},
-                      GapCase{"Gap750", kTouch + 750, 3, 500},
-                      GapCase{"PassedByTheLine", -10, 4, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gaps, GapTest,
+                         ::testing::Values(GapCase{"Overlapping", 30, 0, 1500},
+                                           GapCase{"Gap249", kTouch + 249, 0, 1500},
+                                           GapCase{"Gap250", kTouch + 250, 1, 1200},
+                                           GapCase{"Gap500", kTouch + 500, 2, 800},
+                                           GapCase{"Gap749_5", kTouch + 749.5, 2, 800},
+                                           GapCase{"Gap750", kTouch + 750, 3, 500},
+                                           GapCase{"PassedByTheLine", -10, 4, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JudgementTest, ShotsPassThroughNotesWhileTheFaderIsNotClear) {
   g().negrito = 0.5;
@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LifeCase{"HardMissBelowOneFails", "HARD", -1, false, true, -4, -4},
                       LifeCase{"InsaneHitAtOneGoesOn", "INSANE", 1, true, false, 2, 2},
                       LifeCase{"InsaneMissAtFourGoesBelowZero", "INSANE", 4, false, false, -2, -2},
-                      LifeCase{"EasyHitAboveFullIsCutByTheMeter", "EASY", 98, true, false, 103, 100},
+                      LifeCase{"EasyHitAboveFullIsCutByTheMeter", "EASY", 98, true, false, 103,
+                               100},
                       LifeCase{"EasyMissCostsOne", "EASY", 50, false, false, 49, 49}),
     [](const auto& info) { return std::string(info.param.name); });
 

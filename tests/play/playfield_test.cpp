@@ -42,9 +42,9 @@ TEST_F(PlayTest, FollowersTakeTheLinesPlaceBeforeItMovesAndTheViewIsTurned) {
 }
 
 TEST_F(PlayTest, DividersStandByDifficulty) {
-  for (auto [difficulty, want] :
-       {std::pair{"EASY", std::set<double>{240, 480}}, {"HARD", {180, 360, 540}},
-        {"INSANE", {144, 288, 432, 576}}}) {
+  for (auto [difficulty, want] : {std::pair{"EASY", std::set<double>{240, 480}},
+                                  {"HARD", {180, 360, 540}},
+                                  {"INSANE", {144, 288, 432, 576}}}) {
     HeadlessHost other(dir / difficulty, 3);
     other.start([&] { other.g().dificultad = difficulty; });
     other.game().gotoScene("Niveles");
@@ -105,7 +105,8 @@ TEST_F(PlayTest, LabelsDrawTheirTextsOnTheMenuScreens) {
     host.frame();
     auto texts = host.game().draw().screenTexts();
     for (const std::string& t : c.texts)
-      EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << "xd " << c.xd << ": " << t;
+      EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end())
+          << "xd " << c.xd << ": " << t;
     EXPECT_EQ(scene().view.angle, 0) << "only the play scene's view is turned";
     label.destroy();
   }
