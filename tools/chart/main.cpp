@@ -14,21 +14,24 @@
 namespace kes {
 namespace {
 
-nlohmann::json statsJson(const std::string& file, const ChartStats& s) {
-  auto opt = [](const auto& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
-  nlohmann::json j;
+nlohmann::ordered_json statsJson(const std::string& file, int level, const ChartStats& s) {
+  auto opt = [](const auto& v) {
+    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+  };
+  nlohmann::ordered_json j;
   j["file"] = file;
+  if (level) j["level"] = level;
   j["entries"] = s.entries;
   j["first_time"] = opt(s.firstTime);
   j["last_note"] = opt(s.lastNote);
   j["end_marker"] = opt(s.endMarker);
-  j["end_marker_s"] =
-      s.endMarker ? nlohmann::json(std::round(*s.endMarker / 6.0) / 10.0) : nlohmann::json(nullptr);
+  j["end_marker_s"] = s.endMarker ? nlohmann::ordered_json(std::round(*s.endMarker / 6.0) / 10.0)
+                                  : nlohmann::ordered_json(nullptr);
   j["codes"] = {s.codes[0], s.codes[1], s.codes[2], s.codes[3], s.codes[4]};
   j["smallest_gap"] = opt(s.smallestGap);
   j["median_gap"] = opt(s.medianGap);
   j["valid"] = s.valid;
-  j["error"] = s.valid ? nlohmann::json(nullptr) : nlohmann::json(s.error);
+  j["error"] = s.valid ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.error);
   return j;
 }
 
@@ -75,8 +78,7 @@ int runCheck(const std::vector<std::string>& files, bool builtin, bool asJson) {
     }
     if (!s.valid) rc = 1;
     if (asJson) {
-      auto j = statsJson(t.name, s);
-      if (t.level) j["level"] = t.level;
+      const auto j = statsJson(t.name, t.level, s);
       std::cout << j.dump() << "\n";
     } else {
       std::cout << (t.level ? "level " + std::to_string(t.level) + " (" + t.name + ")" : t.name)
