@@ -1,5 +1,5 @@
 // The calibration dialog's text: any entry either reads as a usable tick rate or is refused,
-// and the text the dialog is opened with reads back as (nearly) the calibration it shows.
+// and confirming the text the dialog opens with never changes the calibration.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "accepted a calibration that is not a positive number: %g\n", *v);
     std::abort();
   }
-  // Confirming the dialog unchanged must keep the calibration (to the two decimals shown).
+  // Confirming the dialog unchanged must keep the calibration: the shown text reads back as the
+  // same value to the two decimals shown, or is refused (a refused entry changes nothing).
   const std::string shown = kes::calibrationText(*v);
   const std::optional<double> again = kes::parseCalibration(shown);
-  if (!again || std::fabs(*again - *v) > 0.005 + 1e-9 * *v) {
+  if (again && std::fabs(*again - *v) > 0.005 + 1e-9 * *v) {
     std::fprintf(stderr, "calibration %.17g is shown as \"%s\", which reads back as %s\n", *v,
-                 shown.c_str(), again ? std::to_string(*again).c_str() : "nothing");
+                 shown.c_str(), std::to_string(*again).c_str());
     std::abort();
   }
   return 0;

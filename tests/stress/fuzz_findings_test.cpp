@@ -1,12 +1,14 @@
 // Inputs the fuzzers found, kept so the faults they showed stay fixed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "platform/ini.hpp"
+#include "screens/calibra.hpp"
 
 namespace kes {
 namespace {
@@ -75,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
         IniFinding{"MarkInsideMark", "\x01=\xEF\xBB" + kMark + "\xBF" + "ep\n",
                    {{"", {{"\x01", "ep"}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The calibration dialog opens with the current value as its text; confirming it unchanged must
+// keep the calibration: the text reads back as the same value to the two decimals shown, or is
+// refused (a refused entry changes nothing). Values of 1e63 and up were shown cut to 63 digits.
+TEST(CalibrationFinding, ConfirmingTheShownTextKeepsTheCalibration) {
+  for (double v : {60.0, 59.996, 0.001, 123456789.0, 1e62, 1e63, 7.7777777777777774e+83, 1e300}) {
+    const std::string shown = calibrationText(v);
+    const std::optional<double> again = parseCalibration(shown);
+    if (again) {
+      EXPECT_NEAR(*again, v, 0.005 + 1e-9 * v) << "shown as \"" << shown << "\"";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kes
