@@ -183,21 +183,25 @@ void drawDecoGamemode2(Canvas& cv) {
 }
 
 void drawEsquina(Canvas& cv) {
-  // The top-left corner piece: a chamfered bracket with circuit traces running off it.
-  auto bracket = [](float x, float y) {
-    Vec p{x, y};
+  // The bottom-left corner piece (the screens mirror it for the right): a chamfered bracket
+  // along the left and bottom edges with circuit traces running off it. Designed with the
+  // corner at the origin; `q` flips it onto the bottom row.
+  auto q = [](float x, float y) { return Vec{x, 200 - y}; };
+  auto bracket = [&](float x, float y) {
+    Vec p = q(x, y);
     float d = sdSegment(p, {14, 190}, {14, 44});
     d = std::min(d, sdSegment(p, {14, 44}, {44, 14}));
     d = std::min(d, sdSegment(p, {44, 14}, {190, 14}));
     return d - 3.5f;
   };
   glow(cv, whole(cv), bracket, kCyan, 5, 0.7f);
-  fill(cv, whole(cv), bracket, [](float x, float y) {
-    float u = clamp01((x + y) / 240);
-    return withAlpha(mix(kWhite, kCyan, u), 1 - smoothstep(120, 200, std::max(x, y)));
+  fill(cv, whole(cv), bracket, [&](float x, float y) {
+    Vec p = q(x, y);
+    float u = clamp01((p.x + p.y) / 240);
+    return withAlpha(mix(kWhite, kCyan, u), 1 - smoothstep(120, 200, std::max(p.x, p.y)));
   });
-  auto traces = [](float x, float y) {
-    Vec p{x, y};
+  auto traces = [&](float x, float y) {
+    Vec p = q(x, y);
     float d = std::min(sdSegment(p, {34, 60}, {34, 120}), sdSegment(p, {60, 34}, {130, 34}));
     d = std::min(d, std::min(sdSegment(p, {34, 60}, {56, 38}), sdSegment(p, {50, 70}, {70, 50})));
     d = std::min(d, sdSegment(p, {70, 50}, {100, 50}));
@@ -206,7 +210,8 @@ void drawEsquina(Canvas& cv) {
   glow(cv, whole(cv), traces, kPink, 3, 0.5f);
   fillSolid(cv, whole(cv), traces, rgb(255, 150, 220));
   for (Vec n : {Vec{34, 122}, Vec{132, 34}, Vec{102, 50}, Vec{50, 70}}) {
-    fillSolid(cv, around(n, 8, 8), [n](float x, float y) { return std::fabs(sdCircle({x, y}, n, 4)) - 1.4f; }, kWhite);
+    Vec at{n.x, 200 - n.y};
+    fillSolid(cv, around(at, 8, 8), [at](float x, float y) { return std::fabs(sdCircle({x, y}, at, 4)) - 1.4f; }, kWhite);
   }
 }
 

@@ -273,17 +273,22 @@ void inferno(Canvas& cv, Color col, float k, float s) {
       float phase = hash2(i, layer, 25) * 6.28f;
       auto tongue = [=](float x, float y) {
         float u = (h - y) / height;  // 0 at the base, 1 at the tip
-        if (u > 1) return (u - 1) * height;
+        if (u > 1) {
+          float tipX = cx + std::sin(4.2f + phase) * half * 0.35f;
+          return length(Vec{x - tipX, y - (h - height)});
+        }
         float sway = std::sin(u * 4.2f + phase) * half * 0.35f * u;
         float reach = half * std::pow(std::max(0.f, 1 - u), 0.6f) * (0.8f + 0.2f * std::cos(u * 3));
         return std::fabs(x - cx - sway) - reach;
       };
       Bounds b = around({cx, h - height / 2}, half * 1.6f + 8, height / 2 + 8);
-      Color outer = layer ? mix(col, kWhite, 0.3f) : rgb(255, 90, 40);
+      Color outer = layer ? rgb(255, 190, 120) : rgb(255, 80, 30);
+      glow(cv, {b.x0 - 24, b.y0 - 24, b.x1 + 24, b.y1 + 24}, tongue, rgb(255, 90, 30), 6 * s, 0.35f * k);
       fill(cv, b, tongue, [&](float, float y) {
         float u = clamp01((h - y) / height);
-        return withAlpha(mix(outer, layer ? kWhite : rgb(255, 170, 80), u * 0.6f), k * (layer ? 0.55f : 0.45f) * (1 - u * 0.6f));
-      }, 2.f);
+        Color c = mix(outer, layer ? mix(col, kWhite, 0.6f) : rgb(255, 150, 60), u);
+        return withAlpha(c, k * (layer ? 0.7f : 0.6f) * (1 - u * 0.5f));
+      }, 2.f, Blend::Add);
     }
   }
   for (int i = 0; i < 40; ++i) {

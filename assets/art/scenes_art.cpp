@@ -30,6 +30,31 @@ void coverFrame(Canvas& cv, Color col) {
        [](float, float y) { return rgb(255, 255, 255, 0.10f * (1 - smoothstep(0, 120, y))); }, 1.f);
 }
 
+// The covers' emblems, for the levels whose motif wants a centre.
+void coverEmblem(Canvas& cv, int level, Color col) {
+  Color light = mix(col, kWhite, 0.6f);
+  if (level == 4) {
+    TextLayout t = layoutText("PRESS START", {120, 64}, 18, 0.1f);
+    glowText(cv, t, 4, col, 3, 0.9f);
+    fillText(cv, t, 4, [&](float, float) { return light; });
+  } else if (level == 9) {
+    auto bar = [](float x, float y) { return sdBox({x, y}, {120, 124}, {96, 20}, 3); };
+    glow(cv, around({120, 124}, 130, 50), bar, col, 4, 0.5f);
+    fillSolid(cv, around({120, 124}, 100, 24), bar, rgb(4, 4, 6));
+    TextLayout t = layoutText("CENSORED", {120, 124}, 20, 0.1f);
+    fillText(cv, t, 4, [&](float, float) { return light; });
+  } else if (level == 10) {
+    for (int i = 0; i < 3; ++i) {
+      float y = 86 + i * 26.f;
+      auto chev = [y](float x, float py) {
+        return std::min(sdSegment({x, py}, {92, y - 12}, {120, y + 12}), sdSegment({x, py}, {120, y + 12}, {148, y - 12})) - 5;
+      };
+      glow(cv, around({120, y}, 60, 44), chev, col, 4, 0.8f);
+      fillSolid(cv, around({120, y}, 36, 22), chev, withAlpha(mix(kWhite, col, i * 0.3f), 1 - i * 0.25f));
+    }
+  }
+}
+
 }  // namespace
 
 void drawBackground(Canvas& cv, int frame) {
@@ -67,6 +92,7 @@ void drawPortada(Canvas& cv, int frame) {
   }, Blend::Add);
   paintMotif(cv, level, col, 1.f);
   vignette(cv, 0.4f);
+  coverEmblem(cv, level, col);
   coverFrame(cv, col);
 }
 

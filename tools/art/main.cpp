@@ -3,6 +3,7 @@
 //   kestrune-art --sheet FILE.png    all sprites on one contact sheet
 //   kestrune-art --mock-play FILE.png [LEVEL]   a play screen put together from the sprites
 //   kestrune-art --mock-song FILE.png [LEVEL]   the song screen, likewise
+//   kestrune-art --mock-album FILE.png | --mock-splash FILE.png
 //   kestrune-art --zoom NAME FACTOR FILE.png    one sprite's frames enlarged, on a checker board
 //   kestrune-art --time              how long drawing every sprite takes
 #include <chrono>
@@ -24,7 +25,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
-               " --mock-song FILE.png [LEVEL] | --zoom NAME FACTOR FILE.png | --time\n");
+               " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | --zoom NAME FACTOR FILE.png | --time\n");
 }
 
 bool save(const std::string& path, const Image& img) {
@@ -124,33 +125,53 @@ int mockPlay(const std::string& path, int level) {
 }
 
 int mockSong(const std::string& path, int level) {
+  // Laid out as the song screen places its pieces.
   Screen sc(720, 1600);
   sc.fill(9, 7, 22);
   const int* c = kLevelRgb[level - 1];
   Tint tint = tintOf(c[0], c[1], c[2]);
-  put(sc, spr::esquina, 0, 0, 0, 1, 1);
-  put(sc, spr::esquina, 0, 720, 0, -1, 1);
-  put(sc, spr::esquina, 0, 0, 1600, 1, -1);
-  put(sc, spr::esquina, 0, 720, 1600, -1, -1);
-  put(sc, spr::linea, 0, 360, 45, 1, 1);
-  sc.text("SELECT A SONG", 360, 45, 24, {1, 1, 1});
+  put(sc, spr::portadas, level - 1, 360, 690, 2.5, 2.5);
   put(sc, spr::linea, 0, 360, 165, 1.2, 1.2);
-  sc.text("LEVEL NAME", 360, 165, 24, {1, 1, 1});
-  put(sc, spr::deco_gamemode_2, 0, 360, 300, 1, 1, tint);
-  put(sc, spr::portadas, level - 1, 360, 700, 2.4, 2.4);
-  put(sc, spr::flecha, 0, 70, 700, 1, 1);
-  put(sc, spr::flecha, 1, 650, 700, 1, 1);
-  put(sc, spr::button, 0, 360, 1150, 1, 1);
-  sc.text(std::to_string(level), 360, 1158, 34, {0, 0, 0});
-  put(sc, spr::gamemodes, 0, 170, 1330, 1, 1);
-  put(sc, spr::gamemodes, 1, 550, 1330, 1, 1);
-  put(sc, spr::calibra, 0, 600, 1150, 1, 1);
-  put(sc, spr::button, 4, 120, 1150, 1, 1);
-  put(sc, spr::button, 1, 200, 1460, 0.8, 0.8);
-  put(sc, spr::button, 5, 360, 1460, 0.8, 0.8);
-  put(sc, spr::button, 6, 520, 1460, 0.8, 0.8);
+  sc.text("LEVEL NAME", 360, 165, 26, {1, 1, 1});
+  put(sc, spr::linea, 0, 360, 45, 1, 1);
+  sc.text("HARD", 360, 45, 24, {1, 1, 1});
+  put(sc, spr::button, 4, 85, 300, 1, 1);
+  put(sc, spr::flecha, 0, 90, 1090, 1, 1);
+  put(sc, spr::flecha, 1, 630, 1090, 1, 1);
+  put(sc, spr::gamemodes, 0, 360, 1090, 1, 1);
+  put(sc, spr::button, 0, 135, 1290, 1, 1);
+  sc.text(std::to_string(level), 135, 1298, 34, {0, 0, 0});
+  put(sc, spr::calibra, 0, 285, 1290, 1, 1);
+  put(sc, spr::button, 1, 435, 1290, 1, 1);
+  put(sc, spr::button, 6, 585, 1290, 1, 1);
+  put(sc, spr::deco_gamemode_2, 0, 360, 1475, 1, 0.6, tint, 0.85);
+  put(sc, spr::esquina, 0, 0, 1400, 1, 1);
+  put(sc, spr::esquina, 0, 720, 1400, -1, 1);
+  sc.text("RECORD 0", 360, 1475, 22, {1, 1, 1});
+  return save(path, sc.image()) ? 0 : 1;
+}
+
+int mockAlbum(const std::string& path) {
+  Screen sc(720, 1600);
+  sc.fill(9, 7, 22);
+  put(sc, spr::linea, 0, 360, 45, 1, 1);
+  sc.text("ALBUMS", 360, 45, 24, {1, 1, 1});
+  put(sc, spr::portadas_2, 0, 360, 700, 2.4, 2.4);
+  put(sc, spr::flecha, 0, 90, 1090, 1, 1);
+  put(sc, spr::flecha, 1, 630, 1090, 1, 1);
+  for (int i = 0; i < 3; ++i) put(sc, spr::button, i == 0 ? 1 : i == 1 ? 5 : 6, 210 + i * 150, 1350, 1, 1);
   put(sc, spr::linea, 0, 360, 1570, 1, 1);
-  sc.text("TAP THE COVER TO PLAY", 360, 1570, 20, {1, 1, 1});
+  sc.text("TAP AN ALBUM", 360, 1570, 22, {1, 1, 1});
+  return save(path, sc.image()) ? 0 : 1;
+}
+
+int mockSplash(const std::string& path) {
+  Screen sc(720, 1600);
+  sc.fill(0, 0, 0);
+  put(sc, spr::logo, 0, 360, 920, 1, -0.5, {}, 0.5);
+  put(sc, spr::logo, 0, 360, 640, 1, 1);
+  put(sc, spr::logo, 0, 360, 1340, 0.3, 0.3);
+  sc.text("TAP THE SCREEN TO START", 360, 1450, 24, {1, 1, 1});
   return save(path, sc.image()) ? 0 : 1;
 }
 
@@ -209,6 +230,8 @@ int main(int argc, char** argv) {
   if (a == "--sheet" && argc >= 3) return sheet(argv[2]);
   if (a == "--mock-play" && argc >= 3) return mockPlay(argv[2], levelArg(argc, argv));
   if (a == "--mock-song" && argc >= 3) return mockSong(argv[2], levelArg(argc, argv));
+  if (a == "--mock-album" && argc >= 3) return mockAlbum(argv[2]);
+  if (a == "--mock-splash" && argc >= 3) return mockSplash(argv[2]);
   if (a == "--zoom" && argc >= 5) return zoom(argv[2], std::atof(argv[3]), argv[4]);
   if (a.rfind("--", 0) == 0) {
     usage();
