@@ -81,12 +81,15 @@ void obj_creador_lvl::save() {
   const std::string name = fileName();
   const std::filesystem::path path = K(*this).dataPath(name);
   EventLog* log = game().services().log;
-  // One open and close per entry: an interrupted save keeps every entry written before it.
-  for (int i = fpn; i >= 1; --i) {
-    const auto n = static_cast<std::size_t>(i);
+  // All entries in one write: rewriting the file once per entry froze the game for seconds on
+  // a long recording, and a save cut short left old and new entries mixed in the file.
+  if (fpn >= 1) {
     IniFile ini(path, log);
-    ini.writeReal(name, "Nota_[" + std::to_string(i) + "]", Nota_[n]);
-    ini.writeReal(name, "Alarm_[" + std::to_string(i) + "]", Alarm_[n]);
+    for (int i = fpn; i >= 1; --i) {
+      const auto n = static_cast<std::size_t>(i);
+      ini.writeReal(name, "Nota_[" + std::to_string(i) + "]", Nota_[n]);
+      ini.writeReal(name, "Alarm_[" + std::to_string(i) + "]", Alarm_[n]);
+    }
     ini.close();
   }
   count_alarm = 0;

@@ -141,14 +141,16 @@ TEST_F(RecorderTest, LaterSavesRewriteEveryEntryAndOlderHigherKeysStay) {
   EXPECT_EQ(read("Alarm_[4]"), "999.000000");
 }
 
-TEST_F(RecorderTest, ASaveOpensAndClosesTheFileOncePerEntry) {
+// One write per save, so a save cut short leaves the old file or the new one, never a mix.
+TEST_F(RecorderTest, ASaveWritesEveryEntryInOneWrite) {
   for (int k : {key::A, key::S, key::J}) tap({k});
   host.log.clear();
   tap({key::Space});
   int writes = 0;
   for (const auto& e : host.log.events()) writes += e == "write 8.txt";
-  EXPECT_EQ(writes, 3);
+  EXPECT_EQ(writes, 1);
   IniFile ini(file());
+  EXPECT_EQ(ini.readString("8.txt", "Nota_[1]", ""), "1.000000");
   EXPECT_EQ(ini.readString("8.txt", "Nota_[3]", ""), "3.000000");
 }
 
