@@ -155,6 +155,23 @@ TEST_F(PauseTest, ResumeRunsTheLevelAgainButHitsWaitForAClearFader) {
   EXPECT_EQ(count(kindId("obj_bala")), 1);
 }
 
+TEST_F(PauseTest, ThePauseHoldsTheLoaderAndTheResumeGoesOnWithTheNextEntry) {
+  play([](Globals& g) { g.nivel = 10; });  // 2,751 entries: still loading when the track starts
+  obj_prueba_lvl* c = scene().first<obj_prueba_lvl>();
+  openMenu();
+  ASSERT_TRUE(c->parked());
+  const int read = c->fpn;
+  const int laid = notesLaid();
+  frames(50);
+  EXPECT_EQ(c->fpn, read);
+  EXPECT_EQ(notesLaid(), laid);
+  click(kResume);
+  frame();  // the resume: the controller's pending countdown runs again from the next frame
+  frames(10);
+  EXPECT_EQ(c->fpn, read + 10);
+  EXPECT_EQ(notesLaid(), laid + 10);
+}
+
 TEST_F(PauseTest, ResetRestartsTheLevel) {
   playEmpty();
   openMenu();
