@@ -107,3 +107,24 @@ TEST(SimCli, BadInputGetsOneLineAndCodeTwo) {
 }
 
 }  // namespace
+
+// The whole road a player walks, with taps where the controls are drawn; every frame in which
+// something happens must match the recorded trace.
+TEST(SimCli, PlayerRoadFromSplashToANewRecord) {
+  const std::string src = KES_SOURCE_DIR;
+  auto r = run("--data " + tempDir("road") + " --fps 60 --frames 10700 --autoplay --script " +
+               src + "/tests/tools/road.txt --trace " +
+               "frame,scene,nivel,dificultad,puntaje,grades,pianorecord2[3],events");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string happened;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);)
+    if (l.find("\"events\":[]") == std::string::npos) happened += l + "\n";
+  std::ifstream want(src + "/tests/tools/road.expected");
+  std::stringstream ws;
+  ws << want.rdbuf();
+  EXPECT_EQ(happened, ws.str());
+  auto texts = run("--data " + tempDir("road2") + " --fps 60 --frames 10700 --autoplay --script " +
+                   src + "/tests/tools/road.txt --trace-every 10700 --trace texts");
+  EXPECT_NE(texts.out.find("Record: 906000"), std::string::npos) << texts.out;
+}
