@@ -97,8 +97,8 @@ void drawPause(Canvas& cv) {
 }
 
 void drawPauseButtons(Canvas& cv) {
-  // Seen turned half a circle, so the rim runs the same way along both long edges.
-  plate(cv, {210, 75}, {192, 54}, 30, 4.f, kCyan, kPink);
+  // A world picture: the play view turns it half a circle, so it is stored lit from below.
+  plate(cv, {210, 75}, {192, 54}, 30, 4.f, kCyan, kPink, true);
 }
 
 void drawGamemodes(Canvas& cv, int frame) {

@@ -4,20 +4,21 @@
 
 namespace kes::art {
 
-void plate(Canvas& cv, Vec c, Vec half, float radius, float haloRadius, Color rimA, Color rimB) {
+void plate(Canvas& cv, Vec c, Vec half, float radius, float haloRadius, Color rimA, Color rimB, bool turned) {
+  const float up = turned ? -1.f : 1.f;
   auto body = [=](float x, float y) { return sdBox({x, y}, c, half, radius); };
   Bounds b = around(c, half.x + haloRadius * 4, half.y + haloRadius * 4);
   float diag = half.x + half.y;
   auto rimAt = [=](float x, float y) {
-    return mix(rimA, rimB, clamp01(((x - c.x) + (y - c.y)) / (2 * diag) + 0.5f));
+    return mix(rimA, rimB, clamp01(up * ((x - c.x) + (y - c.y)) / (2 * diag) + 0.5f));
   };
   glow(cv, b, body, mix(rimA, rimB, 0.5f), haloRadius, 0.45f, Blend::Over);
   fill(cv, b, body, [=](float, float y) {
-    return mix(kPlateTop, kPlateBottom, clamp01((y - (c.y - half.y)) / (2 * half.y)));
+    return mix(kPlateTop, kPlateBottom, clamp01((up * (y - c.y) + half.y) / (2 * half.y)));
   });
   // Soft sheen on the upper half of the glass.
   fill(cv, b, [=](float x, float y) {
-    return std::max(body(x, y) + 3, sdBox({x, y}, {c.x, c.y - half.y * 0.5f}, {half.x, half.y * 0.5f}, radius));
+    return std::max(body(x, y) + 3, sdBox({x, y}, {c.x, c.y - up * half.y * 0.5f}, {half.x, half.y * 0.5f}, radius));
   }, [](float, float) { return rgb(255, 255, 255, 0.06f); }, 2.f);
   fill(cv, b, [=](float x, float y) { return std::fabs(body(x, y) + 2.f) - 1.6f; }, rimAt);
   fill(cv, b, [=](float x, float y) { return std::fabs(body(x, y) + 2.f) - 0.6f; },

@@ -14,9 +14,10 @@ inline const Color kViolet = rgb(150, 104, 255);
 inline const Color kGold = rgb(255, 214, 112);
 inline const Color kWhite = rgb(255, 255, 255);
 
-// A rounded glass plate with a gradient rim and an outer halo.
+// A rounded glass plate with a gradient rim and an outer halo. A `turned` plate is lit from
+// its bottom row, for world pictures that the play view shows upside down.
 void plate(Canvas& cv, Vec c, Vec half, float radius, float haloRadius, Color rimA = kCyan,
-           Color rimB = kPink);
+           Color rimB = kPink, bool turned = false);
 // A white shape with a coloured halo: the look of every icon.
 template <class Sdf>
 void icon(Canvas& cv, Bounds b, Sdf sdf, Color halo = kCyan, Color body = kWhite) {
