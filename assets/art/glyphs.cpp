@@ -128,11 +128,16 @@ float sdStrokes(Vec p, const std::vector<Segment>& segs) {
   return d;
 }
 
-void glowText(Canvas& cv, const TextLayout& t, float weight, Color c, float radius, float strength) {
+void glowText(Canvas& cv, const TextLayout& t, float weight, Color c, float radius,
+              float strength) {
   int m = static_cast<int>(weight + radius * 4) + 2;
   for (const GlyphStrokes& g : t.glyphs)
-    glow(cv, {g.box.x0 - m, g.box.y0 - m, g.box.x1 + m, g.box.y1 + m},
-         [&](float x, float y) { return sdStrokes({x, y}, g.segs) - weight * 0.5f; }, c, radius, strength);
+    glow(
+        cv, {g.box.x0 - m, g.box.y0 - m, g.box.x1 + m, g.box.y1 + m},
+        [&](float x, float y) {
+          return sdStrokes({x, y}, g.segs) - weight * 0.5f;
+        },
+        c, radius, strength);
 }
 
 }  // namespace kes::art

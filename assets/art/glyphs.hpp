@@ -29,11 +29,16 @@ float sdStrokes(Vec p, const std::vector<Segment>& segs);
 
 // Fill the letters with strokes `weight` px wide and paint(x, y).
 template <class Paint>
-void fillText(Canvas& cv, const TextLayout& t, float weight, Paint paint, Blend mode = Blend::Over) {
+void fillText(Canvas& cv, const TextLayout& t, float weight, Paint paint,
+              Blend mode = Blend::Over) {
   int m = static_cast<int>(weight) + 2;
   for (const GlyphStrokes& g : t.glyphs)
-    fill(cv, {g.box.x0 - m, g.box.y0 - m, g.box.x1 + m, g.box.y1 + m},
-         [&](float x, float y) { return sdStrokes({x, y}, g.segs) - weight * 0.5f; }, paint, 1.f, mode);
+    fill(
+        cv, {g.box.x0 - m, g.box.y0 - m, g.box.x1 + m, g.box.y1 + m},
+        [&](float x, float y) {
+          return sdStrokes({x, y}, g.segs) - weight * 0.5f;
+        },
+        paint, 1.f, mode);
 }
 void glowText(Canvas& cv, const TextLayout& t, float weight, Color c, float radius, float strength);
 

@@ -29,7 +29,8 @@ struct Color {
 inline Color rgb(int r, int g, int b, float a = 1) { return {r / 255.f, g / 255.f, b / 255.f, a}; }
 inline Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 inline Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
 inline Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
@@ -110,12 +111,14 @@ void fill(Canvas& cv, Bounds b, Sdf sdf, Paint paint, float soft = 1.f, Blend mo
 }
 template <class Sdf>
 void fillSolid(Canvas& cv, Bounds b, Sdf sdf, Color c, float soft = 1.f, Blend mode = Blend::Over) {
-  fill(cv, b, sdf, [c](float, float) { return c; }, soft, mode);
+  fill(
+      cv, b, sdf, [c](float, float) { return c; }, soft, mode);
 }
 // Stroke the outline of sdf with a line `width` px wide.
 template <class Sdf>
 void stroke(Canvas& cv, Bounds b, Sdf sdf, float width, Color c, Blend mode = Blend::Over) {
-  fillSolid(cv, b, [&](float x, float y) { return std::fabs(sdf(x, y)) - width * 0.5f; }, c, 1.f, mode);
+  fillSolid(
+      cv, b, [&](float x, float y) { return std::fabs(sdf(x, y)) - width * 0.5f; }, c, 1.f, mode);
 }
 // A soft halo outside (and full light inside) the shape, falling off over `radius` px.
 template <class Sdf>

@@ -12,7 +12,8 @@ void paintMotif(Canvas& cv, int level, Color col, float k);
 
 template <class F>
 void paintAll(Canvas& cv, F f, Blend mode = Blend::Over) {
-  fill(cv, whole(cv), [](float, float) { return -1.f; }, f, 1.f, mode);
+  fill(
+      cv, whole(cv), [](float, float) { return -1.f; }, f, 1.f, mode);
 }
 // Coverage of a line `w` px wide at distance d from its centre.
 inline float lineCover(float d, float w) { return clamp01(w * 0.5f + 0.5f - std::fabs(d)); }

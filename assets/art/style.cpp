@@ -4,7 +4,8 @@
 
 namespace kes::art {
 
-void plate(Canvas& cv, Vec c, Vec half, float radius, float haloRadius, Color rimA, Color rimB, bool turned) {
+void plate(Canvas& cv, Vec c, Vec half, float radius, float haloRadius, Color rimA, Color rimB,
+           bool turned) {
   const float up = turned ? -1.f : 1.f;
   auto body = [=](float x, float y) { return sdBox({x, y}, c, half, radius); };
   Bounds b = around(c, half.x + haloRadius * 4, half.y + haloRadius * 4);
@@ -17,12 +18,18 @@ void plate(Canvas& cv, Vec c, Vec half, float radius, float haloRadius, Color ri
     return mix(kPlateTop, kPlateBottom, clamp01((up * (y - c.y) + half.y) / (2 * half.y)));
   });
   // Soft sheen on the upper half of the glass.
-  fill(cv, b, [=](float x, float y) {
-    return std::max(body(x, y) + 3, sdBox({x, y}, {c.x, c.y - up * half.y * 0.5f}, {half.x, half.y * 0.5f}, radius));
-  }, [](float, float) { return rgb(255, 255, 255, 0.06f); }, 2.f);
-  fill(cv, b, [=](float x, float y) { return std::fabs(body(x, y) + 2.f) - 1.6f; }, rimAt);
-  fill(cv, b, [=](float x, float y) { return std::fabs(body(x, y) + 2.f) - 0.6f; },
-       [=](float x, float y) { return withAlpha(mix(rimAt(x, y), kWhite, 0.6f), 0.8f); });
+  fill(
+      cv, b,
+      [=](float x, float y) {
+        return std::max(body(x, y) + 3, sdBox({x, y}, {c.x, c.y - up * half.y * 0.5f},
+                                              {half.x, half.y * 0.5f}, radius));
+      },
+      [](float, float) { return rgb(255, 255, 255, 0.06f); }, 2.f);
+  fill(
+      cv, b, [=](float x, float y) { return std::fabs(body(x, y) + 2.f) - 1.6f; }, rimAt);
+  fill(
+      cv, b, [=](float x, float y) { return std::fabs(body(x, y) + 2.f) - 0.6f; },
+      [=](float x, float y) { return withAlpha(mix(rimAt(x, y), kWhite, 0.6f), 0.8f); });
 }
 
 float sdArc(Vec p, Vec c, float r, float a0, float a1) {

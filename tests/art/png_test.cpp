@@ -1,4 +1,6 @@
 // The PNG writer, read back by an independent decoder of stored deflate blocks.
+#include "assets/art/png.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
-
-#include "assets/art/png.hpp"
 
 namespace kes {
 namespace {
@@ -25,7 +25,8 @@ TEST(Png, ChecksumsMatchTheirReferenceValues) {
 }
 
 std::uint32_t be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
 
 // Minimal reader for what the writer promises: RGBA8, filter 0, stored blocks.
@@ -53,7 +54,8 @@ std::optional<Image> decode(const std::vector<std::uint8_t>& f) {
     }
     pos += 12 + len;
   }
-  if (!ended || z.size() < 6 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[0] & 0x0F) != 8) return std::nullopt;
+  if (!ended || z.size() < 6 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[0] & 0x0F) != 8)
+    return std::nullopt;
   std::vector<std::uint8_t> raw;
   size_t p = 2;
   for (bool last = false; !last;) {
@@ -69,7 +71,8 @@ std::optional<Image> decode(const std::vector<std::uint8_t>& f) {
   if (raw.size() != (row + 1) * img.height) return std::nullopt;
   for (int y = 0; y < img.height; ++y) {
     if (raw[y * (row + 1)] != 0) return std::nullopt;
-    img.rgba.insert(img.rgba.end(), raw.begin() + y * (row + 1) + 1, raw.begin() + (y + 1) * (row + 1));
+    img.rgba.insert(img.rgba.end(), raw.begin() + y * (row + 1) + 1,
+                    raw.begin() + (y + 1) * (row + 1));
   }
   return img;
 }
@@ -100,7 +103,8 @@ TEST(Png, WritesTheEncodedFileAndRefusesBadInput) {
   std::string path = (dir / "pattern.png").string();
   ASSERT_TRUE(writePng(path, img));
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   EXPECT_TRUE(bytes == encodePng(img));
 
   EXPECT_FALSE(writePng((dir / "no_such_dir" / "x.png").string(), img));

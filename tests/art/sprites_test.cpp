@@ -1,11 +1,12 @@
 // The drawn sprites against what the game needs from them.
+#include "assets/sprites.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "assets/art.hpp"
-#include "assets/sprites.hpp"
 
 namespace kes {
 namespace {

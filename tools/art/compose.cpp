@@ -22,8 +22,8 @@ void Screen::fill(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   }
 }
 
-void Screen::draw(const SpriteInfo& s, const Image& strip, int frame, double x, double y, double sx, double sy,
-                  Tint tint, double alpha) {
+void Screen::draw(const SpriteInfo& s, const Image& strip, int frame, double x, double y, double sx,
+                  double sy, Tint tint, double alpha) {
   if (sx == 0 || sy == 0) return;
   // Screen extent of the frame.
   double xa = x - s.originX * sx, xb = x + (s.width - s.originX) * sx;
@@ -57,7 +57,8 @@ void Screen::draw(const SpriteInfo& s, const Image& strip, int frame, double x, 
       std::uint8_t* d = &img_.rgba[(static_cast<size_t>(py) * img_.width + px) * 4];
       for (int c = 0; c < 3; ++c) {
         float src = pm[c] / pm[3] * t[c];
-        d[c] = static_cast<std::uint8_t>(std::lround(std::clamp(src * a + d[c] / 255.f * (1 - a), 0.f, 1.f) * 255));
+        d[c] = static_cast<std::uint8_t>(
+            std::lround(std::clamp(src * a + d[c] / 255.f * (1 - a), 0.f, 1.f) * 255));
       }
     }
 }
@@ -65,13 +66,17 @@ void Screen::draw(const SpriteInfo& s, const Image& strip, int frame, double x, 
 void Screen::text(std::string_view s, double cx, double cy, double cap, Tint colour) {
   // Painted on a small canvas around the words, then laid over the screen.
   float w = static_cast<float>(cap) * 0.16f;
-  int bw = static_cast<int>(art::textWidth(s, static_cast<float>(cap)) + cap) + 16, bh = static_cast<int>(cap * 2) + 16;
-  int ox = static_cast<int>(std::floor(cx)) - bw / 2, oy = static_cast<int>(std::floor(cy)) - bh / 2;
+  int bw = static_cast<int>(art::textWidth(s, static_cast<float>(cap)) + cap) + 16,
+      bh = static_cast<int>(cap * 2) + 16;
+  int ox = static_cast<int>(std::floor(cx)) - bw / 2,
+      oy = static_cast<int>(std::floor(cy)) - bh / 2;
   art::Canvas cv(bw, bh);
-  art::TextLayout t = art::layoutText(
-      s, {static_cast<float>(cx - ox), static_cast<float>(cy - oy)}, static_cast<float>(cap), 0.1f);
+  art::TextLayout t = art::layoutText(s, {static_cast<float>(cx - ox), static_cast<float>(cy - oy)},
+                                      static_cast<float>(cap), 0.1f);
   art::fillText(cv, t, w + 5, [](float, float) { return art::Color{0, 0, 0, 1}; });
-  art::fillText(cv, t, w, [&](float, float) { return art::Color{colour.r, colour.g, colour.b, 1}; });
+  art::fillText(cv, t, w, [&](float, float) {
+    return art::Color{colour.r, colour.g, colour.b, 1};
+  });
   Image layer{bw, bh, std::vector<std::uint8_t>(static_cast<size_t>(bw) * bh * 4)};
   cv.storeInto(layer, 0);
   for (int y = 0; y < bh; ++y)
@@ -81,7 +86,8 @@ void Screen::text(std::string_view s, double cx, double cy, double cap, Tint col
       const std::uint8_t* l = &layer.rgba[(static_cast<size_t>(y) * bw + x) * 4];
       std::uint8_t* d = &img_.rgba[(static_cast<size_t>(sy) * img_.width + sx) * 4];
       float a = l[3] / 255.f;
-      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(std::lround(l[c] * a + d[c] * (1 - a)));
+      for (int c = 0; c < 3; ++c)
+        d[c] = static_cast<std::uint8_t>(std::lround(l[c] * a + d[c] * (1 - a)));
     }
 }
 

@@ -18,8 +18,8 @@ class Screen {
   Screen(int w, int h);
   void fill(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   // Negative scales mirror; both negative is the half turn of the play view.
-  void draw(const SpriteInfo& s, const Image& strip, int frame, double x, double y, double sx, double sy,
-            Tint tint = {}, double alpha = 1);
+  void draw(const SpriteInfo& s, const Image& strip, int frame, double x, double y, double sx,
+            double sy, Tint tint = {}, double alpha = 1);
   // Words in the art's own letterforms, for mock labels.
   void text(std::string_view s, double cx, double cy, double cap, Tint colour);
   const Image& image() const { return img_; }

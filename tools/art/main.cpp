@@ -25,7 +25,8 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
-               " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | --zoom NAME FACTOR FILE.png | --time\n");
+               " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | "
+               "--zoom NAME FACTOR FILE.png | --time\n");
 }
 
 bool save(const std::string& path, const Image& img) {
@@ -42,13 +43,13 @@ const Image& strip(const SpriteInfo& s) {
   return it->second;
 }
 
-void put(Screen& sc, const SpriteInfo& s, int frame, double x, double y, double sx, double sy, Tint t = {},
-         double a = 1) {
+void put(Screen& sc, const SpriteInfo& s, int frame, double x, double y, double sx, double sy,
+         Tint t = {}, double a = 1) {
   sc.draw(s, strip(s), frame, x, y, sx, sy, t, a);
 }
 
-const int kLevelRgb[10][3] = {{173, 88, 122}, {215, 0, 215},  {189, 85, 234}, {138, 68, 138},
-                              {77, 100, 150}, {115, 208, 226}, {255, 10, 10}, {223, 209, 207},
+const int kLevelRgb[10][3] = {{173, 88, 122},  {215, 0, 215},   {189, 85, 234}, {138, 68, 138},
+                              {77, 100, 150},  {115, 208, 226}, {255, 10, 10},  {223, 209, 207},
                               {150, 150, 150}, {43, 233, 131}};
 
 void checker(Screen& sc) {
@@ -94,7 +95,8 @@ int sheet(const std::string& path) {
     sc.text(r.s->name, 20 + kes::art::textWidth(r.s->name, 18) / 2, y + 12, 18, {1, 1, 1});
     for (int f = 0; f < r.s->frames; ++f) {
       double x = 20 + f * r.s->width * r.scale;
-      put(sc, *r.s, f, x + r.s->originX * r.scale, y + 32 + r.s->originY * r.scale, r.scale, r.scale);
+      put(sc, *r.s, f, x + r.s->originX * r.scale, y + 32 + r.s->originY * r.scale, r.scale,
+          r.scale);
     }
     y += r.h;
   }
@@ -109,7 +111,8 @@ int mockPlay(const std::string& path, int level) {
   // Four lanes ("HARD"); world pieces are seen turned half a circle.
   for (int i = 1; i < 4; ++i) put(sc, spr::divisor, 0, i * 180, 1600, -1, -25);
   for (int i = 0; i < 4; ++i) put(sc, spr::touch_tecla, 0, i * 180 + 180, 1600, -2, -1.1, {}, 1);
-  const int notes[][2] = {{90, 300}, {270, 520}, {630, 640}, {450, 820}, {90, 980}, {630, 1120}, {270, 1260}, {450, 1440}};
+  const int notes[][2] = {{90, 300}, {270, 520},  {630, 640},  {450, 820},
+                          {90, 980}, {630, 1120}, {270, 1260}, {450, 1440}};
   for (auto& n : notes) put(sc, spr::nota, 0, n[0], n[1], -1, -1, tint);
   put(sc, spr::sms_2, 5, 90, 1520, -1, -1, {}, 0.9);
   put(sc, spr::bala, 0, 630, 1380, -1, -1);
@@ -159,7 +162,8 @@ int mockAlbum(const std::string& path) {
   put(sc, spr::portadas_2, 0, 360, 700, 2.4, 2.4);
   put(sc, spr::flecha, 0, 90, 1090, 1, 1);
   put(sc, spr::flecha, 1, 630, 1090, 1, 1);
-  for (int i = 0; i < 3; ++i) put(sc, spr::button, i == 0 ? 1 : i == 1 ? 5 : 6, 210 + i * 150, 1350, 1, 1);
+  for (int i = 0; i < 3; ++i)
+    put(sc, spr::button, i == 0 ? 1 : i == 1 ? 5 : 6, 210 + i * 150, 1350, 1, 1);
   put(sc, spr::linea, 0, 360, 1570, 1, 1);
   sc.text("TAP AN ALBUM", 360, 1570, 22, {1, 1, 1});
   return save(path, sc.image()) ? 0 : 1;
@@ -197,7 +201,8 @@ int timeAll() {
     Image img = drawSprite(*s);
     auto b = std::chrono::steady_clock::now();
     pixels += static_cast<long>(img.rgba.size() / 4);
-    std::printf("%-22s %8.1f ms\n", s->name, std::chrono::duration<double, std::milli>(b - a).count());
+    std::printf("%-22s %8.1f ms\n", s->name,
+                std::chrono::duration<double, std::milli>(b - a).count());
   }
   auto t1 = std::chrono::steady_clock::now();
   for (int f = 0; f < spr::background.frames; ++f) {
@@ -205,9 +210,11 @@ int timeAll() {
     art::Canvas cv(spr::background.width, spr::background.height);
     art::drawBackground(cv, f);
     auto b = std::chrono::steady_clock::now();
-    std::printf("  background %2d          %6.1f ms\n", f + 1, std::chrono::duration<double, std::milli>(b - a).count());
+    std::printf("  background %2d          %6.1f ms\n", f + 1,
+                std::chrono::duration<double, std::milli>(b - a).count());
   }
-  std::printf("all sprites: %.1f ms, %ld pixels\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), pixels);
+  std::printf("all sprites: %.1f ms, %ld pixels\n",
+              std::chrono::duration<double, std::milli>(t1 - t0).count(), pixels);
   return 0;
 }
 
