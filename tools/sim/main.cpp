@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/scene.hpp"
+#include "state/catalogue.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/host.hpp"
@@ -202,8 +203,21 @@ int main(int argc, char** argv) {
   host.game().config = loadConfig(assetDir + "/kestrune.cfg");
   std::string setError;
   host.start([&] {
-    for (const auto& [name, value] : setPairs)
+    bool level = false, album = false;
+    for (const auto& [name, value] : setPairs) {
       if (!setGlobal(host.g(), name, value, setError)) return;
+      level |= name == "nivel";
+      album |= name == "Albun";
+    }
+    // A level or album set by hand brings its title, track and colour along, as choosing it
+    // on the menus does; values set explicitly still win.
+    if (album) Albunes(host.g());
+    if (level) {
+      Canciones(host.g());
+      Colores(host.g());
+    }
+    for (const auto& [name, value] : setPairs)
+      if (name != "nivel" && name != "Albun") setGlobal(host.g(), name, value, setError);
   });
   if (!setError.empty()) return usageError("--set: " + setError);
 
