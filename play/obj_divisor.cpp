@@ -1,5 +1,7 @@
 #include "play/obj_divisor.hpp"
 
+#include <algorithm>
+
 #include "assets/sprites.hpp"
 #include "play/rules.hpp"
 #include "state/kestrune.hpp"
@@ -26,6 +28,17 @@ void obj_divisor::setup(int index) {
     return;
   }
   x = at;
+}
+
+// Only the stretch in view is drawn: a picture hundreds of thousands of pixels tall is more than
+// a renderer's scaling can take.
+void obj_divisor::onDraw() {
+  const Rect view = scene().view.roomRect();
+  const double top = std::max(y, view.top - 64);
+  const double bottom = std::min(y + kTrackLength, view.bottom + 64);
+  if (bottom <= top) return;
+  draw().sprite(sprite, frame, x, top, xscale, (bottom - top) / spr::divisor.height, angle, tint,
+                alpha);
 }
 
 }  // namespace kes

@@ -11,6 +11,7 @@ class obj_divisor : public Entity {
   obj_divisor();
   // Scene set-up of divider `index` (0-3): its x for the difficulty, or gone.
   void setup(int index);
+  void onDraw() override;
 };
 
 }  // namespace kes
