@@ -1,4 +1,5 @@
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,7 +78,13 @@ Image drawSprite(const SpriteInfo& sprite) {
     for (int f = 0; f < sprite.frames; ++f) drawFrame(f);
   } else {
     std::vector<std::thread> workers;
-    for (int f = 0; f < sprite.frames; ++f) workers.emplace_back(drawFrame, f);
+    for (int f = 0; f < sprite.frames; ++f) {
+      try {
+        workers.emplace_back(drawFrame, f);
+      } catch (const std::system_error&) {
+        drawFrame(f);  // no thread to spare: this frame is drawn here instead
+      }
+    }
     for (std::thread& t : workers) t.join();
   }
   return img;

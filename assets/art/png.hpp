@@ -1,6 +1,6 @@
 #pragma once
-// A minimal PNG writer of our own: 8-bit RGBA, no filtering, stored deflate blocks.
-// Big files, but exact and dependency-free; used for sprite dumps and screenshots.
+// A small PNG writer of our own: 8-bit RGBA, adaptive row filters, one fixed-Huffman deflate
+// block. Exact and dependency-free; used for sprite dumps and screenshots.
 #include <cstdint>
 #include <span>
 #include <string>
