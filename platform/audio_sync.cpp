@@ -21,9 +21,11 @@ std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
   if (!(heard >= 0) || !std::isfinite(heard)) {
     // Nothing heard yet: a started sound keeps counting from its start; otherwise let go.
     if (state_ == State::Locked) state_ = State::Free;
-    if (state_ == State::Started) game_ += measured;
     error_ = 0;
-    return std::max<std::int64_t>(0, measuredMicros);
+    if (state_ != State::Started) return std::max<std::int64_t>(0, measuredMicros);
+    std::int64_t micros = std::llround(measured * (1 + rate_) * 1e6);
+    game_ += static_cast<double>(micros) / 1e6;
+    return micros;
   }
   if (state_ == State::Free) {
     state_ = State::Locked;
@@ -33,17 +35,21 @@ std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
   }
   state_ = State::Locked;
   // Where the game would be after this frame, against where the ear is.
-  double err = heard - (game_ + measured);
-  double out;
+  const double ahead = measured * (1 + rate_);
+  double err = heard - (game_ + ahead);
   if (std::fabs(err) > restartSeconds) {
     game_ = heard;
     error_ = 0;
     return std::max<std::int64_t>(0, measuredMicros);
   }
-  if (std::fabs(err) > snapSeconds)
-    out = measured + err;
-  else
-    out = std::clamp(measured + pull * err, 0.0, 2 * measured);
+  double out;
+  if (std::fabs(err) > snapSeconds) {
+    out = ahead + err;
+  } else {
+    out = std::clamp(ahead + pull * err, 0.0, 2 * measured);
+    if (measured > 0)
+      rate_ = std::clamp(rate_ + learn * err / measured, -maxRateOffset, maxRateOffset);
+  }
   // The game gets whole microseconds: count what it gets, so rounding cannot pile up.
   std::int64_t micros = std::llround(std::max(0.0, out) * 1e6);
   game_ += static_cast<double>(micros) / 1e6;

@@ -14,6 +14,10 @@ class AudioSync {
  public:
   // Share of the remaining error corrected each frame.
   double pull = 0.03;
+  // How fast the estimate of the card's clock against ours learns from the error (critically
+  // damped with `pull`), and how far it may go: a steady drift then leaves no lasting error.
+  double learn = 0.03 * 0.03 / 4;
+  double maxRateOffset = 0.25;
   // Beyond this the clock jumps (forward) or holds (backward) instead of bending.
   double snapSeconds = 0.040;
   // Beyond this the heard position is taken as a new start (a seek, a loop wrapping round).
@@ -31,12 +35,15 @@ class AudioSync {
   double gameSeconds() const { return game_; }
   double lastError() const { return error_; }
   bool locked() const { return state_ == State::Locked; }
+  // The learnt rate of the tracked sound's clock against the frame clock, less one.
+  double rateOffset() const { return rate_; }
 
  private:
   enum class State { Free, Started, Locked };
   State state_ = State::Free;
   double game_ = 0;
   double error_ = 0;
+  double rate_ = 0;
 };
 
 // An Audio that forwards everything and follows the track started last (sounds with an

@@ -93,7 +93,7 @@ std::vector<char32_t> decodeUtf8(std::string_view s) {
   return out;
 }
 
-GlyphAtlas::GlyphAtlas(SDL_Renderer* r, const std::string& fontFile, int size) {
+GlyphAtlas::GlyphAtlas(const std::string& fontFile, int size) {
   if (fontFile.empty()) return;
   if (!TTF_WasInit() && TTF_Init() != 0) return;
   font_ = TTF_OpenFont(fontFile.c_str(), size);
@@ -128,7 +128,7 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* r, const std::string& fontFile, int size) {
   }
   int height = y + rowH + 1;
   SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, kAtlasWidth, height, 32,
-                                                      SDL_PIXELFORMAT_RGBA32);
+                                                      SDL_PIXELFORMAT_ARGB8888);
   if (atlas) {
     SDL_FillRect(atlas, nullptr, SDL_MapRGBA(atlas->format, 255, 255, 255, 0));
     for (std::size_t i = 0; i < surf.size(); ++i) {
@@ -137,16 +137,15 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* r, const std::string& fontFile, int size) {
       SDL_Rect dst = glyphs_[i].src;
       SDL_BlitSurface(surf[i], nullptr, atlas, &dst);
     }
-    texture_ = SDL_CreateTextureFromSurface(r, atlas);
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(atlas);
+    SDL_SetSurfaceBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    surface_ = atlas;
   }
   for (SDL_Surface* s : surf)
     if (s) SDL_FreeSurface(s);
 }
 
 GlyphAtlas::~GlyphAtlas() {
-  if (texture_) SDL_DestroyTexture(texture_);
+  if (surface_) SDL_FreeSurface(surface_);
   if (font_) TTF_CloseFont(font_);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts: where the two font files are, and a glyph atlas per font. Every glyph is rendered
-// once at the base size into one texture; strings are drawn glyph by glyph from it, scaled,
-// so the many copies of an outlined text cost little.
+// once, at the base size, into one atlas; strings are put together glyph by glyph from it
+// (see text_cache.hpp), so the many copies of an outlined text cost little.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -29,17 +29,18 @@ std::vector<char32_t> decodeUtf8(std::string_view s);
 class GlyphAtlas {
  public:
   struct Glyph {
-    SDL_Rect src{};    // in the atlas texture
+    SDL_Rect src{};    // in the atlas; its top is the line's top
     int advance = 0;   // pen advance at the base size
     bool present = false;
   };
-  GlyphAtlas(SDL_Renderer* r, const std::string& fontFile, int size = kFontBaseSize);
+  explicit GlyphAtlas(const std::string& fontFile, int size = kFontBaseSize);
   ~GlyphAtlas();
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-  bool ok() const { return texture_ != nullptr; }
-  SDL_Texture* texture() const { return texture_; }
+  bool ok() const { return surface_ != nullptr; }
+  // White glyphs with their coverage in alpha (ARGB8888).
+  SDL_Surface* surface() const { return surface_; }
   const Glyph& glyph(char32_t c) const;  // unknown code points draw as '?'
   int kerning(char32_t a, char32_t b) const;
   int lineHeight() const { return lineHeight_; }
@@ -49,7 +50,7 @@ class GlyphAtlas {
  private:
   static constexpr char32_t kFirst = 32, kLast = 255;
   TTF_Font* font_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
   std::array<Glyph, kLast - kFirst + 1> glyphs_{};
   int lineHeight_ = 0;
 };

@@ -112,7 +112,7 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
   std::int64_t lastSilentMix = lastStart;
   // Per-second figures.
   std::int64_t statsFrom = lastStart, statsFrames = 0, statsPresents = 0, statsWork = 0,
-               statsWorstFrame = 0;
+               statsWorstFrame = 0, statsStep = 0, statsPresent = 0;
   double statsWorstError = 0;
 
   for (std::uint64_t n = 0; options.maxFrames == 0 || n < static_cast<std::uint64_t>(options.maxFrames); ++n) {
@@ -140,7 +140,9 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
 
     std::int64_t micros = measured;
     if (parts.sync && parts.tracked) micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
+    const std::int64_t stepFrom = monotonicMicros();
     game.step(micros, events);
+    const std::int64_t stepTook = monotonicMicros() - stepFrom;
 
     // The dialog may have opened during this step: the game lets go of what it holds in the
     // next frame, and gets nothing more until the dialog closes.
@@ -165,7 +167,8 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
     }
 
     bool presented = false;
-    if (parts.renderer && gate.due(monotonicMicros())) {
+    const std::int64_t presentFrom = monotonicMicros();
+    if (parts.renderer && gate.due(presentFrom)) {
       parts.renderer->draw(game.draw());
       if (parts.dialog && parts.dialog->active()) {
         overlay.clear();
@@ -175,6 +178,7 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
       SDL_RenderPresent(parts.renderer->sdl());
       presented = true;
     }
+    const std::int64_t presentTook = presented ? monotonicMicros() - presentFrom : 0;
 
     const std::int64_t end = monotonicMicros();
     const std::int64_t work = end - start;
@@ -184,24 +188,28 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
       ++statsFrames;
       statsPresents += presented;
       statsWork += work;
+      statsStep += stepTook;
+      statsPresent += presentTook;
       statsWorstFrame = std::max(statsWorstFrame, measured);
       if (parts.sync && parts.sync->locked())
         statsWorstError = std::max(statsWorstError, std::fabs(parts.sync->lastError()));
       if (end - statsFrom >= 1000000) {
         double secs = static_cast<double>(end - statsFrom) / 1e6;
         std::fprintf(stderr,
-                     "stats: scene %s target %d fps: %.0f frames/s, %.0f presents/s, work %.0f us "
-                     "avg, worst frame %lld us, audio callback worst %.0f us, sync error worst "
-                     "%.1f ms\n",
+                     "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; step %.0f us, "
+                     "present %.0f us, frame work %.0f us (averages); worst frame %lld us; "
+                     "audio callback worst %.0f us; sync error worst %.1f ms\n",
                      game.scene().name().c_str(), game.targetFps(),
                      static_cast<double>(statsFrames) / secs,
                      static_cast<double>(statsPresents) / secs,
+                     static_cast<double>(statsStep) / std::max<std::int64_t>(1, statsFrames),
+                     static_cast<double>(statsPresent) / std::max<std::int64_t>(1, statsPresents),
                      static_cast<double>(statsWork) / std::max<std::int64_t>(1, statsFrames),
                      static_cast<long long>(statsWorstFrame),
                      parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
                      statsWorstError * 1000);
         statsFrom = end;
-        statsFrames = statsPresents = statsWork = statsWorstFrame = 0;
+        statsFrames = statsPresents = statsWork = statsWorstFrame = statsStep = statsPresent = 0;
         statsWorstError = 0;
       }
     }

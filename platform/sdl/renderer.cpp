@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace kes {
 
@@ -31,7 +33,7 @@ Point layerPoint(const DrawCmd& c, const View* view) {
 }
 
 Renderer::Renderer(SDL_Renderer* r, RendererSettings settings)
-    : r_(r), settings_(std::move(settings)) {
+    : r_(r), settings_(std::move(settings)), texts_(r) {
   fontFiles_[0] = findFontFile(Font::Default, settings_.defaultFontFile, settings_.assetDir);
   fontFiles_[1] = findFontFile(Font::Down_Hill, settings_.downHillFontFile, settings_.assetDir);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -39,7 +41,8 @@ Renderer::Renderer(SDL_Renderer* r, RendererSettings settings)
 
 Renderer::~Renderer() {
   for (auto& [info, t] : sprites_)
-    if (t.tex) SDL_DestroyTexture(t.tex);
+    for (SDL_Texture* tex : t.tex)
+      if (tex) SDL_DestroyTexture(tex);
 }
 
 const std::string& Renderer::fontFile(Font font) const {
@@ -48,118 +51,224 @@ const std::string& Renderer::fontFile(Font font) const {
 
 GlyphAtlas& Renderer::atlas(Font f) {
   int i = f == Font::Down_Hill ? 1 : 0;
-  if (!atlases_[i]) atlases_[i] = std::make_unique<GlyphAtlas>(r_, fontFiles_[i]);
+  if (!atlases_[i]) atlases_[i] = std::make_unique<GlyphAtlas>(fontFiles_[i]);
   return *atlases_[i];
 }
+
+namespace {
+
+// Whether every pixel is the same; its colour then.
+bool uniform(const std::uint8_t* rgba, int w, int h, int pitch, SDL_Color& c) {
+  if (w <= 0 || h <= 0) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (std::memcmp(rgba + static_cast<std::size_t>(y) * pitch + x * 4, rgba, 4) != 0)
+        return false;
+  c = SDL_Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+  return true;
+}
+
+// The four mirror images of straight RGBA pixels: as stored, left-right, top-bottom, both.
+// Textures are ARGB8888, the format SDL's software blitters have fast paths for.
+void makeTextures(SDL_Renderer* r, const std::uint8_t* rgba, int w, int h, int pitch,
+                  SDL_Texture* out[4]) {
+  std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+  for (int m = 0; m < 4; ++m) {
+    const bool fx = m & SDL_FLIP_HORIZONTAL, fy = m & SDL_FLIP_VERTICAL;
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* src = rgba + static_cast<std::size_t>(fy ? h - 1 - y : y) * pitch;
+      Uint32* dst = &px[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = src + (fx ? w - 1 - x : x) * 4;
+        dst[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+      }
+    }
+    out[m] = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!out[m]) continue;
+    SDL_UpdateTexture(out[m], nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(out[m], SDL_BLENDMODE_BLEND);
+  }
+}
+
+bool opaque(const std::uint8_t* rgba, int w, int h, int pitch) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (rgba[static_cast<std::size_t>(y) * pitch + x * 4 + 3] != 255) return false;
+  return true;
+}
+
+}  // namespace
 
 const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
   auto it = sprites_.find(&s);
   if (it != sprites_.end()) return it->second;
   SpriteTexture t;
-  const int frames = std::max(1, s.frames);
+  t.frames = std::max(1, s.frames);
   // A picture of the same name in the asset folder takes the drawn one's place.
   if (!settings_.assetDir.empty()) {
     std::string png = (std::filesystem::path(settings_.assetDir) / (std::string(s.name) + ".png"))
                           .string();
     std::error_code ec;
     if (std::filesystem::is_regular_file(png, ec)) {
-      if (SDL_Surface* surf = IMG_Load(png.c_str())) {
-        t.tex = SDL_CreateTextureFromSurface(r_, surf);
-        t.frameWidth = surf->w / frames;
+      SDL_Surface* loaded = IMG_Load(png.c_str());
+      SDL_Surface* surf =
+          loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+      if (surf && surf->w >= t.frames && surf->h > 0) {
+        SDL_LockSurface(surf);
+        const auto* px = static_cast<const std::uint8_t*>(surf->pixels);
+        makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex);
+        t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
+        t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
+        SDL_UnlockSurface(surf);
+        t.frameWidth = surf->w / t.frames;
         t.frameHeight = surf->h;
-        SDL_FreeSurface(surf);
       } else {
         std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), IMG_GetError());
       }
+      if (surf) SDL_FreeSurface(surf);
+      if (loaded) SDL_FreeSurface(loaded);
     }
   }
-  if (!t.tex && settings_.sprites) {
+  if (!t.tex[0] && settings_.sprites) {
     Image img = settings_.sprites(s);
-    bool sane = img.width > 0 && img.height > 0 &&
+    bool sane = img.width >= t.frames && img.height > 0 &&
                 img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
     if (sane) {
-      t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width,
-                                img.height);
-      if (t.tex) SDL_UpdateTexture(t.tex, nullptr, img.rgba.data(), img.width * 4);
-      t.frameWidth = img.width / frames;
+      makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex);
+      t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
+      t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
+      t.frameWidth = img.width / t.frames;
       t.frameHeight = img.height;
     }
   }
-  if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   return sprites_.emplace(&s, t).first->second;
 }
 
-void Renderer::quad(SDL_Texture* tex, const SDL_Rect& src, double w, double h, double originX,
-                    double originY, Point anchor, double xscale, double yscale, double angleDeg) {
+Renderer::Placement Renderer::place(double w, double h, double originX, double originY,
+                                    Point anchor, double xscale, double yscale,
+                                    double angleDeg) {
   double a = normalizeAngle(angleDeg);
   if (feq(a, 180)) {  // a half turn is both scales negated: no rotation needed
     xscale = -xscale;
     yscale = -yscale;
     a = 0;
   }
-  if (feq(a, 360)) a = 0;
+  if (feq(a, 360) || feq(a, 0)) a = 0;
   const double ax = std::fabs(xscale), ay = std::fabs(yscale);
   // Where the anchor lies inside the destination box once the flips are done.
   const double ox = (xscale >= 0 ? originX : w - originX) * ax;
   const double oy = (yscale >= 0 ? originY : h - originY) * ay;
-  SDL_FRect dst{static_cast<float>(anchor.x - ox), static_cast<float>(anchor.y - oy),
-                static_cast<float>(w * ax), static_cast<float>(h * ay)};
-  int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (a == 0 && flip == 0) {
-    SDL_RenderCopyF(r_, tex, &src, &dst);
+  Placement p;
+  p.dst = SDL_FRect{static_cast<float>(anchor.x - ox), static_cast<float>(anchor.y - oy),
+                    static_cast<float>(w * ax), static_cast<float>(h * ay)};
+  p.centre = SDL_FPoint{static_cast<float>(ox), static_cast<float>(oy)};
+  p.flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+  p.angle = a;
+  return p;
+}
+
+void Renderer::quad(SDL_Texture* tex, const SDL_Rect& src, double w, double h, double originX,
+                    double originY, Point anchor, double xscale, double yscale, double angleDeg) {
+  Placement p = place(w, h, originX, originY, anchor, xscale, yscale, angleDeg);
+  if (p.angle == 0 && p.flip == 0) {
+    SDL_RenderCopyF(r_, tex, &src, &p.dst);
     return;
   }
-  SDL_FPoint centre{static_cast<float>(ox), static_cast<float>(oy)};
   // Our angles turn counter-clockwise on screen; SDL's turn clockwise.
-  SDL_RenderCopyExF(r_, tex, &src, &dst, -a, &centre, static_cast<SDL_RendererFlip>(flip));
+  SDL_RenderCopyExF(r_, tex, &src, &p.dst, -p.angle, &p.centre,
+                    static_cast<SDL_RendererFlip>(p.flip));
 }
 
 void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
+  if (!(c.alpha > 0)) return;  // fully transparent: nothing to blend (a clear fader)
   const SpriteInfo& s = *c.sprite;
   const SpriteTexture& t = textureFor(s);
-  if (!t.tex || t.frameWidth <= 0) return;
-  SDL_SetTextureColorMod(t.tex, c.color.r, c.color.g, c.color.b);
-  SDL_SetTextureAlphaMod(t.tex, alphaByte(c.alpha));
-  int frame = std::clamp(c.frame, 0, std::max(1, s.frames) - 1);
-  SDL_Rect src{frame * t.frameWidth, 0, t.frameWidth, t.frameHeight};
+  if (!t.tex[0] || t.frameWidth <= 0) return;
   // Placement follows the sprite table's size and origin, whatever the picture's size.
-  quad(t.tex, src, s.width, s.height, s.originX, s.originY, at, c.xscale, c.yscale,
-       c.angle + extraAngle);
+  Placement p = place(s.width, s.height, s.originX, s.originY, at, c.xscale, c.yscale,
+                      c.angle + extraAngle);
+  if (t.solid && p.angle == 0) {
+    auto mul = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+    SDL_SetRenderDrawColor(r_, mul(t.solidColor.r, c.color.r), mul(t.solidColor.g, c.color.g),
+                           mul(t.solidColor.b, c.color.b), mul(t.solidColor.a, alphaByte(c.alpha)));
+    SDL_RenderFillRectF(r_, &p.dst);
+    return;
+  }
+  SDL_Texture* tex = t.tex[p.flip];
+  if (!tex) return;
+  SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+  const Uint8 alpha = alphaByte(c.alpha);
+  SDL_SetTextureAlphaMod(tex, alpha);
+  // An opaque picture drawn opaque needs no blending: a plain (scaled) copy.
+  SDL_SetTextureBlendMode(tex, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  int frame = std::clamp(c.frame, 0, t.frames - 1);
+  // In the left-right mirror the strip of frames runs backwards.
+  int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - frame : frame;
+  SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
+  if (p.angle == 0) {
+    SDL_RenderCopyF(r_, tex, &src, &p.dst);
+  } else {
+    // The mirror is already in the texture; only the turn is left.
+    SDL_RenderCopyExF(r_, tex, &src, &p.dst, -p.angle, &p.centre, SDL_FLIP_NONE);
+  }
 }
 
-void Renderer::drawText(const DrawCmd& c, Point at, double extraAngle) {
-  if (c.text.empty()) return;
-  GlyphAtlas& a = atlas(c.font);
+namespace {
+
+// Whether b is another copy of a's text, near enough to belong to the same outlined text.
+bool sameText(const DrawCmd& a, const DrawCmd& b) {
+  return b.kind == DrawCmd::Kind::Text && a.text == b.text && a.font == b.font &&
+         a.xscale == b.xscale && a.yscale == b.yscale && a.angle == b.angle &&
+         a.halign == b.halign && a.valign == b.valign && a.alpha == b.alpha &&
+         std::fabs(a.x - b.x) <= 40 && std::fabs(a.y - b.y) <= 40;
+}
+
+}  // namespace
+
+void Renderer::drawTextRun(const DrawCmd* const* run, std::size_t count, const View* view) {
+  const DrawCmd& last = *run[count - 1];
+  if (last.text.empty() || !(last.alpha > 0)) return;
+  GlyphAtlas& a = atlas(last.font);
   if (!a.ok()) return;
-  SDL_Texture* tex = a.texture();
-  SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
-  SDL_SetTextureAlphaMod(tex, alphaByte(c.alpha));
-  std::vector<char32_t> all = decodeUtf8(c.text);
-  std::vector<std::vector<char32_t>> lines(1);
-  for (char32_t ch : all) {
-    if (ch == '\n')
-      lines.emplace_back();
-    else
-      lines.back().push_back(ch);
+  const double extra = last.layer == Layer::World && turned(view) ? 180 : 0;
+  const Point at = layerPoint(last, view);
+  copies_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    Point p = layerPoint(*run[i], view);
+    copies_.push_back({static_cast<int>(std::lround(p.x - at.x)),
+                       static_cast<int>(std::lround(p.y - at.y)), run[i]->color});
   }
-  const double lh = a.lineHeight();
-  const double total = lh * static_cast<double>(lines.size());
-  double top = c.valign == VAlign::Top ? 0 : c.valign == VAlign::Middle ? -total / 2 : -total;
-  for (std::size_t li = 0; li < lines.size(); ++li) {
-    const auto& line = lines[li];
-    double w = a.lineWidth(line);
-    double pen = c.halign == HAlign::Left ? 0 : c.halign == HAlign::Center ? -w / 2 : -w;
-    double v = top + lh * static_cast<double>(li);
-    char32_t prev = 0;
-    for (char32_t ch : line) {
-      if (prev) pen += a.kerning(prev, ch);
-      const GlyphAtlas::Glyph& g = a.glyph(ch);
-      if (g.src.w > 0 && ch != ' ')
-        quad(tex, g.src, g.src.w, g.src.h, -pen, -v, at, c.xscale, c.yscale,
-             c.angle + extraAngle);
-      pen += g.advance;
-      prev = ch;
+  const TextCache::Picture* pic =
+      texts_.get(a, last.font == Font::Down_Hill ? 1 : 0, last.text, std::fabs(last.xscale),
+                 std::fabs(last.yscale), last.halign, last.valign, copies_);
+  if (!pic || !pic->tex) return;
+  SDL_SetTextureAlphaMod(pic->tex, alphaByte(last.alpha));
+  // Mirrors and turns apply to the picture about the anchor, as they would to the text.
+  double sx = last.xscale < 0 ? -1 : 1, sy = last.yscale < 0 ? -1 : 1;
+  SDL_Rect src{0, 0, pic->width, pic->height};
+  quad(pic->tex, src, pic->width, pic->height, pic->originX, pic->originY, at, sx, sy,
+       last.angle + extra);
+}
+
+void Renderer::drawLayer(const DrawList& list, Layer layer, const View* view) {
+  pass_.clear();
+  for (const DrawCmd& c : list.commands())
+    if (c.layer == layer) pass_.push_back(&c);
+  for (std::size_t i = 0; i < pass_.size();) {
+    const DrawCmd& c = *pass_[i];
+    if (c.kind != DrawCmd::Kind::Text) {
+      drawCmd(c, view);
+      ++i;
+      continue;
     }
+    // Copies of a text are gathered only when nothing turns or mirrors them: then their
+    // offsets stay as drawn.
+    std::size_t n = 1;
+    const bool plain = c.angle == 0 && c.xscale > 0 && c.yscale > 0 &&
+                       !(layer == Layer::World && turned(view));
+    while (plain && i + n < pass_.size() && n < 64 && sameText(c, *pass_[i + n])) ++n;
+    drawTextRun(&pass_[i], n, view);
+    i += n;
   }
 }
 
@@ -231,9 +340,11 @@ void Renderer::drawCmd(const DrawCmd& c, const View* view) {
     case DrawCmd::Kind::Sprite:
       if (c.sprite) drawSprite(c, layerPoint(c, view), extra);
       break;
-    case DrawCmd::Kind::Text:
-      drawText(c, layerPoint(c, view), extra);
+    case DrawCmd::Kind::Text: {
+      const DrawCmd* one = &c;
+      drawTextRun(&one, 1, view);
       break;
+    }
     case DrawCmd::Kind::Rect:
       drawRect(c, view);
       break;
@@ -249,16 +360,14 @@ void Renderer::draw(const DrawList& list) {
   SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
   SDL_FRect screen{0, 0, static_cast<float>(list.screenWidth),
                    static_cast<float>(list.screenHeight)};
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);  // opaque: no need to blend
   SDL_RenderFillRectF(r_, &screen);
-  for (const DrawCmd& c : list.commands())
-    if (c.layer == Layer::World) drawCmd(c, &list.view);
-  for (const DrawCmd& c : list.commands())
-    if (c.layer == Layer::Screen) drawCmd(c, nullptr);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  drawLayer(list, Layer::World, &list.view);
+  drawLayer(list, Layer::Screen, nullptr);
+  texts_.endFrame();
 }
 
-void Renderer::drawOverlay(const DrawList& list) {
-  for (const DrawCmd& c : list.commands())
-    if (c.layer == Layer::Screen) drawCmd(c, nullptr);
-}
+void Renderer::drawOverlay(const DrawList& list) { drawLayer(list, Layer::Screen, nullptr); }
 
 }  // namespace kes

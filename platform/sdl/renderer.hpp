@@ -11,6 +11,7 @@
 #include "assets/art.hpp"
 #include "platform/draw.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/sdl/text_cache.hpp"
 
 namespace kes {
 
@@ -45,18 +46,38 @@ class Renderer {
 
  private:
   struct SpriteTexture {
-    SDL_Texture* tex = nullptr;
+    // The picture as stored, mirrored left-right, top-bottom, and both: a mirrored draw is
+    // then a plain scaled copy, which the software renderer clips cheaply (its own mirroring
+    // works on a full-size copy of the destination, ruinous for a sprite stretched along
+    // the whole track).
+    SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
     int frameWidth = 0, frameHeight = 0;  // in the texture
+    int frames = 1;
+    // Pictures of one colour throughout (a plain black cover) are drawn as filled boxes:
+    // a software renderer blends a box far faster than it stretches a picture.
+    bool solid = false;
+    bool opaque = false;  // every pixel fully opaque
+    SDL_Color solidColor{};
   };
   const SpriteTexture& textureFor(const SpriteInfo& s);
   GlyphAtlas& atlas(Font f);
+  void drawLayer(const DrawList& list, Layer layer, const View* view);
   void drawCmd(const DrawCmd& c, const View* view);
+  // Draws the text commands [first, first + count), copies of one text, as one picture.
+  void drawTextRun(const DrawCmd* const* run, std::size_t count, const View* view);
   void drawSprite(const DrawCmd& c, Point at, double extraAngle);
-  void drawText(const DrawCmd& c, Point at, double extraAngle);
   void drawRect(const DrawCmd& c, const View* view);
   void drawBar(const DrawCmd& c, const View* view);
-  // Draws src of tex with its top-left corner at (-originX, -originY) from the anchor in
+  // Where a picture goes: its top-left corner at (-originX, -originY) from the anchor in
   // picture space, scaled then turned counter-clockwise by angleDeg about the anchor.
+  struct Placement {
+    SDL_FRect dst;
+    SDL_FPoint centre;  // the anchor inside dst
+    int flip;           // SDL_RendererFlip bits
+    double angle;       // left after the flips, degrees counter-clockwise
+  };
+  static Placement place(double w, double h, double originX, double originY, Point anchor,
+                         double xscale, double yscale, double angleDeg);
   void quad(SDL_Texture* tex, const SDL_Rect& src, double w, double h, double originX,
             double originY, Point anchor, double xscale, double yscale, double angleDeg);
 
@@ -64,6 +85,9 @@ class Renderer {
   RendererSettings settings_;
   std::unordered_map<const SpriteInfo*, SpriteTexture> sprites_;
   std::unique_ptr<GlyphAtlas> atlases_[2];
+  TextCache texts_;
+  std::vector<const DrawCmd*> pass_;
+  std::vector<TextCache::Copy> copies_;
   std::string fontFiles_[2];
 };
 

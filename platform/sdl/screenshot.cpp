@@ -8,7 +8,7 @@
 namespace kes {
 
 OffscreenRenderer::OffscreenRenderer(int width, int height, RendererSettings settings) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface_) return;
   sdl_ = SDL_CreateSoftwareRenderer(surface_);
   if (!sdl_) return;
