@@ -1,6 +1,7 @@
 #include "charts/builtin.hpp"
 
 #include <array>
+#include <optional>
 
 #include "charts/builtin_charts.hpp"
 #include "charts/embedded.hpp"
@@ -57,8 +58,21 @@ int levelOfTrack(int track) {
   return 0;
 }
 
+namespace {
+std::array<std::optional<ChartText>, 10>& overrides() {
+  static std::array<std::optional<ChartText>, 10> o;
+  return o;
+}
+}  // namespace
+
+void playChartInstead(int level, ChartText chart) {
+  if (level >= 1 && level <= 10) overrides()[static_cast<std::size_t>(level - 1)] = std::move(chart);
+}
+
 void Tablaturas(int nivel, std::vector<std::string>& Alarm_, std::vector<std::string>& Nota_) {
   const ChartText* chart = builtinChart(nivel);
+  if (chart && overrides()[static_cast<std::size_t>(nivel - 1)])
+    chart = &*overrides()[static_cast<std::size_t>(nivel - 1)];
   if (!chart) return;
   Alarm_ = chart->Alarm_;
   Nota_ = chart->Nota_;

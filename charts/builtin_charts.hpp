@@ -13,5 +13,8 @@ std::string_view builtinChartFile(int level);
 // The track index of a level (-1 outside), and the level of a track index (0 for none).
 int builtinTrack(int level);
 int levelOfTrack(int track);
+// For authors trying a chart before it is built in: the level plays this chart instead, for
+// the rest of the run.
+void playChartInstead(int level, ChartText chart);
 
 }  // namespace kes

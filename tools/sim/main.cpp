@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "charts/builtin_charts.hpp"
 #include "platform/scene.hpp"
 #include "state/catalogue.hpp"
 #include "state/config.hpp"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", shots, "FRAME=FILE.png: render that frame to a picture");
   app.add_option("--assets", assetDir, "asset folder (configuration, replacement files)");
   app.add_flag("--autoplay", autoplay, "a perfect player presses the lane keys");
+  std::vector<std::string> charts;
+  app.add_option("--chart", charts, "LEVEL=FILE: play a recorder or chart file for that level");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -190,6 +193,16 @@ int main(int argc, char** argv) {
     auto eq = s.find('=');
     if (eq == std::string::npos || eq == 0) return usageError("--set takes NAME=VALUE: " + s);
     setPairs.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+  }
+  for (const std::string& c : charts) {
+    auto eq = c.find('=');
+    int level = 0;
+    if (eq != std::string::npos) level = std::atoi(c.substr(0, eq).c_str());
+    if (level < 1 || level > 10 || eq + 1 >= c.size())
+      return usageError("--chart takes LEVEL=FILE with a level from 1 to 10: " + c);
+    RecorderRead read = readRecorderFile(c.substr(eq + 1));
+    if (!read.file) return usageError("--chart " + c.substr(eq + 1) + ": " + read.error);
+    playChartInstead(level, std::move(read.file->chart));
   }
   if (dataDir.empty()) {
     std::random_device rd;
