@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "state/outline.hpp"
 
@@ -23,7 +24,7 @@ TEST(Outline, CopiesRingTheTextAtEvenAnglesFrom45) {
     auto t = texts(dl);
     ASSERT_EQ(t.size(), static_cast<std::size_t>(copies) + 1);
     for (int i = 0; i < copies; ++i) {
-      double a = (45 + i * 360.0 / copies) * M_PI / 180;
+      double a = (45 + i * 360.0 / copies) * std::numbers::pi / 180;
       EXPECT_NEAR(t[i]->x, 360 + 3 * std::cos(a), 1e-9);
       EXPECT_NEAR(t[i]->y, 50 - 3 * std::sin(a), 1e-9);
       EXPECT_EQ(t[i]->color, kBlack);
