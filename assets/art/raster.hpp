@@ -32,7 +32,6 @@ inline Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
           a.a + (b.a - a.a) * t};
 }
-inline Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 inline float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 inline float smoothstep(float e0, float e1, float v) {
@@ -68,7 +67,6 @@ class Canvas {
       p[3] = std::min(1.f, p[3] + a * std::max({c.r, c.g, c.b}));
     }
   }
-  float alphaAt(int x, int y) const { return px_[(static_cast<size_t>(y) * w_ + x) * 4 + 3]; }
   void clear(Color c);
   // Multiply every pixel's opacity (and premultiplied colour) by f(x, y).
   template <class F>
@@ -113,12 +111,6 @@ template <class Sdf>
 void fillSolid(Canvas& cv, Bounds b, Sdf sdf, Color c, float soft = 1.f, Blend mode = Blend::Over) {
   fill(
       cv, b, sdf, [c](float, float) { return c; }, soft, mode);
-}
-// Stroke the outline of sdf with a line `width` px wide.
-template <class Sdf>
-void stroke(Canvas& cv, Bounds b, Sdf sdf, float width, Color c, Blend mode = Blend::Over) {
-  fillSolid(
-      cv, b, [&](float x, float y) { return std::fabs(sdf(x, y)) - width * 0.5f; }, c, 1.f, mode);
 }
 // A soft halo outside (and full light inside) the shape, falling off over `radius` px.
 template <class Sdf>
