@@ -1,5 +1,7 @@
 #include "platform/input.hpp"
 
+#include <algorithm>
+
 namespace kes {
 
 void InputState::beginFrame(const std::vector<InputEvent>& events) {
@@ -65,11 +67,15 @@ void InputState::beginFrame(const std::vector<InputEvent>& events) {
   }
   leftDown_ = pointers_[0].down;
   refreshTouchKeys();
+  pressedList_.clear();
+  releasedList_.clear();
   for (int k = 0; k < key::kCount; ++k) {
     bool now = physical_[k] || touch_[k];
     pressed_[k] = (now && !prevDown[k]) || physPressed[k];
     released_[k] = (!now && prevDown[k]) || (physReleased[k] && !now);
     down_[k] = now;
+    if (pressed_[k]) pressedList_.push_back(k);
+    if (released_[k]) releasedList_.push_back(k);
   }
 }
 
@@ -85,8 +91,9 @@ void InputState::refreshTouchKeys() {
 }
 
 void InputState::simulateKeyRelease(int code) {
-  if (!valid(code)) return;
+  if (!valid(code) || released_[code]) return;
   released_[code] = true;
+  releasedList_.insert(std::lower_bound(releasedList_.begin(), releasedList_.end(), code), code);
 }
 
 void InputState::clearTouchRects() {

@@ -54,6 +54,9 @@ class InputState {
   bool keyReleased(int code) const { return valid(code) && released_[code]; }
   // Adds a release of the key to the current frame, as if the player had let it go.
   void simulateKeyRelease(int code);
+  // The keys pressed and released this frame, in key-code order.
+  const std::vector<int>& pressedKeys() const { return pressedList_; }
+  const std::vector<int>& releasedKeys() const { return releasedList_; }
 
   bool buttonDown(Button b) const { return b == Button::Left ? leftDown_ : rightDown_; }
   bool buttonPressed(Button b) const { return b == Button::Left ? leftPressed_ : rightPressed_; }
@@ -80,6 +83,7 @@ class InputState {
   std::array<bool, key::kCount> physical_{};  // keys held on the keyboard
   std::array<bool, key::kCount> touch_{};     // keys held through touch rectangles
   std::array<bool, key::kCount> down_{}, pressed_{}, released_{};
+  std::vector<int> pressedList_, releasedList_;
   std::array<PointerState, kPointers> pointers_{};
   bool leftDown_ = false, leftPressed_ = false, leftReleased_ = false;
   bool rightDown_ = false, rightPressed_ = false, rightReleased_ = false;

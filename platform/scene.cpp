@@ -208,13 +208,8 @@ void Scene::countdowns(std::uint64_t frame) {
 }
 
 void Scene::events(const InputState& in) {
-  std::vector<int> pressed, released;
-  for (int k = 0; k < key::kCount; ++k) {
-    if (in.keyPressed(k)) pressed.push_back(k);
-    if (in.keyReleased(k)) released.push_back(k);
-  }
-  for (int k : pressed) forAwake([k](Entity& e) { e.onKeyPressed(k); });
-  for (int k : released) forAwake([k](Entity& e) { e.onKeyReleased(k); });
+  for (int k : in.pressedKeys()) forAwake([k](Entity& e) { e.onKeyPressed(k); });
+  for (int k : in.releasedKeys()) forAwake([k](Entity& e) { e.onKeyReleased(k); });
 
   Point room = view.screenToRoom(in.pointer().x, in.pointer().y);
   forAwake([&](Entity& e) {
