@@ -18,7 +18,7 @@ const SpriteInfo touch_tecla{"spr_touch_tecla", 90, 1400, 1, 0, 0, 0, 0, 90, 140
 const SpriteInfo vida{"spr_vida", 64, 64, 1, 32, 32, 0, 0, 64, 64};
 const SpriteInfo negro{"spr_negro", 40, 80, 1, 0, 0, 0, 0, 40, 80};
 const SpriteInfo pause{"spr_pause", 100, 100, 1, 50, 50, 0, 0, 100, 100};
-const SpriteInfo pause_buttons{"spr_pause_buttons", 420, 150, 1, 210, 75, 0, 0, 420, 150};
+const SpriteInfo pause_buttons{"spr_pause_buttons", 560, 150, 1, 280, 75, 0, 0, 560, 150};
 const SpriteInfo button{"spr_button", 140, 140, 7, 70, 70, 0, 0, 140, 140};
 const SpriteInfo gamemodes{"spr_gamemodes", 220, 100, 2, 110, 50, 0, 0, 220, 100};
 const SpriteInfo calibra{"spr_calibra", 140, 140, 1, 70, 70, 0, 0, 140, 140};

@@ -127,7 +127,7 @@ void drawPause(Canvas& cv) {
 
 void drawPauseButtons(Canvas& cv) {
   // A world picture: the play view turns it half a circle, so it is stored lit from below.
-  plate(cv, {210, 75}, {192, 54}, 30, 4.f, kCyan, kPink, true);
+  plate(cv, {280, 75}, {262, 54}, 30, 4.f, kCyan, kPink, true);
 }
 
 void drawGamemodes(Canvas& cv, int frame) {
