@@ -27,7 +27,8 @@ const LevelRow* levelRow(int nivel) {
 
 const char* albumTitle(int albun) {
   if (albun < 1 || albun > static_cast<int>(kAlbums.size())) return nullptr;
-  return kAlbums[static_cast<std::size_t>(albun - 1)];
+  const char* title = kAlbums[static_cast<std::size_t>(albun - 1)];
+  return title;
 }
 
 void Albunes(Globals& g) {

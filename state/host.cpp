@@ -28,8 +28,8 @@ HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t s
 
 HeadlessHost::~HeadlessHost() = default;
 
-void HeadlessHost::start(std::function<void()> hook) {
-  game_->afterFirstCreationCode = std::move(hook);
+void HeadlessHost::start(std::function<void()> afterFirstCreationCode) {
+  game_->afterFirstCreationCode = std::move(afterFirstCreationCode);
   game_->start();
 }
 

@@ -11,7 +11,7 @@ namespace kes {
 
 class Kestrune : public Game {
  public:
-  Kestrune(Services services, std::vector<SceneDef> scenes, GameConfig config);
+  Kestrune(Services services, std::vector<SceneDef> scenes, GameConfig cfg);
   Globals g;
   GameConfig config;
   // Where data.ini lives.
