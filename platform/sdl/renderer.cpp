@@ -37,12 +37,18 @@ Renderer::Renderer(SDL_Renderer* r, RendererSettings settings)
   fontFiles_[0] = findFontFile(Font::Default, settings_.defaultFontFile, settings_.assetDir);
   fontFiles_[1] = findFontFile(Font::Down_Hill, settings_.downHillFontFile, settings_.assetDir);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 Renderer::~Renderer() {
-  for (auto& [info, t] : sprites_)
+  for (auto& [info, t] : sprites_) {
     for (SDL_Texture* tex : t.tex)
       if (tex) SDL_DestroyTexture(tex);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+  }
+  for (auto& [key, sc] : scaled_)
+    if (sc.tex) SDL_DestroyTexture(sc.tex);
 }
 
 const std::string& Renderer::fontFile(Font font) const {
@@ -119,6 +125,7 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
         makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex);
         t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
         t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
+        if (software_) t.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_UnlockSurface(surf);
         t.frameWidth = surf->w / t.frames;
         t.frameHeight = surf->h;
@@ -137,11 +144,93 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
       makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex);
       t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
       t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
+      if (software_) {
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+            img.rgba.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (view) {
+          t.pixels = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+          SDL_FreeSurface(view);
+        }
+      }
       t.frameWidth = img.width / t.frames;
       t.frameHeight = img.height;
     }
   }
   return sprites_.emplace(&s, t).first->second;
+}
+
+SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame,
+                                 int flip, int w, int h, Color tint) {
+  if (!t.pixels) return nullptr;
+  const std::uint32_t rgb = (std::uint32_t{tint.r} << 16) | (tint.g << 8) | tint.b;
+  ScaledKey key{&s, frame, flip, w, h, rgb};
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.lastUse = frame_;
+    return it->second.tex;
+  }
+  if (scaled_.size() >= 256) return nullptr;  // too many sizes at once: stretch on the fly
+  // Stretch with premultiplied colour, so transparent pixels do not bleed into the edges.
+  auto premultiplied = [](SDL_Surface* surf, bool undo) {
+    SDL_LockSurface(surf);
+    for (int y = 0; y < surf->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + y * surf->pitch);
+      for (int x = 0; x < surf->w; ++x) {
+        Uint32 v = row[x];
+        Uint32 a = v >> 24, r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+        if (undo) {
+          if (a) r = std::min<Uint32>(255, r * 255 / a), g = std::min<Uint32>(255, g * 255 / a),
+                 b = std::min<Uint32>(255, b * 255 / a);
+        } else {
+          r = r * a / 255, g = g * a / 255, b = b * a / 255;
+        }
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    }
+    SDL_UnlockSurface(surf);
+  };
+  SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, t.frameWidth, t.frameHeight, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* tex = nullptr;
+  if (one && out) {
+    SDL_Rect src{frame * t.frameWidth, 0, t.frameWidth, t.frameHeight};
+    SDL_SetSurfaceBlendMode(t.pixels, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(t.pixels, &src, one, nullptr);
+    premultiplied(one, false);
+    if (SDL_SoftStretchLinear(one, nullptr, out, nullptr) != 0)
+      SDL_BlitScaled(one, nullptr, out, nullptr);
+    premultiplied(out, true);
+    if (rgb != 0xFFFFFF) {
+      SDL_LockSurface(out);
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+          Uint32 v = row[x];
+          Uint32 r = ((v >> 16) & 255) * tint.r / 255, g = ((v >> 8) & 255) * tint.g / 255,
+                 b = (v & 255) * tint.b / 255;
+          row[x] = (v & 0xFF000000u) | (r << 16) | (g << 8) | b;
+        }
+      }
+      SDL_UnlockSurface(out);
+    }
+    SDL_LockSurface(out);
+    std::vector<Uint32> mirrored(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) +
+                                                        (flip & SDL_FLIP_VERTICAL ? h - 1 - y : y) *
+                                                            out->pitch);
+      for (int x = 0; x < w; ++x)
+        mirrored[static_cast<std::size_t>(y) * w + x] = row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
+    }
+    SDL_UnlockSurface(out);
+    tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (tex) SDL_UpdateTexture(tex, nullptr, mirrored.data(), w * 4);
+  }
+  if (one) SDL_FreeSurface(one);
+  if (out) SDL_FreeSurface(out);
+  scaled_[key] = Scaled{tex, frame_};
+  return tex;
 }
 
 Renderer::Placement Renderer::place(double w, double h, double originX, double originY,
@@ -194,17 +283,30 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
     SDL_RenderFillRectF(r_, &p.dst);
     return;
   }
-  SDL_Texture* tex = t.tex[p.flip];
-  if (!tex) return;
-  SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
-  const Uint8 alpha = alphaByte(c.alpha);
-  SDL_SetTextureAlphaMod(tex, alpha);
-  // An opaque picture drawn opaque needs no blending: a plain (scaled) copy.
-  SDL_SetTextureBlendMode(tex, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   int frame = std::clamp(c.frame, 0, t.frames - 1);
   // In the left-right mirror the strip of frames runs backwards.
   int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - frame : frame;
   SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
+  SDL_Texture* tex = t.tex[p.flip];
+  const int w = static_cast<int>(std::lround(p.dst.w)), h = static_cast<int>(std::lround(p.dst.h));
+  Color tint = c.color;
+  const bool white = tint == kWhite;
+  if (software_ && p.angle == 0 && (w != t.frameWidth || h != t.frameHeight || !white) &&
+      w > 0 && h > 0 && w <= 2048 && h <= 2048) {
+    if (SDL_Texture* sc = scaledFor(s, t, frame, p.flip, w, h, tint)) {
+      tint = kWhite;  // already in the picture
+      tex = sc;
+      src = SDL_Rect{0, 0, w, h};
+      p.dst.w = static_cast<float>(w);
+      p.dst.h = static_cast<float>(h);
+    }
+  }
+  if (!tex) return;
+  SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+  const Uint8 alpha = alphaByte(c.alpha);
+  SDL_SetTextureAlphaMod(tex, alpha);
+  // An opaque picture drawn opaque needs no blending: a plain (scaled) copy.
+  SDL_SetTextureBlendMode(tex, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (p.angle == 0) {
     SDL_RenderCopyF(r_, tex, &src, &p.dst);
   } else {
@@ -355,8 +457,14 @@ void Renderer::drawCmd(const DrawCmd& c, const View* view) {
 }
 
 void Renderer::draw(const DrawList& list) {
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
+  // The bars around a letterboxed screen are black; a target of exactly the screen's size
+  // has none, and the backdrop below covers all of it.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  if (ow != static_cast<int>(list.screenWidth) || oh != static_cast<int>(list.screenHeight)) {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+  }
   SDL_SetRenderDrawColor(r_, list.background.r, list.background.g, list.background.b, 255);
   SDL_FRect screen{0, 0, static_cast<float>(list.screenWidth),
                    static_cast<float>(list.screenHeight)};
@@ -366,6 +474,17 @@ void Renderer::draw(const DrawList& list) {
   drawLayer(list, Layer::World, &list.view);
   drawLayer(list, Layer::Screen, nullptr);
   texts_.endFrame();
+  // Sizes not drawn for a while (a bounce animation passing through) are let go.
+  if (++frame_ % 60 == 0) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+      if (frame_ - it->second.lastUse > 120) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = scaled_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 void Renderer::drawOverlay(const DrawList& list) { drawLayer(list, Layer::Screen, nullptr); }

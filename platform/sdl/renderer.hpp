@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "assets/art.hpp"
@@ -58,7 +60,19 @@ class Renderer {
     bool solid = false;
     bool opaque = false;  // every pixel fully opaque
     SDL_Color solidColor{};
+    SDL_Surface* pixels = nullptr;  // the strip as stored (software renderers only)
   };
+  // A software renderer stretches and blends in two passes through a scratch surface on
+  // every draw, and tints through a slow general blitter; a sprite drawn again and again at
+  // one size and tint (sixty notes) is kept that way instead, so each draw is one fast blend.
+  struct Scaled {
+    SDL_Texture* tex = nullptr;
+    std::uint64_t lastUse = 0;
+  };
+  // sprite, frame, flip, width, height, tint
+  using ScaledKey = std::tuple<const SpriteInfo*, int, int, int, int, std::uint32_t>;
+  SDL_Texture* scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip,
+                         int w, int h, Color tint);
   const SpriteTexture& textureFor(const SpriteInfo& s);
   GlyphAtlas& atlas(Font f);
   void drawLayer(const DrawList& list, Layer layer, const View* view);
@@ -84,6 +98,9 @@ class Renderer {
   SDL_Renderer* r_;
   RendererSettings settings_;
   std::unordered_map<const SpriteInfo*, SpriteTexture> sprites_;
+  std::map<ScaledKey, Scaled> scaled_;
+  bool software_ = false;
+  std::uint64_t frame_ = 0;
   std::unique_ptr<GlyphAtlas> atlases_[2];
   TextCache texts_;
   std::vector<const DrawCmd*> pass_;

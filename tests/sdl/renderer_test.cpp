@@ -285,3 +285,36 @@ TEST(RendererAssets, PngInTheAssetFolderReplacesTheDrawnSprite) {
 
 }  // namespace
 }  // namespace kes
+
+namespace kes {
+namespace {
+
+TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
+  auto dir = std::filesystem::temp_directory_path() / "kes_screenshot_test";
+  std::filesystem::create_directories(dir);
+  DrawList list;
+  list.background = Color{30, 60, 90};
+  list.setLayer(Layer::Screen);
+  list.rect(0, 0, 100, 100, kYellow, 1, false);
+  const std::string path = (dir / "shot.png").string();
+  ASSERT_TRUE(renderScreenshot(list, path, ""));
+  SDL_Surface* back = IMG_Load(path.c_str());
+  ASSERT_NE(back, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, 720);
+  EXPECT_EQ(rgba->h, 1600);
+  auto px = [&](int x, int y) {
+    const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return Color{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(px(50, 50), kYellow);
+  EXPECT_EQ(px(700, 1500), (Color{30, 60, 90}));
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(back);
+  EXPECT_FALSE(renderScreenshot(list, (dir / "no such folder" / "x.png").string(), ""));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kes
