@@ -13,11 +13,9 @@ SceneDef splashScene() {
   // jitter scale, so it keeps following the logo.
   d.place<obj_logo>(360, 640, [](obj_logo& e) { e.depth -= 1; });
   d.place<obj_logo>(360, 920);
-  // The prompt's own image is a small emblem above the "Tap" text.
-  d.place<obj_logo>(360, 1340, [](obj_logo& e) {
-    e.depth = 2;
-    e.xscale = e.yscale = 0.3;
-  });
+  // The prompt draws the splash image like the others; it stands above the top edge, where that
+  // image does not show as a stray second logo. Its texts go by screen position.
+  d.place<obj_logo>(360, -400, [](obj_logo& e) { e.depth = 2; });
   d.creationCode = [](Game& g) {
     Game_Start(K(g));
     g.setTargetFps(60);

@@ -119,6 +119,27 @@ TEST_F(SplashTest, TheLogoJittersAmongItsScalesAndTheReflectionFollowsUpsideDown
   EXPECT_LE(changes, 300 / 2);
 }
 
+// The prompt draws the splash image too; only the logo and its reflection may show it.
+TEST_F(SplashTest, OnlyTheLogoAndItsReflectionShowTheLogoOnScreen) {
+  const Rect view = host.scene().view.roomRect();
+  for (int f = 1; f <= 3; ++f) {
+    host.frame();
+    int shown = 0;
+    for (const DrawCmd& c : host.game().draw().commands()) {
+      if (c.kind != DrawCmd::Kind::Sprite || c.sprite != &spr::logo || c.layer != Layer::World)
+        continue;
+      const double x1 = c.x - c.sprite->originX * c.xscale;
+      const double x2 = x1 + c.sprite->width * c.xscale;
+      const double y1 = c.y - c.sprite->originY * c.yscale;
+      const double y2 = y1 + c.sprite->height * c.yscale;
+      const bool overlaps = std::max(x1, x2) > view.left && std::min(x1, x2) < view.right &&
+                            std::max(y1, y2) > view.top && std::min(y1, y2) < view.bottom;
+      shown += overlaps && c.alpha > 0;
+    }
+    EXPECT_EQ(shown, 2) << f;
+  }
+}
+
 TEST_F(SplashTest, DrawsTheTitleAndTheDevelopmentReadouts) {
   host.clock.fps = 57.6;
   host.clock.fpsReal_ = 812.4;
