@@ -12,12 +12,14 @@
 namespace kes {
 
 std::string calibrationText(double calibration) {
-  char buf[64];
-  if (std::isfinite(calibration) && calibration == std::floor(calibration))
-    std::snprintf(buf, sizeof buf, "%.0f", calibration);
-  else
-    std::snprintf(buf, sizeof buf, "%.2f", calibration);
-  return buf;
+  const bool whole = std::isfinite(calibration) && calibration == std::floor(calibration);
+  const char* format = whole ? "%.0f" : "%.2f";
+  // Sized to the number: a huge calibration shows every digit, not the first few dozen.
+  const int n = std::snprintf(nullptr, 0, format, calibration);
+  if (n <= 0) return {};
+  std::string text(static_cast<std::size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, calibration);
+  return text;
 }
 
 std::optional<double> parseCalibration(const std::string& text) {

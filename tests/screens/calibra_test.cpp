@@ -40,6 +40,11 @@ TEST_F(CalibraTest, OffersTheCurrentCalibrationAsItsDefaultText) {
     EXPECT_EQ(host.dialog.lastMessage, "FPS Game");
     EXPECT_EQ(host.dialog.lastDefault, c.text) << c.calibration;
   }
+  // A huge whole value is shown with every one of its digits.
+  g().calibration = 1e70;
+  click(button());
+  EXPECT_EQ(host.dialog.lastDefault.size(), 71u);
+  EXPECT_EQ(parseCalibration(host.dialog.lastDefault), 1e70);
 }
 
 TEST_F(CalibraTest, AConfirmedNumberBecomesTheCalibrationAndIsSaved) {
