@@ -1,4 +1,6 @@
 // The arrows' transitions with their wrap-around, and where the covers lead.
+#include <cmath>
+
 #include "assets/sounds.hpp"
 #include "screen_fixture.hpp"
 #include "screens/obj_flecha.hpp"
@@ -52,6 +54,10 @@ TEST_F(ArrowsTest, StepAndWrapAtTheFortiethFrameOfTheTransition) {
       EXPECT_EQ(find<obj_portadas>().frame, c.to - 1);
       EXPECT_TRUE(logged("sound-stop-all"));
       EXPECT_TRUE(logged("sound-start " + soundName(levelRow(c.to)->track) + " loop"));
+      const double at = host.audio.position(levelRow(c.to)->track);  // at one of the marks
+      EXPECT_TRUE(at == 0 || (at >= 20 && at <= 70 && std::fmod(at, 10) == 0)) << at;
+      EXPECT_TRUE(logged("sound-seek " + soundName(levelRow(c.to)->track) + " " +
+                         std::to_string(static_cast<int>(at))));
     }
     host.frames(20);
     EXPECT_TRUE(gateOpen(host.scene()));

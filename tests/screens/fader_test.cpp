@@ -25,6 +25,25 @@ TEST_F(FaderTest, EveryMenuScreenOpensBlackAndClearsOnItsTwentiethFrame) {
   }
 }
 
+// Left from a level mid-fade at 900 frames per second: each menu screen turns the fade round,
+// runs at 60, stops the old music and asks for the advertisement the play scene will show.
+TEST_F(FaderTest, EachMenuScreenStartsAfreshWhateverTheLastSceneLeft) {
+  open("rm_valores");
+  for (const char* screen : {"rm_Albunes", "rm_menu"}) {
+    g().negrito = 1;
+    host.game().setTargetFps(900);
+    const int loads = host.ads.loads;
+    host.log.clear();
+    enter(screen);
+    EXPECT_EQ(g().negrito, 0) << screen;
+    EXPECT_EQ(host.game().targetFps(), 60) << screen;
+    EXPECT_EQ(host.ads.loads, loads + 1) << screen;
+    EXPECT_TRUE(logged("sound-stop-all")) << screen;
+    clearFader();
+    EXPECT_TRUE(gateOpen(host.scene())) << screen;
+  }
+}
+
 TEST_F(FaderTest, ATapBeforeTheScreenHasClearedDoesNothingOnAGatedControl) {
   open("rm_menu");
   obj_gamemodes& toggle = find<obj_gamemodes>();
