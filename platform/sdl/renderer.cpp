@@ -160,10 +160,10 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
 }
 
 SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame,
-                                 int flip, int w, int h, Color tint) {
+                                 int flip, int w, int h, Color tint, int alphaLevel) {
   if (!t.pixels) return nullptr;
   const std::uint32_t rgb = (std::uint32_t{tint.r} << 16) | (tint.g << 8) | tint.b;
-  ScaledKey key{&s, frame, flip, w, h, rgb};
+  ScaledKey key{&s, frame, flip, w, h, rgb, alphaLevel};
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUse = frame_;
@@ -201,15 +201,16 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
     if (SDL_SoftStretchLinear(one, nullptr, out, nullptr) != 0)
       SDL_BlitScaled(one, nullptr, out, nullptr);
     premultiplied(out, true);
-    if (rgb != 0xFFFFFF) {
+    if (rgb != 0xFFFFFF || alphaLevel != kAlphaLevels) {
       SDL_LockSurface(out);
       for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < w; ++x) {
           Uint32 v = row[x];
+          Uint32 a = (v >> 24) * static_cast<Uint32>(alphaLevel) / kAlphaLevels;
           Uint32 r = ((v >> 16) & 255) * tint.r / 255, g = ((v >> 8) & 255) * tint.g / 255,
                  b = (v & 255) * tint.b / 255;
-          row[x] = (v & 0xFF000000u) | (r << 16) | (g << 8) | b;
+          row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
       }
       SDL_UnlockSurface(out);
@@ -290,11 +291,16 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   SDL_Texture* tex = t.tex[p.flip];
   const int w = static_cast<int>(std::lround(p.dst.w)), h = static_cast<int>(std::lround(p.dst.h));
   Color tint = c.color;
-  const bool white = tint == kWhite;
-  if (software_ && p.angle == 0 && (w != t.frameWidth || h != t.frameHeight || !white) &&
-      w > 0 && h > 0 && w <= 2048 && h <= 2048) {
-    if (SDL_Texture* sc = scaledFor(s, t, frame, p.flip, w, h, tint)) {
+  Uint8 alpha = alphaByte(c.alpha);
+  // An opaque picture drawn opaque needs no blending: a plain (scaled) copy.
+  const bool plainCopy = t.opaque && alpha == 255;
+  const int level = static_cast<int>(std::lround(alpha * kAlphaLevels / 255.0));
+  if (software_ && p.angle == 0 && w > 0 && h > 0 && w <= 2048 && h <= 2048 &&
+      (w != t.frameWidth || h != t.frameHeight || tint != kWhite || alpha != 255)) {
+    if (level == 0) return;
+    if (SDL_Texture* sc = scaledFor(s, t, frame, p.flip, w, h, tint, level)) {
       tint = kWhite;  // already in the picture
+      alpha = 255;
       tex = sc;
       src = SDL_Rect{0, 0, w, h};
       p.dst.w = static_cast<float>(w);
@@ -303,10 +309,8 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   }
   if (!tex) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-  const Uint8 alpha = alphaByte(c.alpha);
   SDL_SetTextureAlphaMod(tex, alpha);
-  // An opaque picture drawn opaque needs no blending: a plain (scaled) copy.
-  SDL_SetTextureBlendMode(tex, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(tex, plainCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (p.angle == 0) {
     SDL_RenderCopyF(r_, tex, &src, &p.dst);
   } else {

@@ -63,16 +63,18 @@ class Renderer {
     SDL_Surface* pixels = nullptr;  // the strip as stored (software renderers only)
   };
   // A software renderer stretches and blends in two passes through a scratch surface on
-  // every draw, and tints through a slow general blitter; a sprite drawn again and again at
-  // one size and tint (sixty notes) is kept that way instead, so each draw is one fast blend.
+  // every draw, and tints or fades through a slow general blitter; a sprite drawn again and
+  // again at one size, tint and opacity (sixty notes) is kept that way instead, so each draw
+  // is one fast blend. Opacity is kept in 32 steps, finer than the eye follows in a fade.
   struct Scaled {
     SDL_Texture* tex = nullptr;
     std::uint64_t lastUse = 0;
   };
-  // sprite, frame, flip, width, height, tint
-  using ScaledKey = std::tuple<const SpriteInfo*, int, int, int, int, std::uint32_t>;
+  // sprite, frame, flip, width, height, tint, opacity in 32nds
+  using ScaledKey = std::tuple<const SpriteInfo*, int, int, int, int, std::uint32_t, int>;
+  static constexpr int kAlphaLevels = 32;
   SDL_Texture* scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip,
-                         int w, int h, Color tint);
+                         int w, int h, Color tint, int alphaLevel);
   const SpriteTexture& textureFor(const SpriteInfo& s);
   GlyphAtlas& atlas(Font f);
   void drawLayer(const DrawList& list, Layer layer, const View* view);
