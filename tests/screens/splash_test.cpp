@@ -49,6 +49,23 @@ TEST_F(SplashTest, ATapInTheFirstFrameFadesToTheAlbumScreen) {
   }
 }
 
+TEST_F(SplashTest, ARightClickOrAKeyOtherThanAReleasedEnterIsNoTap) {
+  const Point p{360, 800};
+  const std::vector<InputEvent> notTaps[] = {
+      {rightEvent(InputEvent::Type::RightDown, p), rightEvent(InputEvent::Type::RightUp, p)},
+      {keyDown(key::Enter)},
+      {keyDown(key::Space), keyUp(key::Space)},
+      {pointerDown(p.x, p.y)},
+  };
+  for (const auto& events : notTaps) {
+    host.frame(events);
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_NE(byDepth(2), nullptr);
+  }
+  host.frame({keyUp(key::Enter)});  // the Enter held down since the second case
+  EXPECT_EQ(overlays(), 1);
+}
+
 TEST_F(SplashTest, FurtherTapsMakeNoSecondOverlay) {
   host.frames(5);
   click(*byDepth(2));
