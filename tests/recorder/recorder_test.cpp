@@ -5,6 +5,7 @@
 #include "charts/recorder/obj_creador_lvl.hpp"
 #include "platform/ini.hpp"
 #include "play/obj_ojo.hpp"
+#include "state/catalogue.hpp"
 
 namespace kes::test {
 namespace {
@@ -172,6 +173,8 @@ TEST_F(RecorderTest, EnterLeavesForTheSongScreenAndBackspaceRestartsTheGame) {
   host.frame({keyUp(key::Enter)});
   EXPECT_TRUE(logged("sound-stop-all"));
   EXPECT_EQ(host.scene().name(), "rm_menu");
+  host.frame();  // the song screen's lookups put the level's title back
+  EXPECT_EQ(g().name_song, levelRow(1)->title);
   enter("Creador");
   g().nivel = 5;
   host.frame({keyDown(key::Backspace), keyUp(key::Backspace)});
