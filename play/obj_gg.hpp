@@ -10,7 +10,9 @@ namespace kes {
 class obj_gg : public Entity {
  public:
   static inline const KindId kKind = kindId("obj_gg");
-  obj_gg() : Entity(kKind) {}
+  // Drawn after every other screen-space drawing of the play scene (the score bar is at -1):
+  // the black layer darkens them all and the result stands over it.
+  obj_gg() : Entity(kKind) { depth = -100; }
 
   double alpha_lal = 0;  // opacity of the black layer
 

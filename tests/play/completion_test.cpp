@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "assets/sounds.hpp"
+#include "assets/sprites.hpp"
 #include "platform/ini.hpp"
 #include "play/obj_gg.hpp"
 #include "play/obj_pause.hpp"
@@ -40,6 +41,18 @@ class EndTest : public PlayTest {
     ASSERT_FALSE(scene().exists<obj_prueba_lvl>());
   }
   void click(double sx, double sy) { frame({pointerDown(sx, sy), pointerUp(sx, sy)}); }
+  // Screen-space drawings of the last frame that came after the banner's black layer, its own
+  // text left out; -1 when no black layer was drawn.
+  int drawnOverTheBlackLayer(const std::string& bannerText) {
+    const auto& cmds = host.game().draw().commands();
+    auto black = std::find_if(cmds.begin(), cmds.end(), [](const DrawCmd& c) {
+      return c.layer == Layer::Screen && c.kind == DrawCmd::Kind::Sprite && c.sprite == &spr::negro;
+    });
+    if (black == cmds.end()) return -1;
+    return static_cast<int>(std::count_if(std::next(black), cmds.end(), [&](const DrawCmd& c) {
+      return c.layer == Layer::Screen && !(c.kind == DrawCmd::Kind::Text && c.text == bannerText);
+    }));
+  }
 };
 
 struct RecordCase {
@@ -88,8 +101,14 @@ TEST_F(EndTest, CompletionShowsTheBannerUntilItsSoundEndsThenTheSongScreen) {
   const double y0 = line().y;
   frame();
   EXPECT_GT(line().y, y0) << "the line keeps moving";
-  EXPECT_TRUE(screenTextHas("LEVEL COMPLETED!\nDIFICULT: HARD\nSCORE: 4500"));
-  int waited = 1;
+  const std::string banner = "LEVEL COMPLETED!\nDIFICULT: HARD\nSCORE: 4500";
+  EXPECT_TRUE(screenTextHas(banner));
+  // A sign fading over the banner would be drawn after it if it were not the topmost.
+  noteAt(360, -300);
+  frame();
+  EXPECT_EQ(drawnOverTheBlackLayer(banner), 0)
+      << "score bar, life meter and signs lie under the black layer";
+  int waited = 2;
   while (scene().name() == "Niveles" && waited < 1000) {
     EXPECT_EQ(host.ads.shows, 0);
     frame();
