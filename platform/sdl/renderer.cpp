@@ -159,6 +159,71 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
   return sprites_.emplace(&s, t).first->second;
 }
 
+bool Renderer::stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst,
+                              Color tint, Uint8 alpha) {
+  int ow = 0, oh = 0;
+  SDL_RenderGetLogicalSize(r_, &ow, &oh);
+  if (ow <= 0 || oh <= 0) SDL_GetRendererOutputSize(r_, &ow, &oh);
+  const int fw = t.frameWidth, fh = t.frameHeight;
+  if (!t.pixels || fw > 64 || fh <= 0 || dst.w <= 0) return false;
+  const float rowHeight = dst.h / fh, colWidth = dst.w / fw;
+  if (rowHeight < 16 || dst.x < 0 || dst.x + dst.w > ow) return false;
+  // Stretched along y only (a divider along the whole track): each source pixel becomes a
+  // tall box of one colour, and only the boxes on the screen are filled. Box edges are whole
+  // pixels shared by neighbours: no seams, no double blending.
+  const float y0 = std::max(dst.y, 0.0f), y1 = std::min(dst.y + dst.h, static_cast<float>(oh));
+  if (y1 <= y0) return true;
+  const int first = std::max(0, static_cast<int>(std::floor((y0 - dst.y) / rowHeight)));
+  const int last = std::min(fh, static_cast<int>(std::ceil((y1 - dst.y) / rowHeight)));
+  SDL_LockSurface(t.pixels);
+  for (int r = first; r < last; ++r) {
+    const float top = std::max(y0, std::round(dst.y + r * rowHeight));
+    const float bottom = std::min(y1, std::round(dst.y + (r + 1) * rowHeight));
+    if (bottom <= top) continue;
+    const int srcRow = (flip & SDL_FLIP_VERTICAL) ? fh - 1 - r : r;
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(t.pixels->pixels) +
+                                                      srcRow * t.pixels->pitch);
+    for (int col = 0; col < fw; ++col) {
+      const int srcCol = frame * fw + ((flip & SDL_FLIP_HORIZONTAL) ? fw - 1 - col : col);
+      const Uint32 v = row[srcCol];
+      const Uint8 a = static_cast<Uint8>((v >> 24) * alpha / 255);
+      if (a == 0) continue;
+      const float left = std::round(dst.x + col * colWidth);
+      const float right = std::round(dst.x + (col + 1) * colWidth);
+      if (right <= left) continue;
+      SDL_SetRenderDrawColor(r_, static_cast<Uint8>(((v >> 16) & 255) * tint.r / 255),
+                             static_cast<Uint8>(((v >> 8) & 255) * tint.g / 255),
+                             static_cast<Uint8>((v & 255) * tint.b / 255), a);
+      SDL_FRect box{left, top, right - left, bottom - top};
+      SDL_RenderFillRectF(r_, &box);
+    }
+  }
+  SDL_UnlockSurface(t.pixels);
+  return true;
+}
+
+void Renderer::clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color tint,
+                           Uint8 alpha) {
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+  int ow = 0, oh = 0;
+  SDL_RenderGetLogicalSize(r_, &ow, &oh);
+  if (ow <= 0 || oh <= 0) SDL_GetRendererOutputSize(r_, &ow, &oh);
+  const float x0 = std::max(dst.x, 0.0f), y0 = std::max(dst.y, 0.0f);
+  const float x1 = std::min(dst.x + dst.w, static_cast<float>(ow));
+  const float y1 = std::min(dst.y + dst.h, static_cast<float>(oh));
+  if (x1 <= x0 || y1 <= y0 || dst.w <= 0 || dst.h <= 0) return;
+  auto u = [&](float x) { return (src.x + (x - dst.x) / dst.w * src.w) / tw; };
+  auto v = [&](float y) { return (src.y + (y - dst.y) / dst.h * src.h) / th; };
+  const SDL_Color col{tint.r, tint.g, tint.b, alpha};
+  const SDL_Vertex verts[4] = {{{x0, y0}, col, {u(x0), v(y0)}},
+                               {{x1, y0}, col, {u(x1), v(y0)}},
+                               {{x1, y1}, col, {u(x1), v(y1)}},
+                               {{x0, y1}, col, {u(x0), v(y1)}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r_, tex, verts, 4, idx, 6);
+}
+
 SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame,
                                  int flip, int w, int h, Color tint, int alphaLevel) {
   if (!t.pixels) return nullptr;
@@ -308,9 +373,15 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
     }
   }
   if (!tex) return;
+  SDL_SetTextureBlendMode(tex, plainCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (software_ && p.angle == 0 && (w > 2048 || h > 2048)) {
+    // Stretched far past the screen (a divider along the whole track): only the part on the
+    // screen is drawn, as two triangles, instead of stretching the whole of it first.
+    if (!stretchedBands(t, frame, p.flip, p.dst, tint, alpha)) clippedCopy(tex, src, p.dst, tint, alpha);
+    return;
+  }
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, alpha);
-  SDL_SetTextureBlendMode(tex, plainCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (p.angle == 0) {
     SDL_RenderCopyF(r_, tex, &src, &p.dst);
   } else {

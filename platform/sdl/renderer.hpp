@@ -75,6 +75,10 @@ class Renderer {
   static constexpr int kAlphaLevels = 32;
   SDL_Texture* scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip,
                          int w, int h, Color tint, int alphaLevel);
+  bool stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst,
+                      Color tint, Uint8 alpha);
+  void clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color tint,
+                   Uint8 alpha);
   const SpriteTexture& textureFor(const SpriteInfo& s);
   GlyphAtlas& atlas(Font f);
   void drawLayer(const DrawList& list, Layer layer, const View* view);

@@ -18,6 +18,7 @@ const SpriteInfo sprHalves{"t_halves", 10, 10, 1, 0, 0, 0, 0, 10, 10};
 const SpriteInfo sprWhite{"t_white", 10, 10, 1, 5, 5, 0, 0, 10, 10};
 const SpriteInfo sprStick{"t_stick", 20, 4, 1, 0, 2, 0, 0, 20, 4};
 const SpriteInfo sprFrames{"t_frames", 4, 4, 2, 0, 0, 0, 0, 4, 4};
+const SpriteInfo sprColumns{"t_columns", 2, 4, 1, 1, 0, 0, 0, 2, 4};  // red column, blue column
 
 Image testPicture(const SpriteInfo& s) {
   Image img;
@@ -29,6 +30,7 @@ Image testPicture(const SpriteInfo& s) {
       Color c = kWhite;
       if (&s == &sprHalves) c = x < 5 ? kRed : kBlue;
       if (&s == &sprFrames) c = x < 4 ? kRed : kGreen;
+      if (&s == &sprColumns) c = x < 1 ? kRed : kBlue;
       std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
     }
@@ -134,6 +136,25 @@ TEST_F(RendererTest, HalfTurnMovesSpritesToTheMirroredPoint) {
   off->render(list);
   EXPECT_COLOR(at(620, 500), kWhite);
   EXPECT_COLOR(at(100, 1100), kBlack);
+}
+
+TEST_F(RendererTest, SpriteStretchedFarPastTheScreenShowsItsColumns) {
+  // A divider-like sprite 4 px tall stretched to 4000 px, in both views.
+  list.sprite(&sprColumns, 0, 300, -100, 4, 1000);
+  list.view.angle = 0;
+  off->render(list);
+  for (int y : {0, 800, 1599}) {
+    EXPECT_COLOR(at(297, y), kRed);
+    EXPECT_COLOR(at(302, y), kBlue);
+    EXPECT_COLOR(at(306, y), kBlack);
+  }
+  list.clear();
+  list.view.angle = 180;  // shows at x 720 - 300, mirrored: blue on the left
+  list.sprite(&sprColumns, 0, 300, -100, 4, 1000);
+  off->render(list);
+  EXPECT_COLOR(at(417, 800), kBlue);
+  EXPECT_COLOR(at(422, 800), kRed);
+  EXPECT_COLOR(at(410, 800), kBlack);
 }
 
 TEST_F(RendererTest, AngleTurnsCounterClockwise) {
