@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ini.hpp"
+#include "platform/types.hpp"
 
 namespace kes {
 
@@ -35,7 +36,7 @@ void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, Eve
     // Any other text would leave the play scene with no lanes at all.
     if (!knownDifficulty(g.dificultad)) g.dificultad = "INSANE";
     double mode = ini.readReal(kSettingsSection, "gamemodes", 2);
-    g.gamemodes = (mode == 1 || mode == 2) ? static_cast<int>(mode) : 2;
+    g.gamemodes = feq(mode, 1) ? 1 : feq(mode, 2) ? 2 : 2;
     g.calibration = ini.readReal(kSettingsSection, "calibration", 60);
     // A zero or negative calibration freezes the play clock and traps the player in a level.
     if (!(g.calibration > 0)) g.calibration = 60;

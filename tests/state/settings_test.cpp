@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[Niveles]\ndificultad=easy\ngamemodes=3\ncalibration=0\n", "INSANE", 2, 60},
         BadCase{"[Niveles]\ngamemodes=1\ncalibration=-5\nglobal.pianorecord1[1]=nan\n",
                 "INSANE", 1, 60},
-        BadCase{"[Niveles]\ncalibration=120.5\ngamemodes=abc\n", "INSANE", 2, 120.5}));
+        BadCase{"[Niveles]\ncalibration=120.5\ngamemodes=abc\n", "INSANE", 2, 120.5},
+        // Within the game's tolerance of 1, a stored mode is mode 1.
+        BadCase{"[Niveles]\ngamemodes=1.000001\n", "INSANE", 1, 60}));
 
 TEST_F(Settings, EachControlWritesItsOneKey) {
   Globals g;
