@@ -15,6 +15,9 @@ struct LevelRun {
   const char* difficulty;
   std::int64_t micros;  // frame duration
 };
+void PrintTo(const LevelRun& r, std::ostream* os) {
+  *os << r.difficulty << " level " << r.nivel << ", frames of " << r.micros << " us";
+}
 
 class AutoplayTest : public PlayTest, public ::testing::WithParamInterface<LevelRun> {};
 

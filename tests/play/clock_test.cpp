@@ -11,6 +11,7 @@ struct Timeline {
   int watchFrame;  // the frame of the completion watch's first test
   double linePx;   // hit line travel per frame
 };
+void PrintTo(const Timeline& t, std::ostream* os) { *os << "calibration " << t.calibration; }
 
 class TimelineTest : public PlayTest, public ::testing::WithParamInterface<Timeline> {};
 
@@ -37,7 +38,11 @@ TEST_P(TimelineTest, EntriesTrackAndWatchFallOnTheirFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, TimelineTest,
-                         ::testing::Values(Timeline{60, 151, 201, 20}, Timeline{120, 76, 101, 40}));
+                         ::testing::Values(Timeline{60, 151, 201, 20}, Timeline{120, 76, 101, 40}),
+                         [](const auto& info) {
+                           return "Calibration" +
+                                  std::to_string(static_cast<int>(info.param.calibration));
+                         });
 
 TEST_F(PlayTest, ALongFrameTakesAllItsTicksAndTheTimerFiresOnceInTheNextFrame) {
   playEmpty();
@@ -58,6 +63,7 @@ struct LoaderCase {
   int notes;       // notes laid
   int loaderRuns;  // entries read (fpn when loading stops)
 };
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
 
 class LoaderTest : public PlayTest, public ::testing::WithParamInterface<LoaderCase> {};
 

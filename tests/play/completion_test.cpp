@@ -63,6 +63,7 @@ struct RecordCase {
   double after;  // the record in memory after the completion
   double saved;  // the record in data.ini (start-up wrote 0)
 };
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordTest : public EndTest, public ::testing::WithParamInterface<RecordCase> {};
 

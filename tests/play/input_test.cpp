@@ -30,6 +30,7 @@ struct KeyCase {
   const char* difficulty;
   std::map<int, double> shotX;  // key -> room x of its shot, kNone for no shot
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.difficulty; }
 
 class KeyTableTest : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -89,6 +90,7 @@ struct ZoneCase {
   std::map<int, double> zoneX;  // key -> screen x of its rectangle
   std::map<int, double> shotX;  // key -> room x of the shot a tap in its zone fires
 };
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.difficulty; }
 
 class ZoneTest : public InputTest, public ::testing::WithParamInterface<ZoneCase> {};
 

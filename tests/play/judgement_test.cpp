@@ -31,6 +31,7 @@ struct GapCase {
   int frame;
   double points;
 };
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
 
 class GapTest : public JudgementTest, public ::testing::WithParamInterface<GapCase> {};
 
@@ -90,6 +91,7 @@ struct LifeCase {
   double vidaAfter;      // right after the frame of the hit or miss
   double vidaNextFrame;  // after one frame more (the meter's cap)
 };
+void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
 
 class LifeTest : public PlayTest, public ::testing::WithParamInterface<LifeCase> {};
 

@@ -46,6 +46,7 @@ struct Trigger {
   const char* name;
   std::vector<std::vector<InputEvent>> frames;  // the input of each frame, the request in the last
 };
+void PrintTo(const Trigger& t, std::ostream* os) { *os << t.name; }
 
 InputEvent osPause() {
   InputEvent e;
