@@ -59,6 +59,8 @@ void obj_vida::onUpdate() {
 
 void obj_vida::onDrawScreen() {
   const double life = std::clamp(G(*this).vida, 0.0, kFullLife);
+  // The bar takes the pen's opacity, which whatever drew before may have left anywhere.
+  draw().state.alpha = 1;
   draw().bar(10, 105, 110, 117, life, kGrey, kRed, kGreen, true);
   draw().sprite(sprite, 0, x, y, xscale, yscale);
 }

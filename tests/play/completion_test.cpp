@@ -199,12 +199,14 @@ TEST_F(EndTest, LifeBarFillFollowsLifeWithinItsWidth) {
   playEmpty();
   for (auto [vida, amount] : {std::pair{40.0, 40.0}, {-5.0, 0.0}, {150.0, 100.0}}) {
     g().vida = vida;
+    host.game().draw().state.alpha = 0;  // as a fading text drawn before it could leave it
     frame();
     const auto& cmds = host.game().draw().commands();
     auto bar = std::find_if(cmds.begin(), cmds.end(),
                             [](const DrawCmd& c) { return c.kind == DrawCmd::Kind::Bar; });
     ASSERT_NE(bar, cmds.end());
     EXPECT_DOUBLE_EQ(bar->amount, amount) << "life " << vida;
+    EXPECT_DOUBLE_EQ(bar->alpha, 1) << "opaque whatever the pen held";
   }
 }
 
