@@ -116,8 +116,8 @@ int main(int, char**) {
     LoopOptions opts;
     opts.stats = stats;
     if (const char* f = std::getenv("KES_FRAMES")) opts.maxFrames = std::atoll(f);
-    // Every change of the settings is written when it happens; nothing is left to save.
-    opts.onQuit = [] {};
+    // opts.onQuit stays empty: every change of the settings is written when it happens, so
+    // closing the window leaves nothing unsaved.
     runLoop(*game, parts, opts);
     game.reset();
     mixer.stopAll();
