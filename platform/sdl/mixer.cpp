@@ -171,6 +171,8 @@ int MixerAudio::slotOf(int index) const {
 
 void MixerAudio::send(const MixCommand& c) {
   if (core_.send(c)) return;
+  // The callback has stopped taking commands (a lost device). A dropped stop would leave it
+  // holding a buffer we could free: from now on nothing is freed.
   if (dropped_++ == 0) std::fprintf(stderr, "kestrune: audio command queue full\n");
 }
 
@@ -183,6 +185,7 @@ void MixerAudio::retire(Slot& s) {
 void MixerAudio::collect() {
   // A command sent during block b is applied at block b + 1 at the latest, so once block
   // b + 2 has begun nothing can still read a buffer retired during b.
+  if (dropped_ > 0) return;
   std::uint64_t done = core_.blocks();
   std::erase_if(retired_, [done](const Retired& r) { return done >= r.block + 2; });
 }

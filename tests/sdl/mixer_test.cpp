@@ -167,6 +167,19 @@ TEST_F(MixerTest, BuffersAreReleasedOnlyAfterTheCallbackLetGo) {
   EXPECT_EQ(audio.heldBuffers(), 0u);
 }
 
+TEST_F(MixerTest, AStalledCallbackNeverLosesABufferItStillReads) {
+  std::weak_ptr<const Pcm> held = sounds[2];
+  audio.play(2, 0, true);
+  sounds.erase(2);
+  // No block mixed for a long while: the queue fills and the stop below is dropped.
+  for (std::size_t i = 0; i < CommandQueue::kCapacity + 10; ++i) audio.pauseAll();
+  audio.stopAll();
+  EXPECT_GT(audio.droppedCommands(), 0u);
+  for (int i = 0; i < 4; ++i) block(64);
+  audio.collect();
+  EXPECT_FALSE(held.expired());  // the callback's voice still points at it
+}
+
 TEST_F(MixerTest, UnknownSoundPlaysNothing) {
   audio.play(42, 0, true);
   EXPECT_FALSE(audio.isPlaying(42));
