@@ -1,0 +1,254 @@
+// The renderer's sprite pictures: made once per sprite (or read from a PNG), mirrored, and
+// on a software renderer also kept at the sizes, tints and fades they are drawn at.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/sdl/renderer.hpp"
+
+namespace kes {
+
+namespace {
+
+// Whether every pixel is the same; its colour then.
+bool uniform(const std::uint8_t* rgba, int w, int h, int pitch, SDL_Color& c) {
+  if (w <= 0 || h <= 0) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (std::memcmp(rgba + static_cast<std::size_t>(y) * pitch + x * 4, rgba, 4) != 0)
+        return false;
+  c = SDL_Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+  return true;
+}
+
+// The four mirror images of straight RGBA pixels: as stored, left-right, top-bottom, both.
+// Textures are ARGB8888, the format SDL's software blitters have fast paths for.
+void makeTextures(SDL_Renderer* r, const std::uint8_t* rgba, int w, int h, int pitch,
+                  SDL_Texture* out[4]) {
+  std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+  for (int m = 0; m < 4; ++m) {
+    const bool fx = m & SDL_FLIP_HORIZONTAL, fy = m & SDL_FLIP_VERTICAL;
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* src = rgba + static_cast<std::size_t>(fy ? h - 1 - y : y) * pitch;
+      Uint32* dst = &px[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = src + (fx ? w - 1 - x : x) * 4;
+        dst[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+      }
+    }
+    out[m] = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!out[m]) continue;
+    SDL_UpdateTexture(out[m], nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(out[m], SDL_BLENDMODE_BLEND);
+  }
+}
+
+bool opaque(const std::uint8_t* rgba, int w, int h, int pitch) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (rgba[static_cast<std::size_t>(y) * pitch + x * 4 + 3] != 255) return false;
+  return true;
+}
+
+}  // namespace
+
+const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
+  auto it = sprites_.find(&s);
+  if (it != sprites_.end()) return it->second;
+  SpriteTexture t;
+  t.frames = std::max(1, s.frames);
+  // A picture of the same name in the asset folder takes the drawn one's place.
+  if (!settings_.assetDir.empty()) {
+    std::string png = (std::filesystem::path(settings_.assetDir) / (std::string(s.name) + ".png"))
+                          .string();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(png, ec)) {
+      SDL_Surface* loaded = IMG_Load(png.c_str());
+      SDL_Surface* surf =
+          loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+      if (surf && surf->w >= t.frames && surf->h > 0) {
+        SDL_LockSurface(surf);
+        const auto* px = static_cast<const std::uint8_t*>(surf->pixels);
+        makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex);
+        t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
+        t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
+        if (software_) t.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_UnlockSurface(surf);
+        t.frameWidth = surf->w / t.frames;
+        t.frameHeight = surf->h;
+      } else {
+        std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), IMG_GetError());
+      }
+      if (surf) SDL_FreeSurface(surf);
+      if (loaded) SDL_FreeSurface(loaded);
+    }
+  }
+  if (!t.tex[0] && settings_.sprites) {
+    Image img = settings_.sprites(s);
+    bool sane = img.width >= t.frames && img.height > 0 &&
+                img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
+    if (sane) {
+      makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex);
+      t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
+      t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
+      if (software_) {
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+            img.rgba.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (view) {
+          t.pixels = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+          SDL_FreeSurface(view);
+        }
+      }
+      t.frameWidth = img.width / t.frames;
+      t.frameHeight = img.height;
+    }
+  }
+  return sprites_.emplace(&s, t).first->second;
+}
+
+bool Renderer::stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst,
+                              Color tint, Uint8 alpha) {
+  int ow = 0, oh = 0;
+  SDL_RenderGetLogicalSize(r_, &ow, &oh);
+  if (ow <= 0 || oh <= 0) SDL_GetRendererOutputSize(r_, &ow, &oh);
+  const int fw = t.frameWidth, fh = t.frameHeight;
+  if (!t.pixels || fw > 64 || fh <= 0 || dst.w <= 0) return false;
+  const float rowHeight = dst.h / fh, colWidth = dst.w / fw;
+  if (rowHeight < 16 || dst.x < 0 || dst.x + dst.w > ow) return false;
+  // Stretched along y only (a divider along the whole track): each source pixel becomes a
+  // tall box of one colour, and only the boxes on the screen are filled. Box edges are whole
+  // pixels shared by neighbours: no seams, no double blending.
+  const float y0 = std::max(dst.y, 0.0f), y1 = std::min(dst.y + dst.h, static_cast<float>(oh));
+  if (y1 <= y0) return true;
+  const int first = std::max(0, static_cast<int>(std::floor((y0 - dst.y) / rowHeight)));
+  const int last = std::min(fh, static_cast<int>(std::ceil((y1 - dst.y) / rowHeight)));
+  SDL_LockSurface(t.pixels);
+  for (int r = first; r < last; ++r) {
+    const float top = std::max(y0, std::round(dst.y + r * rowHeight));
+    const float bottom = std::min(y1, std::round(dst.y + (r + 1) * rowHeight));
+    if (bottom <= top) continue;
+    const int srcRow = (flip & SDL_FLIP_VERTICAL) ? fh - 1 - r : r;
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(t.pixels->pixels) +
+                                                      srcRow * t.pixels->pitch);
+    for (int col = 0; col < fw; ++col) {
+      const int srcCol = frame * fw + ((flip & SDL_FLIP_HORIZONTAL) ? fw - 1 - col : col);
+      const Uint32 v = row[srcCol];
+      const Uint8 a = static_cast<Uint8>((v >> 24) * alpha / 255);
+      if (a == 0) continue;
+      const float left = std::round(dst.x + col * colWidth);
+      const float right = std::round(dst.x + (col + 1) * colWidth);
+      if (right <= left) continue;
+      SDL_SetRenderDrawColor(r_, static_cast<Uint8>(((v >> 16) & 255) * tint.r / 255),
+                             static_cast<Uint8>(((v >> 8) & 255) * tint.g / 255),
+                             static_cast<Uint8>((v & 255) * tint.b / 255), a);
+      SDL_FRect box{left, top, right - left, bottom - top};
+      SDL_RenderFillRectF(r_, &box);
+    }
+  }
+  SDL_UnlockSurface(t.pixels);
+  return true;
+}
+
+void Renderer::clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color tint,
+                           Uint8 alpha) {
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+  int ow = 0, oh = 0;
+  SDL_RenderGetLogicalSize(r_, &ow, &oh);
+  if (ow <= 0 || oh <= 0) SDL_GetRendererOutputSize(r_, &ow, &oh);
+  const float x0 = std::max(dst.x, 0.0f), y0 = std::max(dst.y, 0.0f);
+  const float x1 = std::min(dst.x + dst.w, static_cast<float>(ow));
+  const float y1 = std::min(dst.y + dst.h, static_cast<float>(oh));
+  if (x1 <= x0 || y1 <= y0 || dst.w <= 0 || dst.h <= 0) return;
+  auto u = [&](float x) { return (src.x + (x - dst.x) / dst.w * src.w) / tw; };
+  auto v = [&](float y) { return (src.y + (y - dst.y) / dst.h * src.h) / th; };
+  const SDL_Color col{tint.r, tint.g, tint.b, alpha};
+  const SDL_Vertex verts[4] = {{{x0, y0}, col, {u(x0), v(y0)}},
+                               {{x1, y0}, col, {u(x1), v(y0)}},
+                               {{x1, y1}, col, {u(x1), v(y1)}},
+                               {{x0, y1}, col, {u(x0), v(y1)}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r_, tex, verts, 4, idx, 6);
+}
+
+SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame,
+                                 int flip, int w, int h, Color tint, int alphaLevel) {
+  if (!t.pixels) return nullptr;
+  const std::uint32_t rgb = (std::uint32_t{tint.r} << 16) | (tint.g << 8) | tint.b;
+  ScaledKey key{&s, frame, flip, w, h, rgb, alphaLevel};
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.lastUse = frame_;
+    return it->second.tex;
+  }
+  if (scaled_.size() >= 256) return nullptr;  // too many sizes at once: stretch on the fly
+  // Stretch with premultiplied colour, so transparent pixels do not bleed into the edges.
+  auto premultiplied = [](SDL_Surface* surf, bool undo) {
+    SDL_LockSurface(surf);
+    for (int y = 0; y < surf->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + y * surf->pitch);
+      for (int x = 0; x < surf->w; ++x) {
+        Uint32 v = row[x];
+        Uint32 a = v >> 24, r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+        if (undo) {
+          if (a) r = std::min<Uint32>(255, r * 255 / a), g = std::min<Uint32>(255, g * 255 / a),
+                 b = std::min<Uint32>(255, b * 255 / a);
+        } else {
+          r = r * a / 255, g = g * a / 255, b = b * a / 255;
+        }
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    }
+    SDL_UnlockSurface(surf);
+  };
+  SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, t.frameWidth, t.frameHeight, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* tex = nullptr;
+  if (one && out) {
+    SDL_Rect src{frame * t.frameWidth, 0, t.frameWidth, t.frameHeight};
+    SDL_SetSurfaceBlendMode(t.pixels, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(t.pixels, &src, one, nullptr);
+    premultiplied(one, false);
+    if (SDL_SoftStretchLinear(one, nullptr, out, nullptr) != 0)
+      SDL_BlitScaled(one, nullptr, out, nullptr);
+    premultiplied(out, true);
+    if (rgb != 0xFFFFFF || alphaLevel != kAlphaLevels) {
+      SDL_LockSurface(out);
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+          Uint32 v = row[x];
+          Uint32 a = (v >> 24) * static_cast<Uint32>(alphaLevel) / kAlphaLevels;
+          Uint32 r = ((v >> 16) & 255) * tint.r / 255, g = ((v >> 8) & 255) * tint.g / 255,
+                 b = (v & 255) * tint.b / 255;
+          row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+      }
+      SDL_UnlockSurface(out);
+    }
+    SDL_LockSurface(out);
+    std::vector<Uint32> mirrored(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) +
+                                                        (flip & SDL_FLIP_VERTICAL ? h - 1 - y : y) *
+                                                            out->pitch);
+      for (int x = 0; x < w; ++x)
+        mirrored[static_cast<std::size_t>(y) * w + x] = row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
+    }
+    SDL_UnlockSurface(out);
+    tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (tex) SDL_UpdateTexture(tex, nullptr, mirrored.data(), w * 4);
+  }
+  if (one) SDL_FreeSurface(one);
+  if (out) SDL_FreeSurface(out);
+  scaled_[key] = Scaled{tex, frame_};
+  return tex;
+}
+
+}  // namespace kes
