@@ -65,6 +65,20 @@ TEST_F(InputTest, KeysOfOneFrameFireInTableOrderAtTheLinesPlace) {
     EXPECT_NEAR(e->y, y0 + 75 * g().delta_factor, 1e-6) << "created before the line moved";
 }
 
+TEST_F(InputTest, AShotThatMeetsNothingGoesOnceTwoThousandPixelsAheadOfTheLine) {
+  open("INSANE");
+  frame({keyDown(key::J)});
+  ASSERT_EQ(count(obj_bala::kKind), 1);
+  // It gains 55 px per tick; its box parts from the line's by 2000 px about 37 ticks in.
+  int frames = 1;
+  while (count(obj_bala::kKind) == 1 && frames < 100) {
+    frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 36);
+  EXPECT_LE(frames, 39);
+}
+
 TEST_F(InputTest, AHeldKeyFiresOnceAndAgainAfterARelease) {
   open("INSANE");
   frame({keyDown(key::J)});

@@ -1,5 +1,6 @@
 // Judgement by the gap to the hit line at the moment a note is destroyed, and the life rules:
 // gains and losses per difficulty, failure tested before the change, the meter's cap.
+#include <cmath>
 #include <set>
 
 #include "play/grades.hpp"
@@ -60,6 +61,59 @@ INSTANTIATE_TEST_SUITE_P(Gaps, GapTest,
                                            GapCase{"Gap750", kTouch + 750, 3, 500},
                                            GapCase{"PassedByTheLine", -10, 4, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JudgementTest, SignAndGhostFadeOverTwentyTicksThenGo) {
+  // Frames of two ticks: the fades and the ghost's animation go by ticks, not by frames.
+  constexpr std::int64_t kTwoTicks = 2 * k60fps;
+  obj_nota& n = noteAt(360, 30);
+  const double at = n.y;
+  scene().create<obj_bala>(n.x, n.y - 120);  // 150 px in this frame: onto the note
+  frame({}, kTwoTicks);
+  const double ticks = g().delta_factor;
+  ASSERT_NEAR(ticks, 2, 1e-3);
+  Entity* sign = scene().first(obj_sms::kKind);
+  Entity* ghost = scene().first(obj_sms_2::kKind);
+  ASSERT_TRUE(sign && ghost);
+  EXPECT_EQ(sign->frameSpeed, 0) << "the sign stands on its frame";
+  EXPECT_NEAR(ghost->frameSpeed, -0.5 * ticks, 1e-12) << "the ghost runs backward";
+  EXPECT_EQ(ghost->y, at);
+  EXPECT_DOUBLE_EQ(ghost->xscale, 0.8);
+  for (int f = 1; f <= 10; ++f) {
+    EXPECT_NEAR(sign->alpha, 1 - 0.05 * ticks * (f - 1), 1e-9) << "frame " << f;
+    EXPECT_DOUBLE_EQ(ghost->alpha, sign->alpha);
+    frame({}, kTwoTicks);
+  }
+  EXPECT_EQ(count(obj_sms::kKind), 1) << "20 ticks take it to 0; it goes in the frame after";
+  frame({}, kTwoTicks);
+  EXPECT_EQ(count(obj_sms::kKind), 0);
+  EXPECT_EQ(count(obj_sms_2::kKind), 0);
+}
+
+TEST_F(PlayTest, UnplayedNotesAreMissedInEveryLane) {
+  // One note in each INSANE lane, from the screen's left edge to its right.
+  playChart({{"1.000000", "1.000000"},
+             {"2.000000", "2.000000"},
+             {"3.000000", "3.000000"},
+             {"4.000000", "4.000000"},
+             {"5.000000", "5.000000"},
+             {"90.000000", "6.000000"}});
+  // A note is missed where it stood: note by note, the lane of each one that goes.
+  std::set<double> missedAt;
+  for (int f = 0; f < 400 && (f < 10 || notesLaid() > 0); ++f) {
+    std::set<std::pair<double, double>> before, after;
+    // Near the line, where a note that goes has been destroyed, not parked.
+    for (Entity* e : scene().all(obj_nota::kKind))
+      if (std::abs(e->y - line().y) < 1000) before.emplace(e->x, e->y);
+    frame();
+    for (Entity* e : scene().all(obj_nota::kKind)) after.emplace(e->x, e->y);
+    for (const auto& [x, y] : before)
+      if (!after.count({x, y})) missedAt.insert(x);
+  }
+  EXPECT_EQ(missedAt, (std::set<double>{74, 218, 360, 504, 648}));
+  EXPECT_DOUBLE_EQ(g().vida, 100 - 5 * 6);
+  EXPECT_DOUBLE_EQ(g().puntaje, 0);
+  EXPECT_EQ(judgementCounts(scene()), (GradeCounts{0, 0, 0, 0, 5}));
+}
 
 TEST_F(JudgementTest, ShotsPassThroughNotesWhileTheFaderIsNotClear) {
   g().negrito = 0.5;

@@ -1,4 +1,6 @@
 // The pause menu: what pauses, what the menu's buttons do and when they respond.
+#include <algorithm>
+
 #include "play/obj_pause.hpp"
 #include "play/obj_pause_buttons.hpp"
 #include "tests/play/play_fixture.hpp"
@@ -133,6 +135,32 @@ TEST_F(PauseTest, SlidingOffAButtonCancelsIt) {
   frame({pointerUp(kResume.x, 1400)});
   frames(5);
   EXPECT_TRUE(paused());
+}
+
+TEST_F(PauseTest, MenuButtonsBounceByTicksAndTheirLabelsSwellWithThem) {
+  playEmpty();
+  openMenu();
+  obj_pause_buttons* reset = nullptr;
+  scene().forEach<obj_pause_buttons>([&](obj_pause_buttons& b) {
+    if (b.boton == 2) reset = &b;
+  });
+  ASSERT_NE(reset, nullptr);
+  // At the scene's own 900 frames per second a frame is a fifteenth of a tick.
+  constexpr std::int64_t k900fps = 1111;
+  frame({pointerDown(kReset.x, kReset.y)}, k900fps);
+  const double ticks = g().delta_factor;
+  ASSERT_LT(ticks, 0.1);
+  for (int f = 1; f <= 3; ++f) {
+    EXPECT_NEAR(reset->xscale, 0.85 + 0.02 * ticks * f, 1e-9) << "frame " << f;
+    EXPECT_EQ(reset->yscale, reset->xscale);
+    const auto& cmds = host.game().draw().commands();
+    auto label = std::find_if(cmds.begin(), cmds.end(), [](const DrawCmd& c) {
+      return c.kind == DrawCmd::Kind::Text && c.text == "RESET SONG";
+    });
+    ASSERT_NE(label, cmds.end());
+    EXPECT_NEAR(label->xscale, reset->xscale * 0.85, 1e-12);
+    frame({}, k900fps);
+  }
 }
 
 TEST_F(PauseTest, ResumeRunsTheLevelAgainButHitsWaitForAClearFader) {
