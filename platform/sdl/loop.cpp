@@ -109,13 +109,15 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
   bool dialogWasOpen = false;
 
   std::int64_t lastStart = monotonicMicros() - 1000000 / std::max(1, game.targetFps());
-  std::int64_t lastSilentMix = lastStart;
+  const std::int64_t silentFrom = lastStart;
+  std::int64_t silentMixed = 0;  // frames the silent mixer has run since silentFrom
   // Per-second figures.
   std::int64_t statsFrom = lastStart, statsFrames = 0, statsPresents = 0, statsWork = 0,
                statsWorstFrame = 0, statsStep = 0, statsPresent = 0;
   double statsWorstError = 0;
 
-  for (std::uint64_t n = 0; options.maxFrames == 0 || n < static_cast<std::uint64_t>(options.maxFrames); ++n) {
+  const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
+  for (std::uint64_t n = 0; maxFrames == 0 || n < maxFrames; ++n) {
     const std::int64_t start = monotonicMicros();
     // A stall (a dragged window, a debugger) counts as at most a second.
     const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
@@ -157,12 +159,13 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
       parts.mixer->collect();
       if (!parts.device || !parts.device->open()) {
         // No sound card: run the mixer anyway so sounds still end on time.
-        std::int64_t frames = (start - lastSilentMix) * parts.mixer->rate / 1000000;
+        const std::int64_t due = (start - silentFrom) * parts.mixer->rate / 1000000;
+        const std::int64_t frames = std::min<std::int64_t>(due - silentMixed, parts.mixer->rate);
         if (frames > 0) {
           silent.resize(static_cast<std::size_t>(frames) * 2);
           parts.mixer->core().mix(silent.data(), static_cast<int>(frames), 2, start);
-          lastSilentMix += frames * 1000000 / parts.mixer->rate;
         }
+        silentMixed = due;  // a stall longer than a second is not made up
       }
     }
 
