@@ -13,7 +13,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-league-spartan fonts-dejavu-core
 )
-TEST_PACKAGES=(clang-14 libclang-rt-14-dev)
+# The test command's extra tools: the fuzzing build (clang, libFuzzer), static analysis, and
+# the Windows cross build; wine runs the Windows tests when it can be installed.
+TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck g++-mingw-w64-x86-64-posix googletest)
+OPTIONAL_TEST_PACKAGES=(wine64)
 
 install_missing() {
   local missing=()
@@ -40,6 +43,91 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$JOBS"
 }
 
+# The stages of `test`. Each runs in a subshell of its own with errexit, so one failing stage
+# does not hide the others; the summary gives each stage's result and time.
+STAGE_REPORT=()
+STAGES_FAILED=0
+run_stage() {  # run_stage TITLE FUNCTION
+  local title=$1 start=$SECONDS
+  echo "== $title"
+  ( "$2" ) &
+  if wait $!; then
+    STAGE_REPORT+=("ok      $(printf '%5d' $((SECONDS - start))) s  $title")
+  else
+    STAGE_REPORT+=("FAILED  $(printf '%5d' $((SECONDS - start))) s  $title")
+    STAGES_FAILED=1
+  fi
+}
+
+# The folders of the game's own sources, for the analysers.
+ANALYSED=(platform state play charts screens assets tools app)
+
+test_unit() {
+  build build
+  (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
+}
+
+test_sanitized() {
+  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest --output-on-failure -j "$JOBS" --timeout 1200)
+}
+
+test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<target>)
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKES_BUILD_SDL=OFF -DKES_BUILD_TESTS=OFF \
+    -DKES_BUILD_BENCH=OFF -DKES_FUZZ_SECONDS=10 >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target fuzz_ini fuzz_chart fuzz_script fuzz_calibration
+  local status=0
+  ctest --test-dir build-fuzz/fuzz --output-on-failure -j "$JOBS" || status=$?
+  grep -E '^[0-9]+/[0-9]+ Testing:|stat::number_of_executed_units' \
+    build-fuzz/fuzz/Testing/Temporary/LastTest.log | sed 's/^/  /' || true
+  return $status
+}
+
+test_soak() {  # levels 1-2 on every difficulty, three rounds through the menus, under ASan
+  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF
+  tests/stress/soak.sh --sim build-asan/tools/sim/kestrune-sim \
+    --probe-sim build/tools/sim/kestrune-sim --short --out build-asan/soak
+}
+
+test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressions) on build's sources
+  local dirs filters=()
+  dirs=$(IFS='|'; echo "${ANALYSED[*]}")
+  for d in "${ANALYSED[@]}"; do filters+=("--file-filter=$d/*"); done
+  local status=0
+  run-clang-tidy-14 -p build -j "$JOBS" -quiet "$(pwd)/($dirs)/" 2>&1 |
+    { grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Use -system-headers)' || true; } ||
+    status=1
+  mkdir -p build/cppcheck
+  cppcheck --project=build/compile_commands.json "${filters[@]}" --std=c++20 \
+    --enable=warning,performance,portability --inline-suppr \
+    --suppressions-list=.cppcheck-suppressions --cppcheck-build-dir=build/cppcheck \
+    -j "$JOBS" --quiet --error-exitcode=1 \
+    --template='{file}:{line}: {severity}: {message} [{id}]' || status=1
+  return $status
+}
+
+test_windows() {  # the game libraries and their unit tests for Windows (mingw-w64), run under wine
+  cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=OFF -DKES_BUILD_BENCH=OFF >/dev/null
+  # Everything but the SDL front end and the tools' tests (those start the tools as processes).
+  local targets
+  targets=$(cmake --build build-mingw --target help | sed -n 's/^\.\.\. //p' |
+            grep -E '^(kestrune_(platform|charts|assets|game)|test_[a-z]+|[a-z]+_tests)$' |
+            grep -v -E '^(test_tools|test_sdl)$' | tr '\n' ' ')
+  local status=0
+  # Keep going past a test program that does not compile, so the others still build and run.
+  cmake --build build-mingw -j "$JOBS" --target $targets -- -k || status=$?
+  if command -v wine64 >/dev/null || command -v wine >/dev/null; then
+    WINEDEBUG=-all ctest --test-dir build-mingw --output-on-failure -j "$JOBS" \
+      -E '_NOT_BUILT' --timeout 600 || status=$?
+  else
+    echo "wine64 is not installed: the Windows tests were built, not run"
+  fi
+  return $status
+}
+
 case "${1:-play}" in
   play)
     install_missing "${PACKAGES[@]}"
@@ -52,15 +140,21 @@ case "${1:-play}" in
     ;;
   test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    (install_missing "${OPTIONAL_TEST_PACKAGES[@]}") ||
+      echo "wine64 could not be installed: the Windows tests are built but not run"
     # No display or sound card is needed: SDL runs on its dummy drivers.
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
     export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-    build build
-    (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
-    echo "== the same tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-    build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-       ctest --output-on-failure -j "$JOBS" --timeout 1200)
+    run_stage "unit tests" test_unit
+    run_stage "unit tests under ASan+UBSan" test_sanitized
+    run_stage "fuzzing (short run)" test_fuzz
+    run_stage "soak (short run, ASan)" test_soak
+    run_stage "static analysis" test_analysis
+    run_stage "Windows cross build" test_windows
+    echo "== summary"
+    printf '  %s\n' "${STAGE_REPORT[@]}"
+    echo "  total $SECONDS s"
+    [ "$STAGES_FAILED" -eq 0 ]
     ;;
   *)
     echo "usage: $0 play|test|build" >&2; exit 2

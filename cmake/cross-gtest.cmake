@@ -10,3 +10,5 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${kes_gtest_src} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 # find_package(GTest) in tests/ then finds the targets just made (GTest::gtest, ::gtest_main).
 set(GTest_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-gtest CACHE PATH "" FORCE)
+# Tests are listed when ctest runs them (under the emulator), so a build without wine works.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -78,13 +78,18 @@ probe_result() {
     BEGIN { fail = -1; end = -1 } END { print fail, end }' "$OUT/probe.jsonl"
 }
 
-# The bad player fires lane 3 (present on every difficulty) every 150 frames, from FROM to TO.
-bad_presses() { local f; for ((f = $1; f < $2; f += 150)); do echo "$f press J"; echo "$((f + 1)) release J"; done; }
+# The bad player presses a key every 150 frames, from FROM to TO. On INSANE it fires lane 3;
+# on EASY and HARD, whose notes take random lanes, a hit would depend on the random numbers
+# drawn before, so there it presses L, which is no lane of theirs: the block then fails at
+# the same frame in the probe and in the soak.
+BAD_KEY=J
+bad_presses() { local f; for ((f = $1; f < $2; f += 150)); do echo "$f press $BAD_KEY"; echo "$((f + 1)) release $BAD_KEY"; done; }
 
 # make_block LEVEL DIFFICULTY PLAYER VARIANT BLOCKFILE: writes the level's block (frames from
 # the block's start, on the song screen) and prints its length (to the song screen again).
 make_block() {
   local level=$1 diff=$2 player=$3 variant=$4 block=$5 fail end
+  if [ "$diff" = INSANE ]; then BAD_KEY=J; else BAD_KEY=L; fi
   if [ "$player" = good ]; then
     { echo "0 tapon obj_portadas"
       if [ "$variant" -gt 0 ]; then
