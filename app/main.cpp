@@ -9,6 +9,7 @@
 #include <string>
 
 #include "assets/sounds.hpp"
+#include "assets/sprites.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/sdl/dialog.hpp"
 #include "platform/sdl/loop.hpp"
@@ -79,6 +80,10 @@ int main(int, char**) {
     rs.assetDir = assetDir;
     rs.sprites = gameSpriteSource();
     Renderer renderer(window.renderer(), rs);
+    SDL_SetRenderDrawColor(window.renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(window.renderer());
+    SDL_RenderPresent(window.renderer());  // a black window while the pictures are made
+    renderer.preload(spr::all());
 
     MixerAudio mixer([](int i) { return renderSound(i); }, monotonicMicros);
     AudioDevice device(mixer, 256);

@@ -110,6 +110,12 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - frame : frame;
   SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
   SDL_Texture* tex = t.tex[p.flip];
+  int sdlFlip = SDL_FLIP_NONE;
+  if (!tex) {  // no mirrored copy (a GPU renderer mirrors for free)
+    tex = t.tex[0];
+    sdlFlip = p.flip;
+    src.x = frame * t.frameWidth;
+  }
   const int w = static_cast<int>(std::lround(p.dst.w)), h = static_cast<int>(std::lround(p.dst.h));
   Color tint = c.color;
   Uint8 alpha = alphaByte(c.alpha);
@@ -132,18 +138,24 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   SDL_SetTextureBlendMode(tex, plainCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (software_ && p.angle == 0 && (w > 2048 || h > 2048)) {
     // Stretched far past the screen (a divider along the whole track): only the part on the
-    // screen is drawn, as two triangles, instead of stretching the whole of it first.
-    if (!stretchedBands(t, frame, p.flip, p.dst, tint, alpha)) clippedCopy(tex, src, p.dst, tint, alpha);
+    // screen is drawn instead of stretching the whole of it first.
+    if (!stretchedBands(t, frame, p.flip, p.dst, tint, alpha))
+      clippedCopy(tex, src, p.dst, tint, alpha);
     return;
   }
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, alpha);
-  if (p.angle == 0) {
+  if (p.angle == 0 && sdlFlip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(r_, tex, &src, &p.dst);
   } else {
-    // The mirror is already in the texture; only the turn is left.
-    SDL_RenderCopyExF(r_, tex, &src, &p.dst, -p.angle, &p.centre, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(r_, tex, &src, &p.dst, -p.angle, &p.centre,
+                      static_cast<SDL_RendererFlip>(sdlFlip));
   }
+}
+
+void Renderer::preload(std::span<const SpriteInfo* const> sprites) {
+  for (const SpriteInfo* s : sprites)
+    if (s) textureFor(*s);
 }
 
 namespace {

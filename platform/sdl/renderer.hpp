@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <map>
 #include <tuple>
@@ -38,6 +39,9 @@ class Renderer {
   // Fills the 720 x 1600 screen with the list's background, then draws the world layer
   // through the list's view and the screen layer over it.
   void draw(const DrawList& list);
+  // Makes the pictures of these sprites now (drawing them the first time they show would
+  // hold up that frame; the backgrounds take a tenth of a second).
+  void preload(std::span<const SpriteInfo* const> sprites);
   // Draws only the screen layer of `list`, over what is there (the front end's own boxes).
   void drawOverlay(const DrawList& list);
 
@@ -48,10 +52,10 @@ class Renderer {
 
  private:
   struct SpriteTexture {
-    // The picture as stored, mirrored left-right, top-bottom, and both: a mirrored draw is
-    // then a plain scaled copy, which the software renderer clips cheaply (its own mirroring
-    // works on a full-size copy of the destination, ruinous for a sprite stretched along
-    // the whole track).
+    // The picture as stored and, on a software renderer, mirrored left-right, top-bottom and
+    // both: a mirrored draw is then a plain scaled copy, which it clips cheaply (its own
+    // mirroring works on a full-size copy of the destination, ruinous for a sprite stretched
+    // along the whole track).
     SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
     int frameWidth = 0, frameHeight = 0;  // in the texture
     int frames = 1;

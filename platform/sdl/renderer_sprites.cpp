@@ -29,9 +29,9 @@ bool uniform(const std::uint8_t* rgba, int w, int h, int pitch, SDL_Color& c) {
 // The four mirror images of straight RGBA pixels: as stored, left-right, top-bottom, both.
 // Textures are ARGB8888, the format SDL's software blitters have fast paths for.
 void makeTextures(SDL_Renderer* r, const std::uint8_t* rgba, int w, int h, int pitch,
-                  SDL_Texture* out[4]) {
+                  SDL_Texture* out[4], int count) {
   std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
-  for (int m = 0; m < 4; ++m) {
+  for (int m = 0; m < count; ++m) {
     const bool fx = m & SDL_FLIP_HORIZONTAL, fy = m & SDL_FLIP_VERTICAL;
     for (int y = 0; y < h; ++y) {
       const std::uint8_t* src = rgba + static_cast<std::size_t>(fy ? h - 1 - y : y) * pitch;
@@ -74,7 +74,7 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
       if (surf && surf->w >= t.frames && surf->h > 0) {
         SDL_LockSurface(surf);
         const auto* px = static_cast<const std::uint8_t*>(surf->pixels);
-        makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex);
+        makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex, software_ ? 4 : 1);
         t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
         t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
         if (software_) t.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -93,7 +93,8 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
     bool sane = img.width >= t.frames && img.height > 0 &&
                 img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
     if (sane) {
-      makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex);
+      makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex,
+                   software_ ? 4 : 1);
       t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
       t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
       if (software_) {
