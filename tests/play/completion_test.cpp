@@ -62,6 +62,7 @@ struct RecordCase {
   double before, score;
   double after;  // the record in memory after the completion
   double saved;  // the record in data.ini (start-up wrote 0)
+  double vida = 100;  // life when the track ends
 };
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
@@ -75,7 +76,9 @@ TEST_P(RecordTest, OnlyAGreaterScoreInModeTwoRaisesTheRecordAndSavesIt) {
     g.nivel = 4;
     (*g.recordsFor(c.difficulty))[4] = c.before;
   });
+  g().vida = c.vida;
   completeWith(c.score);
+  EXPECT_TRUE(scene().exists<obj_gg>()) << "completed, not failed";
   EXPECT_DOUBLE_EQ((*g().recordsFor(c.difficulty))[4], c.after);
   const char* prefix =
       std::string(c.difficulty) == "EASY" ? "global.pianorecord1[" : "global.pianorecord3[";
@@ -88,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"EasyHasItsOwn", 2, "EASY", 0, 800, 800, 800},
                       RecordCase{"EqualLeaves", 2, "INSANE", 1500, 1500, 1500, 0},
                       RecordCase{"LowerLeaves", 2, "INSANE", 1500, 1200, 1500, 0},
-                      RecordCase{"ModeOneNever", 1, "INSANE", 0, 1500, 0, 0}),
+                      RecordCase{"ModeOneNever", 1, "INSANE", 0, 1500, 0, 0},
+                      // Life spent on the last note: no note is left to fail the level.
+                      RecordCase{"SpentLifeStillRaises", 2, "INSANE", 0, 800, 800, 800, -5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndTest, CompletionShowsTheBannerUntilItsSoundEndsThenTheSongScreen) {
