@@ -77,19 +77,27 @@ void obj_linea::scoreBar() {
   draw_text_outline(dl, 360, 1570, scoreText(G(*this).puntaje), 3, kBlack, 15, 0.85, 0.85, 0);
 }
 
-std::string scoreText(double puntaje) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%010.0f", std::round(puntaje));
-  return buf;
+namespace {
+// A whole number in full, however large: a fixed buffer would cut a huge record short.
+std::string wholeText(const char* format, double v) {
+  v = std::round(v);
+  if (v == 0) v = 0;  // no "-0"
+  int n = std::snprintf(nullptr, 0, format, v);
+  if (n <= 0) return {};
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format, v);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
 }
+}  // namespace
+
+std::string scoreText(double puntaje) { return wholeText("%010.0f", puntaje); }
 
 void records(DrawList& dl, const Globals& g) {
   const Records* r = const_cast<Globals&>(g).recordsFor(g.dificultad);
   if (!r || g.nivel < 0 || g.nivel >= kRecordSlots) return;
-  const double best = std::round((*r)[static_cast<std::size_t>(g.nivel)]);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "Record: %.0f", best);
-  outlined(dl, 360, 1560, buf, 0.65);
+  outlined(dl, 360, 1560, "Record: " + wholeText("%.0f", (*r)[static_cast<std::size_t>(g.nivel)]),
+           0.65);
 }
 
 std::optional<double> obj_linea::field(std::string_view name) const {

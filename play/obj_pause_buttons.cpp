@@ -31,6 +31,7 @@ obj_pause_buttons::obj_pause_buttons() : Entity(kKind) {
   sprite = &spr::pause_buttons;
   frameSpeed = 0;
   wantsPointer = true;
+  depth = -50;  // over the notes; the fader still darkens it
 }
 
 void obj_pause_buttons::onCreate() {

@@ -112,5 +112,23 @@ TEST_F(PlayTest, LabelsDrawTheirTextsOnTheMenuScreens) {
   }
 }
 
+// Records come from the settings file unchecked: a huge one shows in full, a slightly negative
+// one as 0.
+TEST_F(PlayTest, RecordLineShowsWholeNumbersInFull) {
+  host.start([&] { g().nivel = 2; });
+  for (auto [value, text] : {std::pair{1e40, std::string("Record: 1") + std::string(40, '0')},
+                             std::pair{-0.2, std::string("Record: 0")}}) {
+    g().pianorecord3[2] = value;
+    DrawList dl;
+    dl.setLayer(Layer::Screen);
+    records(dl, g());
+    auto texts = dl.screenTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(dl.commands().back().text, text);
+  }
+  EXPECT_EQ(scoreText(12345678900), "12345678900");
+  EXPECT_EQ(scoreText(0), "0000000000");
+}
+
 }  // namespace
 }  // namespace kes::test
