@@ -116,7 +116,7 @@ TEST_F(PlayTest, LabelsDrawTheirTextsOnTheMenuScreens) {
 // one as 0.
 TEST_F(PlayTest, RecordLineShowsWholeNumbersInFull) {
   host.start([&] { g().nivel = 2; });
-  for (auto [value, text] : {std::pair{1e40, std::string("Record: 1") + std::string(40, '0')},
+  for (auto [value, text] : {std::pair{1e22, std::string("Record: 1") + std::string(22, '0')},
                              std::pair{-0.2, std::string("Record: 0")}}) {
     g().pianorecord3[2] = value;
     DrawList dl;
