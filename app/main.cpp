@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
@@ -20,6 +22,8 @@
 #include "platform/sdl/window.hpp"
 #include "screens/scenes.hpp"
 #include "state/config.hpp"
+#include "state/globals_table.hpp"
+#include "state/settings.hpp"
 
 namespace {
 
@@ -40,7 +44,7 @@ std::string findAssetDir() {
 }
 
 std::filesystem::path findDataDir() {
-  if (char* pref = SDL_GetPrefPath("Morrowgale", "The Kestrune")) {
+  if (char* pref = SDL_GetPrefPath("Morrowgale Games", "The Kestrune")) {
     std::filesystem::path p(pref);
     SDL_free(pref);
     return p;
@@ -48,10 +52,33 @@ std::filesystem::path findDataDir() {
   return std::filesystem::current_path();
 }
 
+// Development switches and other shared values, as `--set NAME=VALUE` (e.g. `--set creador=1`
+// turns the song cover into the door of the chart recorder). Anything else is refused.
+bool parseSets(int argc, char** argv, std::vector<std::pair<std::string, std::string>>& sets) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--set" && i + 1 < argc) a = std::string("--set=") + argv[++i];
+    if (a.rfind("--set=", 0) != 0) {
+      std::fprintf(stderr, "kestrune: unknown argument \"%s\" (only --set NAME=VALUE)\n", a.c_str());
+      return false;
+    }
+    std::string kv = a.substr(6);
+    auto eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      std::fprintf(stderr, "kestrune: --set takes NAME=VALUE, not \"%s\"\n", kv.c_str());
+      return false;
+    }
+    sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+  }
+  return true;
+}
+
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   using namespace kes;
+  std::vector<std::pair<std::string, std::string>> sets;
+  if (!parseSets(argc, argv, sets)) return 2;
   // Fingers arrive as fingers only; the mouse as the mouse only.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -114,15 +141,26 @@ int main(int, char**) {
     services.log = &log;
     services.dataDir = findDataDir();
     auto game = makeKestrune(services, config);
+    std::string setError;
+    game->afterFirstCreationCode = [&] {
+      for (const auto& [name, value] : sets)
+        if (!setGlobal(game->g, name, value, setError)) return;
+    };
     game->start();
+    if (!setError.empty()) {
+      std::fprintf(stderr, "kestrune: --set: %s\n", setError.c_str());
+      return 2;
+    }
     SDL_StopTextInput();  // only the dialog takes text
 
     FrontEndParts parts{&window, &renderer, &mixer, &device, &tracked, &sync, &dialog, &clock};
     LoopOptions opts;
     opts.stats = stats;
     if (const char* f = std::getenv("KES_FRAMES")) opts.maxFrames = std::atoll(f);
-    // opts.onQuit stays empty: every change of the settings is written when it happens, so
-    // closing the window leaves nothing unsaved.
+    // Settings are written as they change; the records go once more on the way out.
+    opts.onQuit = [&game] {
+      Game_End(game->g, game->dataPath(kSettingsFile), game->services().log);
+    };
     runLoop(*game, parts, opts);
     game.reset();
     mixer.stopAll();

@@ -8,7 +8,7 @@ namespace kes::spr {
 const SpriteInfo linea{"spr_linea", 720, 40, 1, 360, 20, 0, 0, 720, 40};
 const SpriteInfo linea_2{"spr_linea_2", 720, 20, 1, 360, 10, 0, 0, 720, 20};
 const SpriteInfo ojo{"spr_ojo", 100, 40, 1, 50, 20, 0, 0, 100, 40};
-const SpriteInfo background{"spr_background", 360, 800, 10, 180, 400, 0, 0, 360, 800};
+const SpriteInfo background{"spr_background", 360, 816, 10, 180, 408, 0, 0, 360, 816};
 const SpriteInfo divisor{"spr_divisor", 6, 64, 1, 3, 0, 0, 0, 6, 64};
 const SpriteInfo nota{"spr_nota", 150, 50, 1, 75, 25, 0, 0, 150, 50};
 const SpriteInfo bala{"spr_bala", 30, 60, 1, 15, 30, 0, 0, 30, 60};

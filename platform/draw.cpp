@@ -7,6 +7,9 @@ namespace kes {
 void DrawList::clear() {
   cmds_.clear();
   layer_ = Layer::World;
+  // Every frame starts with a fresh pen, so nothing drawn depends on what the last frame's
+  // final drawer left behind.
+  state = DrawState{};
 }
 
 void DrawList::sprite(const SpriteInfo* s, double frame, double x, double y, double xscale,

@@ -15,7 +15,7 @@
 namespace kes {
 
 // Point size at which glyphs are rendered; the game's text scales (0.4 to 0.9) assume it.
-inline constexpr int kFontBaseSize = 95;
+inline constexpr int kFontBaseSize = 85;
 
 // The font file for a font: `wanted` if it names a readable file, otherwise a font file in
 // assetDir named after the font ("Down_Hill.ttf" / ".otf"), otherwise the system copies of

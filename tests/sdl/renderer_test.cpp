@@ -261,8 +261,10 @@ TEST_F(RendererTest, TextIsAlignedAndSplitIntoLines) {
     if (ink.rows[y] && !ink.rows[y - 1]) ++runs;
   EXPECT_EQ(runs, 2);
 
-  list.clear();
+  list.clear();  // a fresh pen: set it again
   list.setLayer(Layer::Screen);
+  list.state.font = Font::Down_Hill;
+  list.state.color = kYellow;
   list.state.halign = HAlign::Right;
   list.state.valign = VAlign::Bottom;
   list.text(500, 400, "HOH", 0.5, 0.5);
@@ -275,7 +277,10 @@ TEST_F(RendererTest, TextIsAlignedAndSplitIntoLines) {
 
 TEST_F(RendererTest, BaseSizeFitsTheGameTexts) {
   Point title = off->renderer().textSize(Font::Down_Hill, "The Kestrune by Morrowgale Games");
-  EXPECT_NEAR(title.x * 0.4, 600, 60);
+  EXPECT_NEAR(title.x * 0.4, 560, 60);
+  // The widest line of the game, the completion banner's heading at 0.9, fits the screen.
+  Point banner = off->renderer().textSize(Font::Down_Hill, "LEVEL COMPLETED!");
+  EXPECT_LT(banner.x * 0.9, 700);
   Point score = off->renderer().textSize(Font::Down_Hill, "8888888888");
   EXPECT_LT(score.x * 0.85, 680);
   EXPECT_GT(score.x * 0.85, 300);
