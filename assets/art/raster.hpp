@@ -142,7 +142,7 @@ inline float sdSegment(Vec p, Vec a, Vec b) {
   float h = dd > 0 ? clamp01(dot(pa, ba) / dd) : 0.f;
   return length(pa - ba * h);
 }
-float sdPolygon(Vec p, std::span<const Vec> pts);
+float sdPolygon(Vec p, std::span<const Vec> v);
 // Heart with its tip at `tip`, pointing down, `size` px tall.
 float sdHeart(Vec p, Vec tip, float size);
 

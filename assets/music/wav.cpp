@@ -77,8 +77,9 @@ std::optional<double> wavSeconds(const std::string& path) {
   if (!in) return std::nullopt;
   auto h = readHeader(in, nullptr);
   if (!h) return std::nullopt;
-  const double frames = static_cast<double>(h->dataBytes / (2u * h->channels));
-  return frames / h->rate;
+  // Whole sample frames only: a trailing partial frame holds no sound.
+  const auto frames = h->dataBytes / (2u * h->channels);
+  return static_cast<double>(frames) / h->rate;
 }
 
 std::optional<Pcm> readWav(const std::string& path, std::string* error) {

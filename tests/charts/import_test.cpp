@@ -85,6 +85,8 @@ TEST(Import, FixMovesAnEndMarkerThatComesBeforeTheLastNote) {
   EXPECT_EQ(r.chart.Alarm_.back(), "170.000000");
 }
 
+// The chart tool runs as a process of its own; the Windows cross build has no such tool.
+#ifndef _WIN32
 // Runs the chart tool; returns its exit code and fills its output.
 int tool(const std::string& args, std::string& out) {
   const std::string cmd = std::string(KES_CHART_TOOL) + " " + args + " 2>&1";
@@ -217,6 +219,8 @@ TEST_F(ChartTool, CheckBuiltinPassesAndBadArgumentsFail) {
   EXPECT_NE(tool("check " + write("x.txt", std::string(5u << 20, 'x')), out), 0);
   EXPECT_NE(out.find("too large"), std::string::npos) << out;
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kes
