@@ -97,7 +97,7 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
   for d in "${ANALYSED[@]}"; do filters+=("--file-filter=$d/*"); done
   local status=0
   run-clang-tidy-14 -p build -j "$JOBS" -quiet "$(pwd)/($dirs)/" 2>&1 |
-    { grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Use -system-headers)' || true; } ||
+    { grep -v -E '^(clang-tidy-14 |Suppressed [0-9]+ warnings|Use -header-filter|Use -system-headers)|[0-9]+ warnings? generated' || true; } ||
     status=1
   mkdir -p build/cppcheck
   cppcheck --project=build/compile_commands.json "${filters[@]}" --std=c++20 \
