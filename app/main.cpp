@@ -153,9 +153,11 @@ int main(int argc, char** argv) {
     }
     SDL_StopTextInput();  // only the dialog takes text
 
-    FrontEndParts parts{&window, &renderer, &mixer, &device, &tracked, &sync, &dialog, &clock};
+    FrontEndParts parts{&window, &renderer, &mixer, &device, &tracked,
+                        &sync, &dialog, &clock, &browser};
     LoopOptions opts;
     opts.stats = stats;
+    opts.singleThread = envOn("KES_SINGLE_THREAD");
     if (const char* f = std::getenv("KES_FRAMES")) opts.maxFrames = std::atoll(f);
     // Settings are written as they change; the records go once more on the way out.
     opts.onQuit = [&game] {

@@ -3,14 +3,41 @@
 namespace kes {
 
 int SdlTextDialog::open(const std::string& message, const std::string& defaultText) {
+  int id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = nextId_++;
+    if (queued_) {
+      requests_.push_back({id, message, defaultText});
+      return id;
+    }
+  }
+  openNow(id, message, defaultText);
+  return id;
+}
+
+void SdlTextDialog::setQueued(bool queued) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queued_ = queued;
+}
+
+void SdlTextDialog::openQueued() {
+  std::vector<Request> requests;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests.swap(requests_);
+  }
+  for (const Request& r : requests) openNow(r.id, r.message, r.defaultText);
+}
+
+void SdlTextDialog::openNow(int id, const std::string& message, const std::string& defaultText) {
   if (active_) close(false);  // a new request replaces the one still open
   active_ = true;
-  id_ = nextId_++;
+  id_ = id;
   message_ = message;
   text_ = defaultText;
   selected_ = !text_.empty();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();  // the on-screen keyboard on phones
-  return id_;
 }
 
 void SdlTextDialog::close(bool ok) {

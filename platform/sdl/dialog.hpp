@@ -2,10 +2,12 @@
 // The text-entry dialog of the real game: a modal box the front end draws over the game.
 // The default text starts selected (typing replaces it); Enter or OK confirms, Escape, the
 // back key or Cancel cancels. While it is open it takes the keyboard and the pointer. Its
-// answer reaches the game as a DialogResult event in a later frame.
+// answer reaches the game as a DialogResult event in a later frame. When the game runs on a
+// thread of its own, open() only queues the request (with its id) for the window's thread.
 #include <SDL.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ class SdlTextDialog : public TextDialog {
 
   int open(const std::string& message, const std::string& defaultText) override;
   bool active() const { return active_; }
+
+  // Queued: open() returns the id at once and the box opens on openQueued().
+  void setQueued(bool queued);
+  // Window's thread: opens the requests queued since the last call (the last one stays open).
+  void openQueued();
 
   // Takes one SDL event while open; returns false when the dialog is closed (not taken).
   bool handle(const SDL_Event& e, const Letterbox& box);
@@ -48,11 +55,22 @@ class SdlTextDialog : public TextDialog {
 
  private:
   void close(bool ok);
+  void openNow(int id, const std::string& message, const std::string& defaultText);
+  struct Request {
+    int id;
+    std::string message, defaultText;
+  };
   Measure measure_;
+  // The box itself: the window's thread only.
   bool active_ = false, selected_ = false;
-  int id_ = 0, nextId_ = 1;
+  int id_ = 0;
   std::string message_, text_;
   std::vector<InputEvent> results_;
+  // Requests, which may come from the game's thread.
+  std::mutex mutex_;
+  bool queued_ = false;
+  std::vector<Request> requests_;
+  int nextId_ = 1;
 };
 
 }  // namespace kes

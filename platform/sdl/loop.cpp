@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,11 +23,12 @@ namespace kes {
 
 void PresentGate::setRefresh(int hz) { interval_ = 1000000 / std::clamp(hz, 1, 1000); }
 
+// Frames arrive in steps of the frame period, so a present may come a little early; the
+// schedule keeps the average at the display's rate.
+std::int64_t PresentGate::early() const { return std::min<std::int64_t>(500, interval_ / 8); }
+
 bool PresentGate::due(std::int64_t now) {
-  // Frames arrive in steps of the frame period, so a present may come a little early; the
-  // schedule keeps the average at the display's rate.
-  const std::int64_t early = std::min<std::int64_t>(500, interval_ / 8);
-  if (any_ && now < next_ - early) return false;
+  if (any_ && now < next_ - early()) return false;
   next_ = any_ ? next_ + interval_ : now + interval_;
   if (next_ < now) next_ = now + interval_;  // after a stall: start again from now
   any_ = true;
@@ -36,6 +38,38 @@ bool PresentGate::due(std::int64_t now) {
 std::int64_t frameWaitMicros(std::int64_t frameStart, std::int64_t now, int fps) {
   std::int64_t period = 1000000 / std::clamp(fps, 1, 100000);
   return std::max<std::int64_t>(0, frameStart + period - now);
+}
+
+void EventQueue::push(const std::vector<InputEvent>& events) {
+  if (events.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  queued_.insert(queued_.end(), events.begin(), events.end());
+}
+
+void EventQueue::takeAll(std::vector<InputEvent>& out) {
+  out.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  out.swap(queued_);
+}
+
+void FrameSlot::publish(const DrawList& frame) {
+  staging_ = frame;  // reuses the storage of an older frame
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::swap(staging_, latest_);
+  fresh_ = true;
+}
+
+bool FrameSlot::take(DrawList& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!fresh_) return false;
+  std::swap(out, latest_);
+  fresh_ = false;
+  return true;
+}
+
+std::int64_t nextFrameDue(std::int64_t lastDue, std::int64_t now, int fps) {
+  std::int64_t period = 1000000 / std::clamp(fps, 1, 100000);
+  return std::max(lastDue + period, now - 2 * period);
 }
 
 namespace {
@@ -97,24 +131,106 @@ struct Held {
   }
 };
 
-}  // namespace
+// Without a sound card the mixer still runs, on the game's clock, so sounds end on time.
+struct SilentMixer {
+  std::int64_t from = 0;
+  std::int64_t mixed = 0;  // frames run since `from`
+  std::vector<float> out;
 
-void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
+  void frame(const FrontEndParts& parts, std::int64_t start) {
+    if (!parts.mixer) return;
+    parts.mixer->collect();
+    if (parts.device && parts.device->open()) return;
+    const std::int64_t due = (start - from) * parts.mixer->rate / 1000000;
+    const std::int64_t frames = std::min<std::int64_t>(due - mixed, parts.mixer->rate);
+    if (frames > 0) {
+      out.resize(static_cast<std::size_t>(frames) * 2);
+      parts.mixer->core().mix(out.data(), static_cast<int>(frames), 2, start);
+    }
+    mixed = due;  // a stall longer than a second is not made up
+  }
+};
+
+// The figures of the last second, printed once a second.
+struct Stats {
+  std::int64_t from = 0, frames = 0, presents = 0, work = 0, worstFrame = 0, step = 0,
+               present = 0;
+  double worstError = 0;
+
+  void frame(const FrontEndParts& parts, std::int64_t measured, std::int64_t stepTook,
+             std::int64_t workTook) {
+    ++frames;
+    work += workTook;
+    step += stepTook;
+    worstFrame = std::max(worstFrame, measured);
+    if (parts.sync && parts.sync->locked())
+      worstError = std::max(worstError, std::fabs(parts.sync->lastError()));
+  }
+  bool due(std::int64_t now) const { return now - from >= 1000000; }
+  void print(const Game& game, const FrontEndParts& parts, std::int64_t now) {
+    double secs = static_cast<double>(now - from) / 1e6;
+    std::fprintf(stderr,
+                 "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; step %.0f us, "
+                 "present %.0f us, frame work %.0f us (averages); worst frame %lld us; "
+                 "audio callback worst %.0f us; sync error worst %.1f ms\n",
+                 game.scene().name().c_str(), game.targetFps(),
+                 static_cast<double>(frames) / secs, static_cast<double>(presents) / secs,
+                 static_cast<double>(step) / std::max<std::int64_t>(1, frames),
+                 static_cast<double>(present) / std::max<std::int64_t>(1, presents),
+                 static_cast<double>(work) / std::max<std::int64_t>(1, frames),
+                 static_cast<long long>(worstFrame),
+                 parts.device ? parts.device->takeWorstCallbackMicros() : 0.0, worstError * 1000);
+    *this = Stats{};
+    from = now;
+  }
+};
+
+// Draws a frame and the dialog over it, and presents.
+void present(const FrontEndParts& parts, const DrawList& frame, DrawList& overlay) {
+  parts.renderer->draw(frame);
+  if (parts.dialog && parts.dialog->active()) {
+    overlay.clear();
+    parts.dialog->draw(overlay);
+    parts.renderer->drawOverlay(overlay);
+  }
+  SDL_RenderPresent(parts.renderer->sdl());
+}
+
+// Takes the window's events: the dialog's while it is open, the game's into `out`; true when
+// the window was closed.
+bool pollEvents(const FrontEndParts& parts, SdlInput& input, std::vector<InputEvent>& out) {
+  bool quit = false;
+  Letterbox box = parts.window ? parts.window->letterbox() : Letterbox{};
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) quit = true;
+    if (parts.dialog && parts.dialog->handle(e, box)) continue;
+    input.translate(e, box, out);
+  }
+  if (parts.dialog) parts.dialog->takeResults(out);
+  return quit;
+}
+
+// The dialog has just opened: the game lets go of everything it was told is held.
+void releaseForDialog(Held& held, SdlInput& input, std::vector<InputEvent>& out) {
+  held.releaseAll(out);
+  std::vector<InputEvent> fingers;  // already among the releases above
+  input.releaseFingers(fingers);
+}
+
+void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& options) {
   PresentGate gate(parts.window ? parts.window->refreshRate() : 60);
   SdlInput input;
   Held held;
   std::vector<InputEvent> events, pending;
   DrawList overlay;
-  std::vector<float> silent;  // the mixer's output when there is no sound card
   bool dialogWasOpen = false;
 
   std::int64_t lastStart = monotonicMicros() - 1000000 / std::max(1, game.targetFps());
-  const std::int64_t silentFrom = lastStart;
-  std::int64_t silentMixed = 0;  // frames the silent mixer has run since silentFrom
-  // Per-second figures.
-  std::int64_t statsFrom = lastStart, statsFrames = 0, statsPresents = 0, statsWork = 0,
-               statsWorstFrame = 0, statsStep = 0, statsPresent = 0;
-  double statsWorstError = 0;
+  SilentMixer silent;
+  silent.from = lastStart;
+  Stats stats;
+  stats.from = lastStart;
 
   const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
   for (std::uint64_t n = 0; maxFrames == 0 || n < maxFrames; ++n) {
@@ -125,19 +241,8 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
 
     events.clear();
     events.swap(pending);
-    bool quit = false;
-    Letterbox box = parts.window ? parts.window->letterbox() : Letterbox{};
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) quit = true;
-      if (parts.dialog && parts.dialog->handle(e, box)) continue;
-      input.translate(e, box, events);
-    }
-    if (quit) break;
-    if (parts.dialog) {
-      parts.dialog->takeResults(events);
-      dialogWasOpen = parts.dialog->active();
-    }
+    if (pollEvents(parts, input, events)) break;
+    if (parts.dialog) dialogWasOpen = parts.dialog->active();
     for (const InputEvent& ev : events) held.note(ev);
 
     std::int64_t micros = measured;
@@ -149,76 +254,141 @@ void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
     // The dialog may have opened during this step: the game lets go of what it holds in the
     // next frame, and gets nothing more until the dialog closes.
     if (parts.dialog && parts.dialog->active() && !dialogWasOpen) {
-      held.releaseAll(pending);
-      std::vector<InputEvent> fingers;  // already among the releases above
-      input.releaseFingers(fingers);
+      releaseForDialog(held, input, pending);
       dialogWasOpen = true;
     }
-
-    if (parts.mixer) {
-      parts.mixer->collect();
-      if (!parts.device || !parts.device->open()) {
-        // No sound card: run the mixer anyway so sounds still end on time.
-        const std::int64_t due = (start - silentFrom) * parts.mixer->rate / 1000000;
-        const std::int64_t frames = std::min<std::int64_t>(due - silentMixed, parts.mixer->rate);
-        if (frames > 0) {
-          silent.resize(static_cast<std::size_t>(frames) * 2);
-          parts.mixer->core().mix(silent.data(), static_cast<int>(frames), 2, start);
-        }
-        silentMixed = due;  // a stall longer than a second is not made up
-      }
-    }
+    silent.frame(parts, start);
 
     bool presented = false;
     const std::int64_t presentFrom = monotonicMicros();
     if (parts.renderer && gate.due(presentFrom)) {
-      parts.renderer->draw(game.draw());
-      if (parts.dialog && parts.dialog->active()) {
-        overlay.clear();
-        parts.dialog->draw(overlay);
-        parts.renderer->drawOverlay(overlay);
-      }
-      SDL_RenderPresent(parts.renderer->sdl());
+      present(parts, game.draw(), overlay);
       presented = true;
     }
     const std::int64_t presentTook = presented ? monotonicMicros() - presentFrom : 0;
 
     const std::int64_t end = monotonicMicros();
-    const std::int64_t work = end - start;
-    if (parts.clock) parts.clock->frameDone(end, work, presented);
-
+    if (parts.clock) parts.clock->frameDone(end, end - start, presented);
     if (options.stats) {
-      ++statsFrames;
-      statsPresents += presented;
-      statsWork += work;
-      statsStep += stepTook;
-      statsPresent += presentTook;
-      statsWorstFrame = std::max(statsWorstFrame, measured);
-      if (parts.sync && parts.sync->locked())
-        statsWorstError = std::max(statsWorstError, std::fabs(parts.sync->lastError()));
-      if (end - statsFrom >= 1000000) {
-        double secs = static_cast<double>(end - statsFrom) / 1e6;
-        std::fprintf(stderr,
-                     "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; step %.0f us, "
-                     "present %.0f us, frame work %.0f us (averages); worst frame %lld us; "
-                     "audio callback worst %.0f us; sync error worst %.1f ms\n",
-                     game.scene().name().c_str(), game.targetFps(),
-                     static_cast<double>(statsFrames) / secs,
-                     static_cast<double>(statsPresents) / secs,
-                     static_cast<double>(statsStep) / std::max<std::int64_t>(1, statsFrames),
-                     static_cast<double>(statsPresent) / std::max<std::int64_t>(1, statsPresents),
-                     static_cast<double>(statsWork) / std::max<std::int64_t>(1, statsFrames),
-                     static_cast<long long>(statsWorstFrame),
-                     parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
-                     statsWorstError * 1000);
-        statsFrom = end;
-        statsFrames = statsPresents = statsWork = statsWorstFrame = statsStep = statsPresent = 0;
-        statsWorstError = 0;
-      }
+      stats.frame(parts, measured, stepTook, end - start);
+      stats.presents += presented;
+      stats.present += presentTook;
+      if (stats.due(end)) stats.print(game, parts, end);
     }
-
     waitUntil(monotonicMicros() + frameWaitMicros(start, monotonicMicros(), game.targetFps()));
   }
+}
+
+// What the two threads share besides the queue's and the slot's own locks.
+struct HandOff {
+  EventQueue events;
+  FrameSlot frame;
+  std::atomic<bool> stop{false}, finished{false};
+  std::atomic<std::int64_t> presents{0}, presentMicros{0};  // totals since the start
+};
+
+// The game's thread: steps the game at its own rate and publishes each frame's drawing.
+void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& options,
+                   HandOff& hand) {
+  std::vector<InputEvent> events;
+  std::int64_t lastStart = monotonicMicros() - 1000000 / std::max(1, game.targetFps());
+  SilentMixer silent;
+  silent.from = lastStart;
+  Stats stats;
+  stats.from = lastStart;
+  std::int64_t presentsSeen = 0, presentMicrosSeen = 0;
+  std::int64_t due = monotonicMicros();
+
+  const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
+  for (std::uint64_t n = 0; (maxFrames == 0 || n < maxFrames) && !hand.stop.load(); ++n) {
+    const std::int64_t start = monotonicMicros();
+    const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
+    lastStart = start;
+
+    hand.events.takeAll(events);
+    std::int64_t micros = measured;
+    if (parts.sync && parts.tracked) micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
+    const std::int64_t stepFrom = monotonicMicros();
+    game.step(micros, events);
+    const std::int64_t stepTook = monotonicMicros() - stepFrom;
+    silent.frame(parts, start);
+    hand.frame.publish(game.draw());
+
+    const std::int64_t end = monotonicMicros();
+    if (parts.clock) parts.clock->workDone(end, end - start);
+    if (options.stats) {
+      stats.frame(parts, measured, stepTook, end - start);
+      if (stats.due(end)) {
+        const std::int64_t p = hand.presents.load(), pm = hand.presentMicros.load();
+        stats.presents = p - presentsSeen;
+        stats.present = pm - presentMicrosSeen;
+        presentsSeen = p;
+        presentMicrosSeen = pm;
+        stats.print(game, parts, end);
+      }
+    }
+    due = nextFrameDue(due, monotonicMicros(), game.targetFps());
+    waitUntil(due);
+  }
+  hand.finished.store(true);
+}
+
+void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& options) {
+  PresentGate gate(parts.window ? parts.window->refreshRate() : 60);
+  SdlInput input;
+  Held held;
+  std::vector<InputEvent> events;
+  DrawList shown, overlay;
+  bool haveFrame = false;
+  HandOff hand;
+
+  // From here on the game asks for links and the dialog from its own thread.
+  if (parts.dialog) parts.dialog->setQueued(true);
+  if (parts.browser) parts.browser->setQueued(true);
+  std::thread gameThread(runGameThread, std::ref(game), std::cref(parts), std::cref(options),
+                         std::ref(hand));
+
+  while (!hand.finished.load()) {
+    events.clear();
+    if (pollEvents(parts, input, events)) break;
+    for (const InputEvent& ev : events) held.note(ev);
+    if (parts.dialog) {
+      const bool wasOpen = parts.dialog->active();
+      parts.dialog->openQueued();
+      if (parts.dialog->active() && !wasOpen) releaseForDialog(held, input, events);
+    }
+    hand.events.push(events);
+    if (parts.browser) parts.browser->openQueued();
+
+    haveFrame = hand.frame.take(shown) || haveFrame;
+    const std::int64_t now = monotonicMicros();
+    bool presented = false;
+    if (parts.renderer && haveFrame && gate.due(now)) {
+      present(parts, shown, overlay);
+      presented = true;
+      hand.presentMicros.fetch_add(monotonicMicros() - now);
+      hand.presents.fetch_add(1);
+    }
+    if (parts.clock) parts.clock->presentTick(monotonicMicros(), presented);
+    // Input is looked at every millisecond or so; the next present is not missed.
+    std::int64_t until = monotonicMicros() + 1000;
+    if (haveFrame) until = std::min(until, gate.nextDue());
+    const std::int64_t left = until - monotonicMicros();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+  }
+  hand.stop.store(true);
+  gameThread.join();
+  if (parts.dialog) parts.dialog->setQueued(false);
+  if (parts.browser) parts.browser->setQueued(false);
+}
+
+}  // namespace
+
+void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
+  if (options.singleThread)
+    runSingleThread(game, parts, options);
+  else
+    runThreaded(game, parts, options);
   if (options.onQuit) options.onQuit();
 }
 

@@ -1,6 +1,8 @@
 // The text-entry dialog: what typing, keys and buttons do, and how the answer comes back.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/sdl/dialog.hpp"
 
 namespace kes {
@@ -104,6 +106,32 @@ TEST(TextDialog, ANewRequestCancelsTheOpenOne) {
   EXPECT_FALSE(r[0].ok);
   EXPECT_EQ(r[1].dialogId, second);
   EXPECT_EQ(r[1].text, "75");
+}
+
+TEST(TextDialog, QueuedRequestsOpenOnTheWindowsThreadWithTheIdsGivenAtOnce) {
+  SdlTextDialog d;
+  d.setQueued(true);
+  int first = 0, second = 0;
+  std::thread game([&] {
+    first = d.open("m", "60");
+    second = d.open("m", "75");
+  });
+  game.join();
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(d.active());  // nothing opens on the game's thread
+  d.openQueued();
+  ASSERT_TRUE(d.active());
+  EXPECT_EQ(d.text(), "75");  // the newer request is the one on screen
+  d.confirm();
+  std::vector<InputEvent> r = results(d);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].dialogId, first);
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[1].dialogId, second);
+  EXPECT_TRUE(r[1].ok);
+  EXPECT_EQ(r[1].text, "75");
+  d.openQueued();  // each request opens once
+  EXPECT_FALSE(d.active());
 }
 
 TEST(TextDialog, DrawsOnlyWhileOpen) {

@@ -29,5 +29,29 @@ TEST(FramePacing, WaitsOutTheRestOfTheFramePeriod) {
   EXPECT_EQ(frameWaitMicros(0, 10000, 60), 6666);
 }
 
+TEST(FramePacing, ALateFrameIsMadeUpButAStallIsNot) {
+  struct Case {
+    std::int64_t lastDue, now;
+    int fps;
+    std::int64_t next;
+  };
+  for (Case c : {Case{0, 500, 900, 1111},      // on time: one period on
+                 Case{0, 1500, 900, 1111},     // late: the next frame starts at once
+                 Case{0, 10000, 900, 7778},    // stalled: at most two periods are made up
+                 Case{0, 0, 60, 16666}}) {
+    EXPECT_EQ(nextFrameDue(c.lastDue, c.now, c.fps), c.next) << c.now << " at " << c.fps;
+  }
+  // Frames that each start 400 us late still average the target rate.
+  std::int64_t due = 0, now = 0;
+  int frames = 0;
+  while (now < 1000000) {
+    now = std::max(now, due) + 400;  // the wait overslept
+    due = nextFrameDue(due, now, 900);
+    ++frames;
+  }
+  EXPECT_GE(frames, 898);
+  EXPECT_LE(frames, 901);
+}
+
 }  // namespace
 }  // namespace kes
