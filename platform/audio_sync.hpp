@@ -68,6 +68,7 @@ class TrackedAudio : public Audio {
   void setMasterGain(double gain) override { inner_.setMasterGain(gain); }
   double masterGain() const override { return inner_.masterGain(); }
   double heardPosition(int index) const override { return inner_.heardPosition(index); }
+  void prepare(int index) override { inner_.prepare(index); }
 
  private:
   Audio& inner_;

@@ -40,6 +40,9 @@ class Audio {
   // Seconds of the given sound that the player has actually heard so far (output latency
   // taken off), or a negative value when unknown. Used to keep the play clock on the music.
   virtual double heardPosition(int index) const { return position(index); }
+  // Gets a sound ready to start without delay (a long track takes a moment to make). Keeps the
+  // last prepared sound ready until another is prepared.
+  virtual void prepare(int /*index*/) {}
 };
 
 class Browser {

@@ -45,7 +45,11 @@ void obj_prueba_lvl::onCreate() {
   Alarm[kCompletionWatch] = 200;
 }
 
-void obj_prueba_lvl::onSceneStart() { Tablaturas(G(*this).nivel, Alarm_, Nota_); }
+void obj_prueba_lvl::onSceneStart() {
+  Tablaturas(G(*this).nivel, Alarm_, Nota_);
+  // Made now, while the screen fades in, the level track starts on its tick without a stall.
+  game().audio().prepare(G(*this).menu_song);
+}
 
 // The lane keys: one shot per key that went down this frame, in the table's order.
 void obj_prueba_lvl::onBeginUpdate() {

@@ -190,6 +190,11 @@ void MixerAudio::collect() {
   std::erase_if(retired_, [done](const Retired& r) { return done >= r.block + 2; });
 }
 
+void MixerAudio::prepare(int index) {
+  // Holding it keeps it in the sound cache, so play() finds it made.
+  prepared_ = loader_ ? loader_(index) : nullptr;
+}
+
 void MixerAudio::play(int index, int priority, bool loop) {
   collect();
   std::shared_ptr<const Pcm> pcm = loader_ ? loader_(index) : nullptr;

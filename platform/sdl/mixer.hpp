@@ -108,6 +108,7 @@ class MixerAudio : public Audio {
   void setMasterGain(double gain) override;
   double masterGain() const override { return gain_; }
   double heardPosition(int index) const override;
+  void prepare(int index) override;
 
   // Releases the buffers the callback can no longer be reading (call once a frame).
   void collect();
@@ -127,6 +128,7 @@ class MixerAudio : public Audio {
   int slotOf(int index) const;  // first live slot playing the sound, or -1
   void send(const MixCommand& c);
   void retire(Slot& s);
+  std::shared_ptr<const Pcm> prepared_;  // kept ready for its play()
 
   Loader loader_;
   Now now_;
