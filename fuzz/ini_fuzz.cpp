@@ -28,8 +28,12 @@ std::filesystem::path workDir() {
   std::filesystem::path base = std::filesystem::exists("/dev/shm")
                                    ? std::filesystem::path("/dev/shm")
                                    : std::filesystem::temp_directory_path();
-  auto dir = base / ("kes-fuzz-ini-" + std::to_string(getpid()));
+  static const auto dir = base / ("kes-fuzz-ini-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   return dir;
 }
 
