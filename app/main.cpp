@@ -32,13 +32,15 @@ bool envOn(const char* name) {
   return v && *v && std::string(v) != "0";
 }
 
-// The asset folder next to the program, else the one in the source tree.
+// The asset folder: next to the program, then where an installed game keeps it
+// (../share/kestrune), then the source tree's.
 std::string findAssetDir() {
   std::error_code ec;
   if (char* base = SDL_GetBasePath()) {
-    std::filesystem::path p = std::filesystem::path(base) / "assets";
+    const std::filesystem::path dir(base);
     SDL_free(base);
-    if (std::filesystem::is_directory(p, ec)) return p.string();
+    for (const std::filesystem::path& p : {dir / "assets", dir / ".." / "share" / "kestrune"})
+      if (std::filesystem::is_regular_file(p / "kestrune.cfg", ec)) return p.lexically_normal().string();
   }
   return KES_ASSET_DIR;
 }

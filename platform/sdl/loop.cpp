@@ -384,7 +384,7 @@ void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& opti
 
 }  // namespace
 
-void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options) {
+void runLoop(Game& game, const FrontEndParts& parts, const LoopOptions& options) {
   if (options.singleThread)
     runSingleThread(game, parts, options);
   else

@@ -100,6 +100,6 @@ struct LoopOptions {
 };
 
 // Runs the game until the window is closed. The game must have been started.
-void runLoop(Game& game, FrontEndParts parts, const LoopOptions& options);
+void runLoop(Game& game, const FrontEndParts& parts, const LoopOptions& options);
 
 }  // namespace kes
