@@ -158,33 +158,23 @@ void Scene::unpark(Entity& e) {
   e.parkedAt_ = {};
 }
 
+// Takes a parked entity out of the store; it joins the frame from the next phase on.
+std::multimap<double, Entity*>::iterator Scene::wakeAt(std::multimap<double, Entity*>::iterator it) {
+  Entity* e = it->second;
+  e->parked_ = false;
+  joining_.push_back(e);
+  markDirty();
+  return parked_.erase(it);
+}
+
 void Scene::wake(KindId k) {
-  for (auto it = parked_.begin(); it != parked_.end();) {
-    Entity* e = it->second;
-    if (e->kind() == k) {
-      it = parked_.erase(it);
-      e->parked_ = false;
-      joining_.push_back(e);
-      markDirty();
-    } else {
-      ++it;
-    }
-  }
+  for (auto it = parked_.begin(); it != parked_.end();)
+    it = it->second->kind() == k ? wakeAt(it) : std::next(it);
 }
 
 void Scene::wakeRect(const Rect& r) {
-  auto it = parked_.lower_bound(r.top);
-  while (it != parked_.end() && it->first < r.bottom) {
-    Entity* e = it->second;
-    if (e->x >= r.left && e->x < r.right) {
-      it = parked_.erase(it);
-      e->parked_ = false;
-      joining_.push_back(e);
-      markDirty();
-    } else {
-      ++it;
-    }
-  }
+  for (auto it = parked_.lower_bound(r.top); it != parked_.end() && it->first < r.bottom;)
+    it = (it->second->x >= r.left && it->second->x < r.right) ? wakeAt(it) : std::next(it);
 }
 
 void Scene::beginUpdate() {

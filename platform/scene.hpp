@@ -117,6 +117,7 @@ class Scene {
   void markDirty() { dirty_ = true; }
   void parkEntity(Entity& e);
   void unpark(Entity& e);
+  std::multimap<double, Entity*>::iterator wakeAt(std::multimap<double, Entity*>::iterator it);
   template <class F>
   void forAwake(F&& f);
   std::vector<Entity*> drawOrder() const;
