@@ -120,8 +120,10 @@ test_windows() {  # the game libraries and their unit tests for Windows (mingw-w
   # Keep going past a test program that does not compile, so the others still build and run.
   cmake --build build-mingw -j "$JOBS" --target $targets -- -k || status=$?
   if command -v wine64 >/dev/null || command -v wine >/dev/null; then
+    # Now and then wine fails to start a program under load (no output, 0.00 s): a test is
+    # run again, up to three times, before it counts as failed.
     WINEDEBUG=-all ctest --test-dir build-mingw --output-on-failure -j "$JOBS" \
-      -E '_NOT_BUILT' --timeout 600 || status=$?
+      -E '_NOT_BUILT' --timeout 600 --repeat until-pass:3 || status=$?
   else
     echo "wine64 is not installed: the Windows tests were built, not run"
   fi
