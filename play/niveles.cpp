@@ -45,7 +45,8 @@ SceneDef nivelesScene() {
     d.place<obj_divisor>(0, -2000, [i](obj_divisor& e) { e.setup(i); });
   for (int i = 0; i < kTouchZones; ++i)
     d.place<Touch_Tecla>(0, kZoneTop, [i](Touch_Tecla& e) { e.setup(i); });
-  d.place<obj_vida>(24, 111, [](obj_vida& e) { G(e).vida = 100; });
+  // The heart beats just right of the bar, so it never hides the fill of a low life.
+  d.place<obj_vida>(140, 111, [](obj_vida& e) { G(e).vida = 100; });
   d.place<obj_gg>(0, 0);
   d.place<obj_pause>(50, kLineStart + 1550);
   for (int b = 1; b <= 3; ++b)
