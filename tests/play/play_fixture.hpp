@@ -16,24 +16,14 @@
 #include "screens/obj_negro.hpp"
 #include "state/catalogue.hpp"
 #include "state/host.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace kes::test {
 
 // One frame at exactly 60 frames per second, as the phones of the charts' authors ran.
 inline constexpr std::int64_t k60fps = 16667;
 
-inline std::filesystem::path playDataDir() {
-  static std::atomic<int> counter{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  auto dir =
-      std::filesystem::temp_directory_path() /
-      ("kes-play-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  return dir;
-}
+inline std::filesystem::path playDataDir() { return freshDataDir("kes-play-"); }
 
 class PlayTest : public ::testing::Test {
  protected:

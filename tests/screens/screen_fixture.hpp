@@ -10,21 +10,9 @@
 
 #include "platform/scene.hpp"
 #include "state/host.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace kes::test {
-
-inline std::filesystem::path freshDataDir() {
-  static std::atomic<int> counter{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  auto dir =
-      std::filesystem::temp_directory_path() /
-      ("kes-test-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  return dir;
-}
 
 // A fresh data folder, removed again at the end of its scope.
 struct TempDataDir {
