@@ -12,12 +12,17 @@ void DrawList::clear() {
   state = DrawState{};
 }
 
+DrawCmd& DrawList::push(DrawCmd::Kind kind) {
+  DrawCmd& c = cmds_.emplace_back();
+  c.kind = kind;
+  c.layer = layer_;
+  return c;
+}
+
 void DrawList::sprite(const SpriteInfo* s, double frame, double x, double y, double xscale,
                       double yscale, double angle, Color tint, double alpha) {
   if (!recording || !s) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::Sprite;
-  c.layer = layer_;
+  DrawCmd& c = push(DrawCmd::Kind::Sprite);
   c.sprite = s;
   int frames = std::max(1, s->frames);
   int f = static_cast<int>(frame) % frames;
@@ -30,15 +35,12 @@ void DrawList::sprite(const SpriteInfo* s, double frame, double x, double y, dou
   c.angle = angle;
   c.color = tint;
   c.alpha = alpha;
-  cmds_.push_back(std::move(c));
 }
 
 void DrawList::text(double x, double y, const std::string& s, double xscale, double yscale,
                     double angle) {
   if (!recording) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::Text;
-  c.layer = layer_;
+  DrawCmd& c = push(DrawCmd::Kind::Text);
   c.x = x;
   c.y = y;
   c.xscale = xscale;
@@ -51,15 +53,12 @@ void DrawList::text(double x, double y, const std::string& s, double xscale, dou
   c.valign = state.valign;
   c.text = s;
   std::replace(c.text.begin(), c.text.end(), '#', '\n');
-  cmds_.push_back(std::move(c));
 }
 
 void DrawList::rect(double x1, double y1, double x2, double y2, Color col, double alpha,
                     bool outline) {
   if (!recording) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::Rect;
-  c.layer = layer_;
+  DrawCmd& c = push(DrawCmd::Kind::Rect);
   c.x = x1;
   c.y = y1;
   c.x2 = x2;
@@ -67,15 +66,12 @@ void DrawList::rect(double x1, double y1, double x2, double y2, Color col, doubl
   c.color = col;
   c.alpha = alpha;
   c.outline = outline;
-  cmds_.push_back(std::move(c));
 }
 
 void DrawList::bar(double x1, double y1, double x2, double y2, double amount, Color back,
                    Color minC, Color maxC, bool border) {
   if (!recording) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::Bar;
-  c.layer = layer_;
+  DrawCmd& c = push(DrawCmd::Kind::Bar);
   c.x = x1;
   c.y = y1;
   c.x2 = x2;
@@ -86,7 +82,6 @@ void DrawList::bar(double x1, double y1, double x2, double y2, double amount, Co
   c.maxColor = maxC;
   c.border = border;
   c.alpha = state.alpha;
-  cmds_.push_back(std::move(c));
 }
 
 std::vector<std::string> DrawList::screenTexts() const {

@@ -98,6 +98,7 @@ class DrawList {
   bool recording = true;
 
  private:
+  DrawCmd& push(DrawCmd::Kind kind);  // a new command in the current layer
   Layer layer_ = Layer::World;
   std::vector<DrawCmd> cmds_;
 };
