@@ -17,6 +17,7 @@
 #include "platform/sdl/mixer_device.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
+#include "platform/sdl/thread_cpu.hpp"
 #include "platform/sdl/window.hpp"
 
 namespace kes {
@@ -153,37 +154,66 @@ struct SilentMixer {
 
 // The figures of the last second, printed once a second.
 struct Stats {
-  std::int64_t from = 0, frames = 0, presents = 0, work = 0, worstFrame = 0, step = 0,
-               present = 0;
-  double worstError = 0;
+  struct Second {
+    std::int64_t frames = 0, presents = 0, work = 0, worstFrame = 0, step = 0, present = 0,
+                 worstLate = 0, worstGap = 0;
+    double worstError = 0;
+  };
+  std::int64_t from = 0;
+  Second s;
+  ThreadCpu cpu;  // keeps its last reading across seconds
 
-  void frame(const FrontEndParts& parts, std::int64_t measured, std::int64_t stepTook,
-             std::int64_t workTook) {
-    ++frames;
-    work += workTook;
-    step += stepTook;
-    worstFrame = std::max(worstFrame, measured);
+  // One logic frame: its measured length, how late it began against its due time, and what
+  // its step and its whole work took.
+  void frame(const FrontEndParts& parts, std::int64_t measured, std::int64_t late,
+             std::int64_t stepTook, std::int64_t workTook) {
+    ++s.frames;
+    s.work += workTook;
+    s.step += stepTook;
+    s.worstFrame = std::max(s.worstFrame, measured);
+    s.worstLate = std::max(s.worstLate, late);
     if (parts.sync && parts.sync->locked())
-      worstError = std::max(worstError, std::fabs(parts.sync->lastError()));
+      s.worstError = std::max(s.worstError, std::fabs(parts.sync->lastError()));
   }
   bool due(std::int64_t now) const { return now - from >= 1000000; }
   void print(const Game& game, const FrontEndParts& parts, std::int64_t now) {
-    double secs = static_cast<double>(now - from) / 1e6;
+    const double secs = static_cast<double>(now - from) / 1e6;
+    cpu.sample(now);
+    char cpuText[96] = "CPU not measured";
+    if (cpu.available())
+      std::snprintf(cpuText, sizeof cpuText, "CPU %.1f %% of a core (logic thread %.1f %%)",
+                    cpu.gameShare() * 100, cpu.watchedShare() * 100);
     std::fprintf(stderr,
-                 "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; step %.0f us, "
-                 "present %.0f us, frame work %.0f us (averages); worst frame %lld us; "
-                 "audio callback worst %.0f us; sync error worst %.1f ms\n",
+                 "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
+                 "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame work "
+                 "%.0f us (averages); worst frame %lld us; audio callback worst %.0f us; sync "
+                 "error worst %.1f ms\n",
                  game.scene().name().c_str(), game.targetFps(),
-                 static_cast<double>(frames) / secs, static_cast<double>(presents) / secs,
-                 static_cast<double>(step) / std::max<std::int64_t>(1, frames),
-                 static_cast<double>(present) / std::max<std::int64_t>(1, presents),
-                 static_cast<double>(work) / std::max<std::int64_t>(1, frames),
-                 static_cast<long long>(worstFrame),
-                 parts.device ? parts.device->takeWorstCallbackMicros() : 0.0, worstError * 1000);
-    *this = Stats{};
+                 static_cast<double>(s.frames) / secs, static_cast<double>(s.presents) / secs,
+                 cpuText, static_cast<long long>(s.worstLate),
+                 static_cast<double>(s.worstGap) / 1000,
+                 static_cast<double>(s.step) / std::max<std::int64_t>(1, s.frames),
+                 static_cast<double>(s.present) / std::max<std::int64_t>(1, s.presents),
+                 static_cast<double>(s.work) / std::max<std::int64_t>(1, s.frames),
+                 static_cast<long long>(s.worstFrame),
+                 parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
+                 s.worstError * 1000);
+    s = Second{};
     from = now;
   }
 };
+
+// The first presented frame, on stderr with the wall clock, so that a script can set it
+// against the moment it started the program.
+void noteFirstPresent(bool stats, bool& done) {
+  if (done) return;
+  done = true;
+  if (!stats) return;
+  const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  std::fprintf(stderr, "stats: first frame presented at %lld ns\n", static_cast<long long>(wall));
+}
 
 // Draws a frame and the dialog over it, and presents.
 void present(const FrontEndParts& parts, const DrawList& frame, DrawList& overlay) {
@@ -231,10 +261,14 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
   silent.from = lastStart;
   Stats stats;
   stats.from = lastStart;
+  stats.cpu.watch(thisThreadId());
+  std::int64_t due = monotonicMicros(), lastPresent = 0;
+  bool firstShown = false;
 
   const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
   for (std::uint64_t n = 0; maxFrames == 0 || n < maxFrames; ++n) {
     const std::int64_t start = monotonicMicros();
+    const std::int64_t late = std::max<std::int64_t>(0, start - due);
     // A stall (a dragged window, a debugger) counts as at most a second.
     const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
     lastStart = start;
@@ -264,18 +298,22 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
     if (parts.renderer && gate.due(presentFrom)) {
       present(parts, game.draw(), overlay);
       presented = true;
+      noteFirstPresent(options.stats, firstShown);
+      if (lastPresent > 0) stats.s.worstGap = std::max(stats.s.worstGap, presentFrom - lastPresent);
+      lastPresent = presentFrom;
     }
     const std::int64_t presentTook = presented ? monotonicMicros() - presentFrom : 0;
 
     const std::int64_t end = monotonicMicros();
     if (parts.clock) parts.clock->frameDone(end, end - start, presented);
     if (options.stats) {
-      stats.frame(parts, measured, stepTook, end - start);
-      stats.presents += presented;
-      stats.present += presentTook;
+      stats.frame(parts, measured, late, stepTook, end - start);
+      stats.s.presents += presented;
+      stats.s.present += presentTook;
       if (stats.due(end)) stats.print(game, parts, end);
     }
-    waitUntil(monotonicMicros() + frameWaitMicros(start, monotonicMicros(), game.targetFps()));
+    due = monotonicMicros() + frameWaitMicros(start, monotonicMicros(), game.targetFps());
+    waitUntil(due);
   }
 }
 
@@ -285,6 +323,8 @@ struct HandOff {
   FrameSlot frame;
   std::atomic<bool> stop{false}, finished{false};
   std::atomic<std::int64_t> presents{0}, presentMicros{0};  // totals since the start
+  // Longest wait between two presents of fresh frames since the game's thread last looked.
+  std::atomic<std::int64_t> worstGap{0};
 };
 
 // The game's thread: steps the game at its own rate and publishes each frame's drawing.
@@ -296,12 +336,15 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
   silent.from = lastStart;
   Stats stats;
   stats.from = lastStart;
+  nameThisThread("kes-logic");
+  stats.cpu.watch(thisThreadId());
   std::int64_t presentsSeen = 0, presentMicrosSeen = 0;
   std::int64_t due = monotonicMicros();
 
   const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
   for (std::uint64_t n = 0; (maxFrames == 0 || n < maxFrames) && !hand.stop.load(); ++n) {
     const std::int64_t start = monotonicMicros();
+    const std::int64_t late = std::max<std::int64_t>(0, start - due);
     const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
     lastStart = start;
 
@@ -317,11 +360,12 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
     const std::int64_t end = monotonicMicros();
     if (parts.clock) parts.clock->workDone(end, end - start);
     if (options.stats) {
-      stats.frame(parts, measured, stepTook, end - start);
+      stats.frame(parts, measured, late, stepTook, end - start);
       if (stats.due(end)) {
         const std::int64_t p = hand.presents.load(), pm = hand.presentMicros.load();
-        stats.presents = p - presentsSeen;
-        stats.present = pm - presentMicrosSeen;
+        stats.s.presents = p - presentsSeen;
+        stats.s.present = pm - presentMicrosSeen;
+        stats.s.worstGap = hand.worstGap.exchange(0);
         presentsSeen = p;
         presentMicrosSeen = pm;
         stats.print(game, parts, end);
@@ -339,7 +383,8 @@ void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& opti
   Held held;
   std::vector<InputEvent> events;
   DrawList shown, overlay;
-  bool haveFrame = false;
+  bool haveFrame = false, fresh = false, firstShown = false;
+  std::int64_t lastFresh = 0;
   HandOff hand;
 
   // From here on the game asks for links and the dialog from its own thread.
@@ -360,12 +405,25 @@ void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& opti
     hand.events.push(events);
     if (parts.browser) parts.browser->openQueued();
 
-    haveFrame = hand.frame.take(shown) || haveFrame;
+    if (hand.frame.take(shown)) haveFrame = fresh = true;
     const std::int64_t now = monotonicMicros();
     bool presented = false;
     if (parts.renderer && haveFrame && gate.due(now)) {
       present(parts, shown, overlay);
       presented = true;
+      noteFirstPresent(options.stats, firstShown);
+      // The picture stands still from one fresh frame to the next, however often the same
+      // frame is presented again in between.
+      if (fresh) {
+        if (lastFresh > 0) {
+          const std::int64_t gap = now - lastFresh;
+          std::int64_t seen = hand.worstGap.load();
+          while (gap > seen && !hand.worstGap.compare_exchange_weak(seen, gap)) {
+          }
+        }
+        lastFresh = now;
+        fresh = false;
+      }
       hand.presentMicros.fetch_add(monotonicMicros() - now);
       hand.presents.fetch_add(1);
     }

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Runs the real game under Xvfb and prints what it costs: the CPU share of the game's threads
+# and of the logic thread in level 10, the logic rate and the worst frame lateness there, the
+# peak resident memory over the level with the GL and with the software renderer, the cold
+# start against the floor (bench/sdl/first_frame: the same window, one cleared frame), and the
+# worst gap between fresh pictures while the song screen's arrows change the song.
+#   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S]
+# --level-seconds stops each level run after S seconds (default: the whole level, ~4 minutes);
+# the GL and software level runs go side by side, each on its own Xvfb display.
+# Needs xvfb and xdotool (kestrune.sh installs them for the test command).
+set -u
+build=build
+runs=7
+level_seconds=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --level-seconds) level_seconds=$2; shift 2 ;;
+    *) echo "usage: bench/perf.sh [--build DIR] [--runs N] [--level-seconds S]" >&2; exit 2 ;;
+  esac
+done
+game=$build/app/kestrune
+floor=$build/bench/sdl/first_frame
+for p in "$game" "$floor"; do
+  [ -x "$p" ] || { echo "perf: $p is missing; build first" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+  { echo "perf: needs Xvfb and xdotool (apt-get install xvfb xdotool)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/kestrune-perf.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# A data folder of our own: no records or settings of the player's are touched.
+export XDG_DATA_HOME=$work/data
+
+start_xvfb() {  # DISPLAY_NUMBER
+  Xvfb ":$1" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    DISPLAY=:$1 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "perf: Xvfb :$1 did not start" >&2
+  exit 1
+}
+base=$(( 170 + RANDOM % 500 ))
+start_xvfb $base
+start_xvfb $((base + 1))
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
+
+# Milliseconds from starting PROGRAM to its first presented frame.
+first_frame_ms() {  # DISPLAY PROGRAM [ENV...]
+  local display=$1 prog=$2 log=$work/first.$RANDOM
+  shift 2
+  local t0
+  t0=$(date +%s%N)
+  env DISPLAY="$display" KES_STATS=1 "$@" "$prog" 2>"$log" &
+  local pid=$!
+  local line=""
+  for _ in $(seq 2000); do
+    line=$(grep -m1 'first frame presented at' "$log" 2>/dev/null) && break
+    sleep 0.005
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [ -n "$line" ] || { echo nan; return; }
+  local t1
+  t1=$(sed 's/.* at \([0-9]*\) ns.*/\1/' <<<"$line")
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'
+}
+
+echo "== cold start: $runs runs each, side by side, GL renderer"
+: >"$work/floor" ; : >"$work/game"
+for _ in $(seq "$runs"); do
+  first_frame_ms ":$base" "$floor" >>"$work/floor"
+  first_frame_ms ":$base" "$game" >>"$work/game"
+done
+floor_ms=$(median <"$work/floor")
+game_ms=$(median <"$work/game")
+echo "floor (first_frame): $(tr '\n' ' ' <"$work/floor")-> median $floor_ms ms"
+echo "game:                $(tr '\n' ' ' <"$work/game")-> median $game_ms ms"
+awk -v g="$game_ms" -v f="$floor_ms" 'BEGIN { printf "cold start ratio: %.2f\n", g / f }'
+
+# One whole run: splash -> songs -> arrows (the song changes) -> level 10, then the level.
+play_run() {  # DISPLAY LOG [ENV...]
+  local display=$1 log=$2
+  shift 2
+  : >"$log"
+  # Appended to, so that the markers written below stay in order with the figures.
+  env DISPLAY="$display" KES_STATS=1 "$@" "$game" 2>>"$log" &
+  local gpid=$!
+  echo "$gpid" >"$log.pid"
+  local wid=""
+  for _ in $(seq 200); do
+    wid=$(DISPLAY=$display xdotool search --name "The Kestrune" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.05
+  done
+  sleep 2
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$wid")"
+  tap() {
+    local px py
+    read -r px py < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
+      s = (w / 720 < h / 1600) ? w / 720 : h / 1600
+      printf "%d %d\n", (w - 720 * s) / 2 + x * s, (h - 1600 * s) / 2 + y * s }')
+    DISPLAY=$display xdotool mousemove --window "$wid" "$px" "$py" click 1
+  }
+  tap 360 800; sleep 2     # splash -> albums
+  tap 360 690; sleep 3     # first album -> songs
+  echo "arrows" >>"$log"
+  for _ in $(seq 10); do tap 630 1090; sleep 1.5; done  # ten songs on: back at level 1
+  tap 90 1090; sleep 2     # one back: level 10
+  echo "level" >>"$log"
+  tap 360 690              # the cover: level 10
+  local waited=0
+  while kill -0 "$gpid" 2>/dev/null; do
+    sleep 1
+    waited=$((waited + 1))
+    if [ "$level_seconds" -gt 0 ] && [ "$waited" -ge $((level_seconds + 4)) ]; then break; fi
+    # Back on the song screen after the level: done.
+    if [ "$waited" -gt 10 ] && awk '/^level$/ { l = 1 } l && /Niveles/ { n = 1 } n && /rm_menu/ { f = 1 } END { exit !f }' "$log"; then break; fi
+  done
+  grep VmHWM "/proc/$gpid/status" | awk '{ print "peak " $2 }' >>"$log"
+  kill "$gpid" 2>/dev/null
+  wait "$gpid" 2>/dev/null
+}
+
+echo "== song changes and level 10 (GL and software renderer side by side)"
+play_run ":$base" "$work/gl.log" &
+p1=$!
+play_run ":$((base + 1))" "$work/sw.log" KES_SOFTWARE=1 &
+p2=$!
+wait $p1 $p2
+
+report() {  # NAME LOG
+  local name=$1 log=$2
+  local peak
+  peak=$(awk '/^peak / { print int($2 / 1024) }' "$log")
+  # Song changes: the worst gap over the seconds of the arrows.
+  local gap
+  gap=$(awk '/^arrows$/ { a = 1 } /^level$/ { a = 0 } a && /rm_menu/ && match($0, /worst picture gap [0-9.]+/) {
+          v = substr($0, RSTART + 18, RLENGTH - 18) + 0; if (v > m) m = v } END { printf "%.1f", m }' "$log")
+  # The level: every full second of the play scene but its first two (the fade in).
+  awk '/Niveles/' "$log" | sed 1,2d | sed '$d' >"$log.level"
+  local n
+  n=$(wc -l <"$log.level")
+  local cpu logic rate late
+  cpu=$(grep -o 'CPU [0-9.]*' "$log.level" | awk '{ print $2 }' | median)
+  logic=$(grep -o 'logic thread [0-9.]*' "$log.level" | awk '{ print $3 }' | median)
+  rate=$(grep -o ': [0-9]* frames/s' "$log.level" | awk '{ print $2 }' | sort -n | head -1)
+  late=$(grep -o 'worst lateness [0-9]*' "$log.level" | awk '{ print $3 }' | sort -n | tail -1)
+  echo "$name: level 10 over $n s: CPU of the game's threads ${cpu} % of a core (median), logic thread ${logic} %;"
+  echo "$name:   logic rate at least ${rate} frames/s; worst lateness ${late} us; peak memory ${peak} MB"
+  echo "$name: song changes: worst picture gap ${gap} ms"
+}
+report "GL" "$work/gl.log"
+report "software" "$work/sw.log"
+if [ -n "${KES_PERF_KEEP:-}" ]; then cp "$work"/*.log "$KES_PERF_KEEP"/ 2>/dev/null; fi

@@ -1,0 +1,40 @@
+#pragma once
+// CPU time of the game's own threads, read from /proc on Linux (elsewhere no figures): the
+// share of one core that the window, logic, audio and track threads used since the last
+// sample. The GL driver's worker threads are left out: they are the driver's cost, not ours.
+#include <cstdint>
+#include <string>
+
+namespace kes {
+
+// One line of /proc/<pid>/task/<tid>/stat: the thread's name and its user plus system time
+// in clock ticks. The name sits in parentheses and may itself hold spaces and ')'.
+bool parseTaskStat(const std::string& line, std::string& name, std::int64_t& ticks);
+
+// Whether a thread of that name (with that id, in a process of that id) is one of the
+// game's: the main thread, threads we name "kes-...", SDL's audio and timer threads.
+bool isGameThread(const std::string& name, int tid, int pid);
+
+// Names the calling thread (at most 15 characters show) so that the figures can find it.
+void nameThisThread(const char* name);
+// The calling thread's id (0 where there is none to read).
+int thisThreadId();
+
+class ThreadCpu {
+ public:
+  // The thread whose own share is reported apart (the logic thread).
+  void watch(int tid) { watched_ = tid; }
+  // Reads every thread's time; the shares cover the time since the previous sample.
+  void sample(std::int64_t nowMicros);
+  double gameShare() const { return game_; }      // of one core, 1 = a whole core
+  double watchedShare() const { return watched_share_; }
+  bool available() const { return available_; }
+
+ private:
+  int watched_ = 0;
+  std::int64_t lastAt_ = 0, lastGame_ = 0, lastWatched_ = 0;
+  bool any_ = false, available_ = false;
+  double game_ = 0, watched_share_ = 0;
+};
+
+}  // namespace kes
