@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/dialog.hpp"
+#include "platform/sdl/frame_wait.hpp"
 #include "platform/sdl/input_sdl.hpp"
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/mixer_device.hpp"
@@ -74,14 +75,6 @@ std::int64_t nextFrameDue(std::int64_t lastDue, std::int64_t now, int fps) {
 }
 
 namespace {
-
-// Waits until `until`: sleeps most of the way, spins the last millisecond.
-void waitUntil(std::int64_t until) {
-  std::int64_t left = until - monotonicMicros();
-  if (left > 1500) std::this_thread::sleep_for(std::chrono::microseconds(left - 1000));
-  while (monotonicMicros() < until) {
-  }
-}
 
 // What the game has been told is held, so that it can be let go when the dialog opens.
 struct Held {
@@ -262,6 +255,7 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
   Stats stats;
   stats.from = lastStart;
   stats.cpu.watch(thisThreadId());
+  FrameWaiter waiter(monotonicMicros);
   std::int64_t due = monotonicMicros(), lastPresent = 0;
   bool firstShown = false;
 
@@ -313,7 +307,7 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
       if (stats.due(end)) stats.print(game, parts, end);
     }
     due = monotonicMicros() + frameWaitMicros(start, monotonicMicros(), game.targetFps());
-    waitUntil(due);
+    waiter.waitUntil(due);
   }
 }
 
@@ -338,6 +332,7 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
   stats.from = lastStart;
   nameThisThread("kes-logic");
   stats.cpu.watch(thisThreadId());
+  FrameWaiter waiter(monotonicMicros);  // made on this thread: its timer settings are this thread's
   std::int64_t presentsSeen = 0, presentMicrosSeen = 0;
   std::int64_t due = monotonicMicros();
 
@@ -372,7 +367,7 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
       }
     }
     due = nextFrameDue(due, monotonicMicros(), game.targetFps());
-    waitUntil(due);
+    waiter.waitUntil(due);
   }
   hand.finished.store(true);
 }

@@ -1,7 +1,10 @@
 // Frame pacing decisions: when to present, how long a frame still waits.
 #include <gtest/gtest.h>
 
+#include "platform/sdl/frame_wait.hpp"
 #include "platform/sdl/loop.hpp"
+#include "platform/sdl/mixer_device.hpp"
+#include "platform/sdl/thread_cpu.hpp"
 
 namespace kes {
 namespace {
@@ -51,6 +54,59 @@ TEST(FramePacing, ALateFrameIsMadeUpButAStallIsNot) {
   }
   EXPECT_GE(frames, 898);
   EXPECT_LE(frames, 901);
+}
+
+}  // namespace
+}  // namespace kes
+
+namespace kes {
+namespace {
+
+TEST(FrameWait, NeverReturnsBeforeItsDeadline) {
+  FrameWaiter waiter(monotonicMicros);
+  // Past, present, inside the spin, just past it, and a whole 60-fps frame.
+  for (std::int64_t ahead : {std::int64_t{-5000}, std::int64_t{0}, std::int64_t{10},
+                             waiter.spinMicros() + 5, std::int64_t{1111}, std::int64_t{16667}}) {
+    const std::int64_t until = monotonicMicros() + ahead;
+    waiter.waitUntil(until);
+    EXPECT_GE(monotonicMicros(), until) << "waited for " << ahead << " us";
+  }
+}
+
+TEST(ThreadFigures, ReadsNameAndTimeOfATaskLine) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* name;
+    std::int64_t ticks;
+  };
+  for (Case c : {
+           Case{"4242 (kes-logic) S 1 4242 4242 0 -1 4194304 100 0 0 0 731 52 0 0 20 0 18 0",
+                true, "kes-logic", 783},
+           // A name may hold spaces and parentheses: the last ')' ends it.
+           Case{"77 (a (b) c) R 1 2 3 4 5 6 7 8 9 10 5 6 0 0", true, "a (b) c", 11},
+           Case{"77 (short) R 1 2 3", false, "", 0},
+           Case{"77 short R 1 2 3 4 5 6 7 8 9 10 5 6", false, "", 0},
+           Case{"77 (x) R 1 2 3 4 5 6 7 8 9 10 -5 6", false, "", 0},
+       }) {
+    std::string name;
+    std::int64_t ticks = -1;
+    EXPECT_EQ(parseTaskStat(c.line, name, ticks), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(name, c.name);
+      EXPECT_EQ(ticks, c.ticks);
+    }
+  }
+}
+
+TEST(ThreadFigures, CountsOurThreadsAndLeavesTheDriversOut) {
+  EXPECT_TRUE(isGameThread("kestrune", 100, 100));  // the main thread, whatever its name
+  EXPECT_TRUE(isGameThread("kes-logic", 101, 100));
+  EXPECT_TRUE(isGameThread("kes-tracks", 102, 100));
+  EXPECT_TRUE(isGameThread("SDLAudioP2", 103, 100));
+  EXPECT_FALSE(isGameThread("llvmpipe-3", 104, 100));
+  EXPECT_FALSE(isGameThread("kestrun:disk$0", 105, 100));
+  EXPECT_FALSE(isGameThread("kestrune", 106, 100));  // an unnamed thread: the driver's
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "platform/sdl/frame_wait.hpp"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <timeapi.h>
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+#elif defined(__linux__)
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <time.h>
+#endif
+
+namespace kes {
+
+FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now)) {
+#if defined(_WIN32)
+  timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                  TIMER_ALL_ACCESS);
+  if (timer_) {
+    kind_ = "high-resolution waitable timer";
+    spin_ = 100;
+  } else {
+    // Older systems: a plain timer, fine only to the system timer's period.
+    period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    kind_ = timer_ ? "waitable timer" : "sleep";
+    spin_ = 1500;
+  }
+#elif defined(__linux__)
+  // The kernel may put a wake-up off by the thread's timer slack (50 us by default) to batch
+  // it with others; a frame deadline wants it exact. Applies to the thread that makes us.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  kind_ = "clock_nanosleep";
+  spin_ = 50;
+#endif
+}
+
+FrameWaiter::~FrameWaiter() {
+#if defined(_WIN32)
+  if (timer_) CloseHandle(static_cast<HANDLE>(timer_));
+  if (period_) timeEndPeriod(1);
+#endif
+}
+
+void FrameWaiter::sleepFor(std::int64_t micros) {
+#if defined(_WIN32)
+  if (timer_) {
+    LARGE_INTEGER due;
+    due.QuadPart = -micros * 10;  // relative, in 100 ns
+    if (SetWaitableTimerEx(static_cast<HANDLE>(timer_), &due, 0, nullptr, nullptr, nullptr, 0)) {
+      WaitForSingleObject(static_cast<HANDLE>(timer_), INFINITE);
+      return;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(micros));
+#elif defined(__linux__)
+  // The deadline on the kernel's monotonic clock: our clock may be another monotonic one
+  // (SDL's counter), so the distance is carried over, not the reading.
+  timespec at{};
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  const std::int64_t ns = static_cast<std::int64_t>(at.tv_nsec) + micros * 1000;
+  at.tv_sec += static_cast<time_t>(ns / 1000000000);
+  at.tv_nsec = static_cast<long>(ns % 1000000000);
+  // A signal that wakes us early leaves the same deadline to sleep on to.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+#else
+  std::this_thread::sleep_for(std::chrono::microseconds(micros));
+#endif
+}
+
+void FrameWaiter::waitUntil(std::int64_t until) {
+  const std::int64_t left = until - now_();
+  if (left <= 0) return;
+  if (left > spin_) sleepFor(left - spin_);
+  while (now_() < until) {
+  }
+}
+
+}  // namespace kes

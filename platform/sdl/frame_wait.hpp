@@ -1,0 +1,38 @@
+#pragma once
+// Waiting for the next frame without burning a core: the finest sleep the platform has, to
+// an absolute deadline where it can, waking a little early and spinning only what is left.
+// Linux: clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME) with the thread's timer slack cut to
+// a microsecond. Windows: a high-resolution waitable timer, or where the system has none a
+// plain one with the system timer at a millisecond. Elsewhere: the standard library's sleep.
+#include <cstdint>
+#include <functional>
+
+namespace kes {
+
+class FrameWaiter {
+ public:
+  // `now` is the clock the deadlines are given in (monotonic micros).
+  explicit FrameWaiter(std::function<std::int64_t()> now);
+  ~FrameWaiter();
+  FrameWaiter(const FrameWaiter&) = delete;
+  FrameWaiter& operator=(const FrameWaiter&) = delete;
+
+  // Returns once now() >= untilMicros; at once when that has passed.
+  void waitUntil(std::int64_t untilMicros);
+
+  // How long before the deadline the sleep ends; the rest is spun. The sleep's own lateness
+  // decides it: a few tens of microseconds where the timer is fine, more where it is coarse.
+  std::int64_t spinMicros() const { return spin_; }
+  // Which sleep is in use, for the figures.
+  const char* kind() const { return kind_; }
+
+ private:
+  void sleepFor(std::int64_t micros);
+  std::function<std::int64_t()> now_;
+  std::int64_t spin_ = 50;
+  const char* kind_ = "sleep";
+  void* timer_ = nullptr;  // Windows: the waitable timer
+  bool period_ = false;    // Windows: the system timer was set to a millisecond
+};
+
+}  // namespace kes
