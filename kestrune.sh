@@ -3,6 +3,7 @@
 #   ./kestrune.sh play    install what is missing, build, start the game
 #   ./kestrune.sh test    install what is missing, build, run every test (also under ASan+UBSan)
 #   ./kestrune.sh build   install what is missing and build only
+#   ./kestrune.sh bench   install what is missing, build, measure the real game (bench/perf.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,9 @@ PACKAGES=(
 # the Windows cross build; wine runs the Windows tests when it can be installed.
 TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck g++-mingw-w64-x86-64-posix googletest)
 OPTIONAL_TEST_PACKAGES=(wine64)
+# The performance bench (bench/perf.sh): the real game under a virtual display, driven by
+# real input events.
+BENCH_PACKAGES=(xvfb xdotool)
 
 install_missing() {
   local missing=()
@@ -158,7 +162,12 @@ case "${1:-play}" in
     echo "  total $SECONDS s"
     [ "$STAGES_FAILED" -eq 0 ]
     ;;
+  bench)
+    install_missing "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    build build
+    exec bench/perf.sh --build build "${@:2}"
+    ;;
   *)
-    echo "usage: $0 play|test|build" >&2; exit 2
+    echo "usage: $0 play|test|build|bench" >&2; exit 2
     ;;
 esac
