@@ -39,10 +39,10 @@ void obj_prueba_lvl::onCreate() {
   fpn = 0;
   jojojo = 20;
   G(*this).delta_factor = 1;
-  Alarm.fill(kInactive);
-  Alarm[kTrackStart] = 150;
-  Alarm[kChartLoader] = 1;
-  Alarm[kCompletionWatch] = 200;
+  for (TickTimer& t : Alarm) t.disarm();
+  Alarm[kTrackStart].arm(150);
+  Alarm[kChartLoader].arm(1);
+  Alarm[kCompletionWatch].arm(200);
 }
 
 void obj_prueba_lvl::onSceneStart() {
@@ -63,12 +63,15 @@ void obj_prueba_lvl::onBeginUpdate() {
 void obj_prueba_lvl::onUpdate() {
   Globals& g = G(*this);
   g.delta_factor = tickCount(*this);
+  // Each armed timer fires once, in the first main update that finds it at or below 0, however
+  // far below: a slot that a long frame took under -100 is not taken for an off one.
   for (int i = 0; i < kCountdowns; ++i) {
-    double& a = Alarm[static_cast<std::size_t>(i)];
-    if (fgt(a, 0)) {
-      a -= g.delta_factor;
-    } else if (fgt(a, kInactive)) {
-      a = kInactive;
+    TickTimer& t = Alarm[static_cast<std::size_t>(i)];
+    if (!t.armed) continue;
+    if (fgt(t.ticks, 0)) {
+      t.ticks -= g.delta_factor;
+    } else {
+      t.disarm();
       onCountdown(i);
       if (!awake()) return;
     }
@@ -148,7 +151,7 @@ std::optional<double> obj_prueba_lvl::field(std::string_view name) const {
     int slot = -1;
     auto [end, ec] = std::from_chars(name.data() + 5, name.data() + name.size(), slot);
     if (ec == std::errc{} && end == name.data() + name.size() && slot >= 0 && slot < kCountdowns)
-      return Alarm[static_cast<std::size_t>(slot)];
+      return Alarm[static_cast<std::size_t>(slot)].ticks;
   }
   return std::nullopt;
 }

@@ -9,13 +9,30 @@
 
 namespace kes {
 
+// A tick timer of the level controller: the ticks it still has to run, and whether it is armed.
+// Armed is kept apart from the value: a long frame can take a timer far below 0 (200 ticks in
+// one frame, or a stall at a high calibration), and it must still fire, once.
+struct TickTimer {
+  static constexpr double kInactive = -100;  // the value an off slot shows
+  double ticks = kInactive;
+  bool armed = false;
+  void arm(double n) {
+    ticks = n;
+    armed = true;
+  }
+  void disarm() {
+    ticks = kInactive;
+    armed = false;
+  }
+};
+
 class obj_prueba_lvl : public Entity {
  public:
   static inline const KindId kKind = kindId("obj_prueba_lvl");
-  static constexpr double kInactive = -100;
+  static constexpr double kInactive = TickTimer::kInactive;
   obj_prueba_lvl() : Entity(kKind) {}
 
-  std::array<double, kCountdowns> Alarm{};  // tick timers; kInactive marks a slot off
+  std::array<TickTimer, kCountdowns> Alarm{};  // the twelve tick timers
   int fpn = 0;                              // chart entries read so far
   double jojojo = 20;                       // track pixels per tick of chart time
   std::vector<std::string> Alarm_, Nota_;   // the level's chart, entries from index 1

@@ -101,7 +101,7 @@ void BM_PlayFrameWithParkedNotes(benchmark::State& state) {
   ctrl.Alarm_ = {"", "1.000000"};
   ctrl.Nota_ = {"", "6.000000"};
   // No completion watch: the level goes on however long the benchmark runs.
-  ctrl.Alarm[6] = obj_prueba_lvl::kInactive;
+  ctrl.Alarm[6].disarm();
   host.frames(25, k900fps);  // the fader clears
   obj_linea& line = *host.scene().first<obj_linea>();
   line.inactive = 1;

@@ -1,5 +1,8 @@
 // The play clock: ticks from frame durations, the controller's timers, the chart loader, the
 // track start, the completion watch, and how notes park and wake.
+#include <algorithm>
+
+#include "assets/sounds.hpp"
 #include "tests/play/play_fixture.hpp"
 
 namespace kes::test {
@@ -47,14 +50,43 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, TimelineTest,
 TEST_F(PlayTest, ALongFrameTakesAllItsTicksAndTheTimerFiresOnceInTheNextFrame) {
   playEmpty();
   frames(140);  // slot 0 (150 ticks) has about 10 left
-  ASSERT_NEAR(ctrl().Alarm[0], 10, 0.01);
+  ASSERT_NEAR(ctrl().Alarm[0].ticks, 10, 0.01);
   frame({}, 500'000);  // 30 ticks at once
-  EXPECT_NEAR(ctrl().Alarm[0], -20, 0.01);
+  EXPECT_NEAR(ctrl().Alarm[0].ticks, -20, 0.01);
   EXPECT_NEAR(line().vspeed, 600, 0.01);
   EXPECT_FALSE(trackPlaying());
   frame();
   EXPECT_TRUE(trackPlaying());
-  EXPECT_EQ(ctrl().Alarm[0], obj_prueba_lvl::kInactive);
+  EXPECT_EQ(ctrl().Alarm[0].ticks, obj_prueba_lvl::kInactive);
+  EXPECT_FALSE(ctrl().Alarm[0].armed);
+}
+
+// A first frame of 200 ticks takes every timer far below 0, the loader's to -199: each still
+// fires once, in the next frame, and the level goes on to its notes and its end.
+TEST_F(PlayTest, AFrameOfTwoHundredTicksFiresTheLoaderTheTrackAndTheWatchOnceEach) {
+  playChart({{"3000.000000", "3.000000"}, {"3001.000000", "4.000000"}, {"3100.000000", "6.000000"}},
+            [](Globals& g) { g.calibration = 200; });
+  const std::string trackStart = "sound-start " + soundName(g().menu_song) + " once";
+  auto trackStarts = [&] {
+    const auto& ev = host.log.events();
+    return std::count(ev.begin(), ev.end(), trackStart);
+  };
+  frame({}, 1'000'000);  // one frame per second: 200 ticks
+  EXPECT_NEAR(ctrl().Alarm[5].ticks, -199, 1e-6);
+  EXPECT_EQ(ctrl().fpn, 0);
+  EXPECT_FALSE(trackPlaying());
+  frame();
+  EXPECT_EQ(ctrl().fpn, 1) << "the loader read its first entry";
+  EXPECT_EQ(trackStarts(), 1);
+  EXPECT_FALSE(ctrl().completed) << "the watch found the track playing";
+  for (const TickTimer& t : ctrl().Alarm) EXPECT_FALSE(t.armed);
+  frames(5);
+  EXPECT_EQ(ctrl().fpn, 3) << "later entries come by the frame countdown";
+  EXPECT_EQ(notesLaid(), 2);
+  EXPECT_EQ(trackStarts(), 1);
+  host.audio.stopAll();
+  frame();
+  EXPECT_TRUE(ctrl().completed) << "the watch kept testing, one frame at a time";
 }
 
 struct LoaderCase {
