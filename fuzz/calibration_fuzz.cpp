@@ -1,4 +1,4 @@
-// The calibration dialog's text: any entry either reads as a usable tick rate or is refused,
+// The calibration dialog's text: any entry reads as a tick rate in the range or is refused,
 // and confirming the text the dialog opens with never changes the calibration.
 #include <cmath>
 #include <cstdint>
@@ -7,13 +7,14 @@
 #include <string>
 
 #include "screens/calibra.hpp"
+#include "state/settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::optional<double> v = kes::parseCalibration(text);
   if (!v) return 0;
-  if (!std::isfinite(*v) || !(*v > 0)) {
-    std::fprintf(stderr, "accepted a calibration that is not a positive number: %g\n", *v);
+  if (!kes::calibrationInRange(*v)) {
+    std::fprintf(stderr, "accepted a calibration out of the range: %g\n", *v);
     std::abort();
   }
   // Confirming the dialog unchanged must keep the calibration: the shown text reads back as the

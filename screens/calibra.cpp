@@ -31,9 +31,9 @@ std::optional<double> parseCalibration(const std::string& text) {
   if (*first == '+') ++first;
   double v = 0;
   auto [end, ec] = std::from_chars(first, last, v);
-  // Zero, negative or endless tick rates would freeze or run away the play clock, and a half-read
-  // text is a typo: each is treated as a cancel.
-  if (ec != std::errc{} || end != last || !std::isfinite(v) || !(v > 0)) return std::nullopt;
+  // A tick rate outside the range would crawl or run away the play clock, and a half-read text
+  // is a typo: each is treated as a cancel.
+  if (ec != std::errc{} || end != last || !calibrationInRange(v)) return std::nullopt;
   return v;
 }
 

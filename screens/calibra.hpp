@@ -26,7 +26,7 @@ class Calibra : public BouncingControl {
 
 // The dialog's default text: "60" for a whole value, two decimals otherwise.
 std::string calibrationText(double calibration);
-// An entered calibration: a finite number above 0, or nothing.
+// An entered calibration: a number within the calibration range, or nothing.
 std::optional<double> parseCalibration(const std::string& text);
 
 }  // namespace kes

@@ -1,5 +1,7 @@
 #include "state/settings.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/ini.hpp"
@@ -29,6 +31,10 @@ void writeRecords(IniFile& ini, const char* const prefixes[3], const Records* ar
 
 }  // namespace
 
+bool calibrationInRange(double calibration) {
+  return calibration >= kCalibrationMin && calibration <= kCalibrationMax;
+}
+
 void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log) {
   {
     IniFile ini(file, log);
@@ -38,8 +44,12 @@ void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, Eve
     double mode = ini.readReal(kSettingsSection, "gamemodes", 2);
     g.gamemodes = feq(mode, 1) ? 1 : feq(mode, 2) ? 2 : 2;
     g.calibration = ini.readReal(kSettingsSection, "calibration", 60);
-    // A zero or negative calibration freezes the play clock and traps the player in a level.
-    if (!(g.calibration > 0)) g.calibration = 60;
+    // Outside the range a calibration can trap the player in a level: a number beyond a bound
+    // reads as that bound, zero, a negative or an endless one as the default.
+    if (!std::isfinite(g.calibration) || !(g.calibration > 0))
+      g.calibration = 60;
+    else
+      g.calibration = std::clamp(g.calibration, kCalibrationMin, kCalibrationMax);
     Records* arrays[3] = {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3};
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < kRecordSlots; ++i)

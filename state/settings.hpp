@@ -11,6 +11,15 @@ class EventLog;
 inline constexpr const char* kSettingsFile = "data.ini";
 inline constexpr const char* kSettingsSection = "Niveles";
 
+// The calibrations a level can be played and left with, in ticks per second. At 10 the level
+// track, 150 ticks in, starts after 15 s, and with it the pause menu; slower, a player waits
+// ever longer to leave. At 1000 the hit line moves 333 px in a 60th of a second, still inside the
+// best grade's reach, and 666 px at 30 frames per second, inside the region where notes wake;
+// faster, notes would be passed asleep and never missed.
+inline constexpr double kCalibrationMin = 10;
+inline constexpr double kCalibrationMax = 1000;
+bool calibrationInRange(double calibration);
+
 // Start-up: reads the settings and the mode-2 records into g, then writes them straight back
 // (a missing file is created with every key at its default).
 void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log);

@@ -40,11 +40,12 @@ TEST_F(CalibraTest, OffersTheCurrentCalibrationAsItsDefaultText) {
     EXPECT_EQ(host.dialog.lastMessage, "FPS Game");
     EXPECT_EQ(host.dialog.lastDefault, c.text) << c.calibration;
   }
-  // A huge whole value is shown with every one of its digits.
+  // A huge whole value (only a development switch can set one) is shown with every one of its
+  // digits; confirmed unchanged, it is refused like any value out of range.
   g().calibration = 1e70;
   click(button());
   EXPECT_EQ(host.dialog.lastDefault.size(), 71u);
-  EXPECT_EQ(parseCalibration(host.dialog.lastDefault), 1e70);
+  EXPECT_EQ(parseCalibration(host.dialog.lastDefault), std::nullopt);
 }
 
 TEST_F(CalibraTest, AConfirmedNumberBecomesTheCalibrationAndIsSaved) {
@@ -55,10 +56,21 @@ TEST_F(CalibraTest, AConfirmedNumberBecomesTheCalibrationAndIsSaved) {
   click(button());
   answer(host.dialog.lastId(), true, " 120 ");
   EXPECT_EQ(g().calibration, 120);
+  // Both ends of the range are accepted.
+  const std::pair<const char*, double> bounds[] = {{"10", 10}, {"1000", 1000}, {"1e3", 1000}};
+  for (const auto& [text, value] : bounds) {
+    click(button());
+    answer(host.dialog.lastId(), true, text);
+    EXPECT_EQ(g().calibration, value) << text;
+  }
+  EXPECT_EQ(savedCalibration(), "1000.000000");
 }
 
-TEST_F(CalibraTest, AnythingButAFinitePositiveNumberChangesNothing) {
-  const char* bad[] = {"", "   ", "abc", "0", "-5", "nan", "inf", "-inf", "1e999", "12abc", "7,5"};
+TEST_F(CalibraTest, AnythingButANumberInTheRangeChangesNothing) {
+  // Out of the range: a clock that crawls (the pause menu out of reach) or runs away.
+  const char* bad[] = {"",     "   ",  "abc",     "0",      "-5",    "nan",   "inf",
+                       "-inf", "1e999", "12abc", "7,5",  "0.0001", "9.999", "1000.01",
+                       "10000", "1e300"};
   for (const char* text : bad) {
     click(button());
     answer(host.dialog.lastId(), true, text);
