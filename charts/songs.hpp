@@ -31,6 +31,7 @@ struct LevelSong {
   std::array<int, 5> codes;
   double medianGap;
   std::vector<Section> sections;  // the form, from bar 0
+  const char* key = "";           // the key, for people: "F major"
 
   int cellsPerBar() const { return cellsPerBeat * beatsPerBar; }
   double cellTicks() const {

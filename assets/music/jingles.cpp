@@ -24,11 +24,13 @@ struct Note {
 
 constexpr float kSecondsOf[16] = {0, 0, 0, 0, 4.0f, 3.5f, 5.0f, 0, 0, 0, 0, 0, 0, 1.8f, 3.2f, 0.7f};
 
-synth::Score fromNotes(float bpm, float seconds, std::initializer_list<Note> notes, int kit) {
+// `master` sets each sound's loudness near the tracks' -16 LUFS.
+synth::Score fromNotes(float bpm, float seconds, std::initializer_list<Note> notes, int kit,
+                       float master) {
   synth::Score sc;
   sc.frames = static_cast<std::int64_t>(seconds * kSampleRate);
   sc.kit = kit;
-  sc.master = 1.15f;
+  sc.master = master;
   sc.timbres[static_cast<int>(Instr::Lead)] = {Wave::Square, 6, 3, 250, 0.5f, 120, 0.55f};
   sc.timbres[static_cast<int>(Instr::Bass)] = {Wave::Triangle, 0, 3, 300, 0.6f, 150, 0.6f};
   sc.timbres[static_cast<int>(Instr::Pad)] = {Wave::Saw, 10, 40, 900, 0.6f, 300, 0.3f};
@@ -77,7 +79,7 @@ synth::Score jingle(int index) {
                            {0, 0, 0, Instr::Kick, 0.5f},
                            {3, 0, 0, Instr::Kick, 0.5f},
                            {3, 0, 0, Instr::Crash, 0.3f}},
-                          2);
+                          2, 1.25f);
       return chord(sc, 140, 3, 2.5f, 60, 64, 67, 0.18f);
     }
     case 5: {  // a mellow minor turn
@@ -87,7 +89,7 @@ synth::Score jingle(int index) {
                            {2, 0.5f, 71, Instr::Pluck, 0.4f},
                            {2.5f, 2.0f, 69, Instr::Lead, 0.3f},
                            {0, 4, 45, Instr::Bass, 0.4f}},
-                          0);
+                          0, 1.25f);
       return chord(sc, 100, 0, 4.5f, 57, 60, 64, 0.16f);
     }
     case 6: {  // a slow swell with a bell-like tune
@@ -97,7 +99,7 @@ synth::Score jingle(int index) {
                            {3, 1, 81, Instr::Pluck, 0.4f},
                            {4, 2.5f, 79, Instr::Pluck, 0.45f},
                            {0, 7, 43, Instr::Bass, 0.35f}},
-                          0);
+                          0, 1.45f);
       return chord(sc, 90, 0, 6.5f, 55, 59, 62, 0.2f);
     }
     case snd_fail: {  // a falling phrase that sinks into a low tone
@@ -108,7 +110,7 @@ synth::Score jingle(int index) {
                         {1.5f, 2.5f, 61, Instr::Lead, 0.4f},
                         {1.5f, 2.5f, 37, Instr::Bass, 0.45f},
                         {1.5f, 0, 0, Instr::Kick, 0.5f}},
-                       0);
+                       0, 1.0f);
     }
     case snd_gg: {  // the fanfare of a completed level
       auto sc = fromNotes(150, secs,
@@ -128,7 +130,7 @@ synth::Score jingle(int index) {
                            {3.5f, 0, 0, Instr::Crash, 0.4f},
                            {2, 0, 0, Instr::Snare, 0.35f},
                            {3, 0, 0, Instr::Snare, 0.35f}},
-                          0);
+                          0, 0.95f);
       sc = chord(sc, 150, 1, 2.5f, 60, 64, 67, 0.16f);
       return chord(sc, 150, 3.5f, 3.5f, 60, 64, 67, 0.2f);
     }
@@ -136,7 +138,7 @@ synth::Score jingle(int index) {
       synth::Score sc;
       sc.frames = static_cast<std::int64_t>(secs * kSampleRate);
       sc.events.push_back(
-          {0, static_cast<std::int32_t>(sc.frames), 0, 0.15f, Instr::Swoosh, synth::kDrums});
+          {0, static_cast<std::int32_t>(sc.frames), 0, 0.28f, Instr::Swoosh, synth::kDrums});
       return sc;
     }
     default:

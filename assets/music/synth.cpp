@@ -13,6 +13,8 @@ constexpr int kBlock = 2048;
 constexpr std::int64_t kFadeFrames = 441;
 constexpr float kRate = static_cast<float>(kSampleRate);
 constexpr float kTwoPi = 6.28318530718f;
+// The DC blocker's pole: a high-pass near 5 Hz, far under any note.
+constexpr float kDcPole = 1.0f - kTwoPi * 5.0f / kRate;
 
 struct Noise {
   std::uint32_t s;
@@ -221,6 +223,8 @@ Pcm render(const Score& score, unsigned parts) {
 
   std::vector<Voice> active;
   std::vector<float> block(kBlock);
+  Limiter limiter(kSampleRate);
+  float dc = 0, dcIn = 0;
   std::size_t nextEvent = 0;
   for (std::int64_t b0 = 0; b0 < score.frames; b0 += kBlock) {
     const std::int64_t b1 = std::min<std::int64_t>(b0 + kBlock, score.frames);
@@ -251,14 +255,17 @@ Pcm render(const Score& score, unsigned parts) {
         continue;
       }
       if (e.instr == Instr::Swoosh) {
-        // Noise through a low-pass whose cutoff rises and falls with a sine-shaped swell.
+        // A soft swoosh: noise through a band that opens and closes with a sine-shaped swell,
+        // its level the swell squared, so it rises from and falls back to silence.
         for (std::int64_t i = 0; i < n; ++i) {
-          const float t = static_cast<float>(from + i - e.start) / e.length;
-          const float swell = fastSine(0.5f * t + 0.75f) * 0.5f + 0.5f;
-          const float a = 0.02f + 0.5f * swell * swell;
+          const float t = static_cast<float>(from + i - e.start) / static_cast<float>(e.length);
+          const float swell = fastSine(0.5f * std::min(t, 0.9999f));
+          const float x = kTwoPi * (500.0f + 2500.0f * swell) / kRate;
+          const float a = x / (1.0f + x);
           v.lp += a * (v.noise.next() - v.lp);
           v.lp2 += a * (v.lp - v.lp2);
-          dst[i] += e.gain * swell * v.lp2 * 2.0f;
+          v.env += 0.02f * (v.lp2 - v.env);  // the band's floor, about 150 Hz
+          dst[i] += e.gain * swell * swell * (v.lp2 - v.env) * 3.0f;
         }
         continue;
       }
@@ -282,15 +289,16 @@ Pcm render(const Score& score, unsigned parts) {
       }
     }
     std::erase_if(active, [&](const Voice& v) { return v.end <= b1; });
-    const float drive = score.master / kCeiling;
-    // The last few milliseconds fade out, so a sound never stops on a step.
+    // The output stage: gain, DC removed, the last few milliseconds faded so a sound never
+    // stops on a step, and the limiter, which leaves everything under -1 dBFS alone.
     const std::int64_t fadeFrom = score.frames - kFadeFrames;
     for (std::int64_t i = b0; i < b1; ++i) {
-      float u = block[i - b0] * drive;
+      const float x = block[i - b0] * score.master;
+      dc = x - dcIn + kDcPole * dc;
+      dcIn = x;
+      float u = dc;
       if (i > fadeFrom) u *= static_cast<float>(score.frames - 1 - i) / kFadeFrames;
-      u = std::clamp(u, -3.0f, 3.0f);
-      const float y = kCeiling * u * (27.0f + u * u) / (27.0f + 9.0f * u * u);
-      const float q = y * 32767.0f;
+      const float q = limiter.process(u) * 32767.0f;
       out.samples[i] = static_cast<std::int16_t>(static_cast<int>(q + (q >= 0 ? 0.5f : -0.5f)));
     }
   }

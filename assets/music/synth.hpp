@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/sounds.hpp"
+#include "platform/limiter.hpp"
 
 namespace kes::synth {
 
@@ -55,11 +56,11 @@ struct Score {
   std::vector<Event> events;
   Timbre timbres[kTonalCount];
   int kit = 0;          // drum kit: 0 acoustic, 1 electronic, 2 chip
-  float master = 1.0f;  // gain before the limiter
+  float master = 1.0f;  // gain before the output stage
 };
 
-// Peak the limiter never exceeds: just under -1.2 dBFS.
-inline constexpr float kCeiling = 0.87f;
+// Peak the output never exceeds: -1 dBFS, held by the limiter.
+inline constexpr float kCeiling = Limiter::kThreshold;
 
 float midiHz(float note);
 

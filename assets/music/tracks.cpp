@@ -79,7 +79,7 @@ const Style kStyles[10] = {
      0.330f,
      0.294f,
      0.574f,
-     0.900f},
+     0.950f},
     // 3 I Got Not Time: E dorian rock, driving eighths in the bass.
     {40,
      kDorian,
@@ -136,7 +136,7 @@ const Style kStyles[10] = {
      0.230f,
      0.295f,
      0.335f,
-     0.900f},
+     1.000f},
     // 6 Idols: A major pop, four on the floor, a bright pulse lead over a wide pad.
     {45,
      kMajor,
@@ -174,7 +174,7 @@ const Style kStyles[10] = {
      0.292f,
      0.295f,
      0.253f,
-     0.900f},
+     0.950f},
     // 8 Infernoplex: C harmonic minor shuffle in 12/8, an organ-like lead.
     {36,
      kHarmonic,
@@ -193,7 +193,7 @@ const Style kStyles[10] = {
      0.321f,
      0.229f,
      0.456f,
-     0.900f},
+     0.950f},
     // 9 Censored: F# minor electro, a bleeping sine lead, glitchy hats.
     {42,
      kMinor,
@@ -212,7 +212,7 @@ const Style kStyles[10] = {
      0.264f,
      0.319f,
      0.366f,
-     0.900f},
+     0.950f},
     // 10 Freedom Dive: E lydian at full speed, broken beat, a wide detuned lead.
     {40,
      kLydian,

@@ -133,8 +133,8 @@ void MixerCore::mix(float* out, int frames, int channels, std::int64_t nowMicros
     else
       publish(s);
   }
-  const std::size_t total = static_cast<std::size_t>(frames) * channels;
-  for (std::size_t n = 0; n < total; ++n) out[n] = std::clamp(out[n], -1.0f, 1.0f);
+  // Two loud sounds at once must not clip: the limiter holds the sum under -1 dBFS.
+  limiter_.process(out, frames, channels);
 
   deviceFrames_.store(blockEnd);
   lastBlockMicros_.store(nowMicros);

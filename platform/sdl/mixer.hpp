@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/sounds.hpp"
+#include "platform/limiter.hpp"
 #include "platform/services.hpp"
 
 namespace kes {
@@ -78,6 +79,7 @@ class MixerCore {
   void finish(int slot);
 
   CommandQueue queue_;
+  Limiter limiter_;
   std::array<Voice, kVoices> voices_{};
   std::array<std::atomic<std::uint64_t>, kVoices> posWord_{};  // seq << 40 | frames
   std::array<std::atomic<std::uint32_t>, kVoices> endedSeq_{};

@@ -107,12 +107,13 @@ TEST_F(MixerTest, GainScalesAndNegativeIsSilence) {
   }
 }
 
-TEST_F(MixerTest, TwoCopiesAddAndClip) {
+TEST_F(MixerTest, CopiesAddUntouchedBelowTheLimitAndAreLimitedAboveIt) {
   audio.play(0, 0, false);
   audio.play(0, 0, false);
-  EXPECT_NEAR(block(4)[0], 2 * 8192, 1e-2);
-  for (int i = 0; i < 3; ++i) audio.play(0, 0, false);  // 5 x 0.25 clips at full scale
-  EXPECT_NEAR(block(4)[0], 32768, 1e-2);
+  EXPECT_NEAR(block(4)[0], 2 * 8192, 1e-2);  // 0.5: the limiter leaves it alone
+  for (int i = 0; i < 3; ++i) audio.play(0, 0, false);  // 5 x 0.25 would clip
+  const double ceiling = Limiter::kThreshold * 32768.0;
+  for (double v : block(64)) EXPECT_NEAR(v, ceiling, 0.5);
 }
 
 TEST_F(MixerTest, SeekIsReportedAtOnceAndTakesEffectNextBlock) {

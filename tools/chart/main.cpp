@@ -196,6 +196,18 @@ int main(int argc, char** argv) {
   render->add_option("FILE", renderOut, "WAV file to write")->required();
   render->add_flag("--clicks", clicks, "add a click on every chart note");
 
+  std::string soundNameArg, soundOut;
+  auto* sound = app.add_subcommand("sound", "write one of the game's sounds as a WAV file");
+  sound->add_option("NAME", soundNameArg, "snd_fail, snd_gg, snd_traniscion or a track number")
+      ->required();
+  sound->add_option("FILE", soundOut, "WAV file to write")->required();
+
+  std::vector<int> statLevels;
+  auto* musicStats =
+      app.add_subcommand("music-stats", "measure the level tracks, one JSON line each");
+  musicStats->add_option("LEVEL", statLevels, "levels 1-10 (all when none)")
+      ->check(CLI::Range(1, 10));
+
   std::string importFile, importOut;
   int importLevel = 0;
   bool fix = false;
@@ -218,6 +230,8 @@ int main(int argc, char** argv) {
   }
   if (generate->parsed()) return runGenerate(genDir, genLevel, genVerbose, genForce);
   if (render->parsed()) return runRender(renderLevel, renderOut, clicks);
+  if (sound->parsed()) return runSound(soundNameArg, soundOut);
+  if (musicStats->parsed()) return runMusicStats(statLevels);
   if (import->parsed()) return runImport(importFile, importLevel, fix, importOut);
   return 2;
 }

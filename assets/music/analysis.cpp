@@ -1,0 +1,292 @@
+#include "assets/music/analysis.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kes::analysis {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+float sampleOf(const Pcm& p, std::size_t i) { return p.samples[i] * (1.0f / 32768.0f); }
+
+std::vector<float> hann(int n) {
+  std::vector<float> w(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / n));
+  return w;
+}
+
+// One biquad section, direct form I, in double: loudness sums millions of small squares.
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  double step(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    return y;
+  }
+};
+
+// The two stages of the K-weighting filter at any sample rate, from their analogue designs.
+void kWeighting(double rate, Biquad& shelf, Biquad& highPass) {
+  {
+    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+    const double k = std::tan(kPi * f0 / rate);
+    const double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    const double a0 = 1.0 + k / q + k * k;
+    shelf = {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+  }
+  {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double k = std::tan(kPi * f0 / rate);
+    const double a0 = 1.0 + k / q + k * k;
+    highPass = {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+  }
+}
+
+}  // namespace
+
+Fft::Fft(int size) : n_(std::max(2, size)) {
+  int bits = 0;
+  while ((1 << bits) < n_) ++bits;
+  n_ = 1 << bits;
+  reverse_.resize(static_cast<std::size_t>(n_));
+  for (int i = 0; i < n_; ++i) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
+    reverse_[i] = r;
+  }
+  twiddle_.resize(static_cast<std::size_t>(n_ / 2));
+  for (int i = 0; i < n_ / 2; ++i)
+    twiddle_[i] = std::polar(1.0f, static_cast<float>(-2 * kPi * i / n_));
+}
+
+void Fft::transform(std::vector<std::complex<float>>& a) const {
+  a.resize(static_cast<std::size_t>(n_));
+  for (int i = 0; i < n_; ++i) {
+    if (i < reverse_[i]) std::swap(a[i], a[reverse_[i]]);
+  }
+  for (int len = 2; len <= n_; len <<= 1) {
+    const int half = len / 2, stride = n_ / len;
+    for (int s = 0; s < n_; s += len) {
+      for (int j = 0; j < half; ++j) {
+        const std::complex<float> t = a[s + j + half] * twiddle_[j * stride];
+        a[s + j + half] = a[s + j] - t;
+        a[s + j] += t;
+      }
+    }
+  }
+}
+
+void Fft::powerOfReal(const float* frame, std::vector<float>& power) const {
+  work_.assign(frame, frame + n_);
+  transform(work_);
+  power.resize(static_cast<std::size_t>(n_ / 2 + 1));
+  for (int i = 0; i <= n_ / 2; ++i) power[i] = std::norm(work_[i]);
+}
+
+double loudnessLufs(const Pcm& pcm) {
+  constexpr double kFloor = -70.0;
+  const double rate = pcm.sampleRate;
+  Biquad shelf{}, hp{};
+  kWeighting(rate, shelf, hp);
+  // Mean squares of 100 ms quarters; a block is four consecutive quarters.
+  const std::size_t quarter = static_cast<std::size_t>(std::llround(rate * 0.1));
+  std::vector<double> quarters;
+  double sum = 0;
+  std::size_t inQuarter = 0;
+  for (std::size_t i = 0; i < pcm.frames(); ++i) {
+    const double y = hp.step(shelf.step(sampleOf(pcm, i)));
+    sum += y * y;
+    if (++inQuarter == quarter) {
+      quarters.push_back(sum / static_cast<double>(quarter));
+      sum = 0;
+      inQuarter = 0;
+    }
+  }
+  if (quarters.size() < 4) return kFloor;
+  std::vector<double> blocks;
+  for (std::size_t q = 0; q + 4 <= quarters.size(); ++q)
+    blocks.push_back((quarters[q] + quarters[q + 1] + quarters[q + 2] + quarters[q + 3]) / 4);
+  auto lufs = [](double ms) { return -0.691 + 10.0 * std::log10(ms); };
+  auto gatedMean = [&](double gate) {
+    double s = 0;
+    int n = 0;
+    for (double b : blocks) {
+      if (b > 0 && lufs(b) > gate) s += b, ++n;
+    }
+    return n ? s / n : 0.0;
+  };
+  const double ungated = gatedMean(kFloor);
+  if (ungated <= 0) return kFloor;
+  const double gated = gatedMean(lufs(ungated) - 10.0);
+  return gated > 0 ? lufs(gated) : kFloor;
+}
+
+double peakDbfs(const Pcm& pcm) {
+  int peak = 0;
+  for (auto v : pcm.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak ? 20.0 * std::log10(peak / 32768.0) : -std::numeric_limits<double>::infinity();
+}
+
+double dcDbfs(const Pcm& pcm) {
+  if (pcm.samples.empty()) return -std::numeric_limits<double>::infinity();
+  double sum = 0;
+  for (auto v : pcm.samples) sum += v;
+  const double mean = std::fabs(sum / static_cast<double>(pcm.frames())) / 32768.0;
+  return mean > 0 ? 20.0 * std::log10(mean) : -std::numeric_limits<double>::infinity();
+}
+
+double energyShareAbove(const Pcm& pcm, double hz) {
+  constexpr int kN = 2048;
+  const Fft fft(kN);
+  const auto w = hann(kN);
+  std::vector<float> frame(kN), power;
+  std::vector<double> total(kN / 2 + 1, 0.0);
+  for (std::size_t start = 0; start < pcm.frames(); start += kN / 2) {
+    for (int i = 0; i < kN; ++i) {
+      const std::size_t at = start + static_cast<std::size_t>(i);
+      frame[i] = at < pcm.frames() ? w[i] * sampleOf(pcm, at) : 0.0f;
+    }
+    fft.powerOfReal(frame.data(), power);
+    for (int b = 0; b <= kN / 2; ++b) total[b] += power[b];
+  }
+  double all = 0, above = 0;
+  for (int b = 1; b <= kN / 2; ++b) {
+    all += total[b];
+    if (b * pcm.sampleRate / static_cast<double>(kN) > hz) above += total[b];
+  }
+  return all > 0 ? above / all : 0.0;
+}
+
+double tailLevel(const Pcm& pcm, std::size_t frames) {
+  if (pcm.frames() == 0) return 0;
+  frames = std::min(frames, pcm.frames());
+  double whole = 0, tail = 0;
+  for (std::size_t i = 0; i < pcm.frames(); ++i) {
+    const double a = std::abs(static_cast<int>(pcm.samples[i]));
+    whole += a;
+    if (i >= pcm.frames() - frames) tail += a;
+  }
+  whole /= static_cast<double>(pcm.frames());
+  tail /= static_cast<double>(frames);
+  return whole > 0 ? tail / whole : 0.0;
+}
+
+std::vector<float> spectralFlux(const Pcm& pcm) {
+  constexpr int kN = 512, kHop = kFluxHop;
+  // Compression of magnitudes normalised so that a full-scale sine reads 1 in its bin.
+  constexpr float kGamma = 100.0f / (kN / 4);
+  const Fft fft(kN);
+  const auto w = hann(kN);
+  const double binHz = pcm.sampleRate / static_cast<double>(kN);
+  const int lo = static_cast<int>(std::ceil(300.0 / binHz));
+  const int hi = std::min(kN / 2, static_cast<int>(12000.0 / binHz));
+  const std::int64_t frames = static_cast<std::int64_t>(pcm.frames());
+  const std::int64_t count = frames / kHop + 1;
+  std::vector<float> flux(static_cast<std::size_t>(count), 0.0f);
+  std::vector<float> frame(kN), power, prev(kN / 2 + 1, 0.0f), logMag(kN / 2 + 1, 0.0f);
+  // Frame k is centred on sample k * hop.
+  for (std::int64_t k = 0; k < count; ++k) {
+    for (int i = 0; i < kN; ++i) {
+      const std::int64_t at = k * kHop - kN / 2 + i;
+      frame[i] = at >= 0 && at < frames ? w[i] * sampleOf(pcm, static_cast<std::size_t>(at)) : 0;
+    }
+    fft.powerOfReal(frame.data(), power);
+    float f = 0;
+    for (int b = lo; b <= hi; ++b) {
+      logMag[b] = std::log1p(kGamma * std::sqrt(power[b]));
+      f += std::max(0.0f, logMag[b] - prev[b]);
+    }
+    flux[k] = f;
+    std::swap(prev, logMag);
+  }
+  return flux;
+}
+
+std::vector<std::int64_t> onsets(const Pcm& pcm) {
+  constexpr int kHop = kFluxHop;
+  const std::vector<float> flux = spectralFlux(pcm);
+  const std::int64_t count = static_cast<std::int64_t>(flux.size());
+  double mean = 0;
+  for (float f : flux) mean += f;
+  mean /= std::max<std::int64_t>(1, count);
+  // A peak: the largest within +-2 frames (6 ms), above the mean of +-16 frames (46 ms) by a
+  // share of the whole track's mean flux, and above the ripple a steady low tone leaves.
+  constexpr int kPeak = 2, kLocal = 16;
+  constexpr float kFloor = 1.0f;
+  std::vector<double> prefix(flux.size() + 1, 0.0);
+  for (std::size_t i = 0; i < flux.size(); ++i) prefix[i + 1] = prefix[i] + flux[i];
+  std::vector<std::int64_t> out;
+  for (std::int64_t k = 1; k < count; ++k) {
+    const float f = flux[k];
+    bool isPeak = true;
+    for (std::int64_t j = std::max<std::int64_t>(0, k - kPeak); j <= std::min(count - 1, k + kPeak);
+         ++j) {
+      if (flux[j] > f || (flux[j] == f && j < k)) isPeak = false;
+    }
+    if (!isPeak) continue;
+    const std::int64_t a = std::max<std::int64_t>(0, k - kLocal);
+    const std::int64_t b = std::min(count, k + kLocal + 1);
+    const double local = (prefix[b] - prefix[a]) / static_cast<double>(b - a);
+    if (f > local + 0.25 * mean && f > kFloor) out.push_back(k * kHop);
+  }
+  return out;
+}
+
+double shareHeard(const std::vector<std::int64_t>& onsets, const std::vector<std::int64_t>& due,
+                  std::int64_t tolerance) {
+  if (due.empty()) return 1.0;
+  std::size_t heard = 0;
+  for (std::int64_t t : due) {
+    auto it = std::lower_bound(onsets.begin(), onsets.end(), t - tolerance);
+    if (it != onsets.end() && *it <= t + tolerance) ++heard;
+  }
+  return static_cast<double>(heard) / static_cast<double>(due.size());
+}
+
+Chroma chroma(const Pcm& pcm) {
+  constexpr int kN = 8192;
+  const Fft fft(kN);
+  const auto w = hann(kN);
+  const double binHz = pcm.sampleRate / static_cast<double>(kN);
+  std::vector<int> classOf(kN / 2 + 1, -1);
+  for (int b = 1; b <= kN / 2; ++b) {
+    const double f = b * binHz;
+    if (f < 100.0 || f > 2000.0) continue;
+    const long midi = std::lround(69.0 + 12.0 * std::log2(f / 440.0));
+    classOf[b] = static_cast<int>(((midi % 12) + 12) % 12);
+  }
+  Chroma c{};
+  std::vector<float> frame(kN), power;
+  for (std::size_t start = 0; start + kN <= pcm.frames(); start += kN / 2) {
+    for (int i = 0; i < kN; ++i) frame[i] = w[i] * sampleOf(pcm, start + i);
+    fft.powerOfReal(frame.data(), power);
+    for (int b = 1; b <= kN / 2; ++b) {
+      if (classOf[b] >= 0) c[classOf[b]] += power[b];
+    }
+  }
+  double total = 0;
+  for (double v : c) total += v;
+  if (total > 0) {
+    for (double& v : c) v /= total;
+  }
+  return c;
+}
+
+double correlation(const Chroma& a, const Chroma& b) {
+  double ma = 0, mb = 0;
+  for (int i = 0; i < 12; ++i) ma += a[i] / 12, mb += b[i] / 12;
+  double sab = 0, saa = 0, sbb = 0;
+  for (int i = 0; i < 12; ++i) {
+    sab += (a[i] - ma) * (b[i] - mb);
+    saa += (a[i] - ma) * (a[i] - ma);
+    sbb += (b[i] - mb) * (b[i] - mb);
+  }
+  return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0;
+}
+
+}  // namespace kes::analysis
