@@ -64,7 +64,7 @@ run_stage() {  # run_stage TITLE FUNCTION
 }
 
 # The folders of the game's own sources, for the analysers.
-ANALYSED=(platform state play charts screens assets tools app)
+ANALYSED=(platform state play charts screens assets game tools app)
 
 test_unit() {
   build build
@@ -118,7 +118,7 @@ test_windows() {  # the game libraries and their unit tests for Windows (mingw-w
   # Everything but the SDL front end and the tools' tests (those start the tools as processes).
   local targets
   targets=$(cmake --build build-mingw --target help | sed -n 's/^\.\.\. //p' |
-            grep -E '^(kestrune_(platform|charts|assets|game)|test_[a-z]+|[a-z]+_tests)$' |
+            grep -E '^(kestrune_(platform|charts|assets|state|fader|play|screens|recorder|game)|test_[a-z]+|[a-z]+_tests)$' |
             grep -v -E '^(test_tools|test_sdl)$' | tr '\n' ' ')
   local status=0
   # Keep going past a test program that does not compile, so the others still build and run.

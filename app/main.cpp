@@ -20,7 +20,7 @@
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/window.hpp"
-#include "screens/scenes.hpp"
+#include "game/scenes.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"
@@ -134,15 +134,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kestrune: %s (playing silently)\n", device.describe().c_str());
     }
 
-    Services services;
-    services.audio = &tracked;
-    services.browser = &browser;
-    services.dialog = &dialog;
-    services.ads = &ads;
-    services.clock = &clock;
-    services.log = &log;
-    services.dataDir = findDataDir();
-    auto game = makeKestrune(services, config);
+    auto game = makeKestrune(
+        wireServices(tracked, browser, dialog, ads, clock, log, findDataDir()), config);
     std::string setError;
     game->afterFirstCreationCode = [&] {
       for (const auto& [name, value] : sets)

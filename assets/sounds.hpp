@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/media.hpp"
+
 namespace kes {
 
 inline constexpr int kTrackCount = 13;
@@ -13,16 +15,6 @@ inline constexpr int snd_fail = 13;
 inline constexpr int snd_gg = 14;
 inline constexpr int snd_traniscion = 15;
 inline constexpr int kSoundCount = 16;
-
-inline constexpr int kSampleRate = 44100;
-
-// Mono 16-bit samples: a four-minute track stays near 20 MB in memory.
-struct Pcm {
-  int sampleRate = kSampleRate;
-  std::vector<std::int16_t> samples;
-  std::size_t frames() const { return samples.size(); }
-  double seconds() const { return static_cast<double>(frames()) / sampleRate; }
-};
 
 // Name of a sound: "snd_fail", "snd_gg", "snd_traniscion", or the track index as text.
 std::string soundName(int index);

@@ -101,4 +101,35 @@ void InputState::clearTouchRects() {
   refreshTouchKeys();
 }
 
+InputEvent keyDown(int code) {
+  InputEvent e;
+  e.type = InputEvent::Type::KeyDown;
+  e.code = code;
+  return e;
+}
+InputEvent keyUp(int code) {
+  InputEvent e;
+  e.type = InputEvent::Type::KeyUp;
+  e.code = code;
+  return e;
+}
+InputEvent pointerDown(double x, double y, int pointer) {
+  InputEvent e;
+  e.type = InputEvent::Type::PointerDown;
+  e.x = x;
+  e.y = y;
+  e.pointer = pointer;
+  return e;
+}
+InputEvent pointerUp(double x, double y, int pointer) {
+  InputEvent e = pointerDown(x, y, pointer);
+  e.type = InputEvent::Type::PointerUp;
+  return e;
+}
+InputEvent pointerMove(double x, double y, int pointer) {
+  InputEvent e = pointerDown(x, y, pointer);
+  e.type = InputEvent::Type::PointerMove;
+  return e;
+}
+
 }  // namespace kes

@@ -92,4 +92,11 @@ class InputState {
   std::vector<TouchRect> rects_;
 };
 
+// Key and pointer events, for scripts, tests and the autoplay bot.
+InputEvent keyDown(int code);
+InputEvent keyUp(int code);
+InputEvent pointerDown(double x, double y, int pointer = 0);
+InputEvent pointerUp(double x, double y, int pointer = 0);
+InputEvent pointerMove(double x, double y, int pointer = 0);
+
 }  // namespace kes

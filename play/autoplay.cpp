@@ -8,8 +8,7 @@
 #include "play/obj_nota.hpp"
 #include "play/obj_prueba_lvl.hpp"
 #include "play/rules.hpp"
-#include "screens/obj_negro.hpp"
-#include "state/host.hpp"
+#include "screens/fader/obj_negro.hpp"
 
 namespace kes {
 

@@ -1,4 +1,6 @@
 // The play scene: a level from its first note to completion or failure.
+#include "play/niveles.hpp"
+
 #include "play/Touch_Tecla.hpp"
 #include "play/grades.hpp"
 #include "play/obj_background.hpp"
@@ -12,8 +14,7 @@
 #include "play/obj_prueba_lvl.hpp"
 #include "play/obj_vida.hpp"
 #include "play/rules.hpp"
-#include "screens/obj_negro.hpp"
-#include "screens/scenes.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {

@@ -14,7 +14,7 @@
 #include "play/obj_sms.hpp"
 #include "play/obj_sms_2.hpp"
 #include "play/rules.hpp"
-#include "screens/obj_negro.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {

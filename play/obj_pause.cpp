@@ -6,7 +6,7 @@
 #include "play/obj_ojo.hpp"
 #include "play/obj_pause_buttons.hpp"
 #include "play/obj_prueba_lvl.hpp"
-#include "screens/obj_negro.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {

@@ -2,7 +2,7 @@
 // The pause button in the top right corner; Escape, Backspace, the phone's back key and the
 // operating system's pause reach it too.
 #include "platform/entity.hpp"
-#include "screens/bounce.hpp"
+#include "screens/fader/bounce.hpp"
 
 namespace kes {
 

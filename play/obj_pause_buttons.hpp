@@ -2,7 +2,7 @@
 // The pause menu's buttons: 1 resume, 2 reset song, 3 back menu. They show and respond while
 // the screen stands half dark.
 #include "platform/entity.hpp"
-#include "screens/bounce.hpp"
+#include "screens/fader/bounce.hpp"
 
 namespace kes {
 

@@ -13,7 +13,7 @@
 #include "play/obj_pause.hpp"
 #include "play/obj_pause_buttons.hpp"
 #include "play/rules.hpp"
-#include "screens/obj_negro.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 #include "state/settings.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "assets/sprites.hpp"
-#include "screens/obj_negro.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {

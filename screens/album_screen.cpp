@@ -4,10 +4,11 @@
 #include "play/obj_linea.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_flecha.hpp"
-#include "screens/obj_negro.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "screens/obj_portadas.hpp"
-#include "screens/scenes.hpp"
+#include "screens/menus.hpp"
 #include "state/config.hpp"
+#include "state/kestrune.hpp"
 
 namespace kes {
 

@@ -6,8 +6,8 @@
 
 #include "platform/entity.hpp"
 #include "platform/scene.hpp"
-#include "screens/bounce.hpp"
-#include "screens/obj_negro.hpp"
+#include "screens/fader/bounce.hpp"
+#include "screens/fader/obj_negro.hpp"
 
 namespace kes {
 

@@ -16,7 +16,7 @@
 #include "play/obj_prueba_lvl.hpp"
 #include "play/rules.hpp"
 #include "state/catalogue.hpp"
-#include "state/host.hpp"
+#include "game/host.hpp"
 
 namespace kes {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "assets/sprites.hpp"
 #include "platform/sdl/mixer.hpp"
+#include "game/scenes.hpp"
 #include "platform/sdl/screenshot.hpp"
 
 namespace kes {

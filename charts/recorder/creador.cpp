@@ -1,7 +1,9 @@
 // The chart recorder scene: the recorder over its backdrop, the level's track played once.
+#include "charts/recorder/creador.hpp"
+
 #include "charts/recorder/obj_creador_lvl.hpp"
 #include "platform/game.hpp"
-#include "screens/scenes.hpp"
+#include "state/kestrune.hpp"
 
 namespace kes {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "assets/sounds.hpp"
 #include "platform/limiter.hpp"
+#include "platform/media.hpp"
 #include "platform/services.hpp"
 
 namespace kes {

@@ -11,17 +11,12 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "assets/art.hpp"
 #include "platform/draw.hpp"
+#include "platform/media.hpp"
 #include "platform/sdl/fonts.hpp"
 #include "platform/sdl/text_cache.hpp"
 
 namespace kes {
-
-// Where a sprite's pixels come from (the game's art recipes, or a test's own pictures).
-using SpriteSource = std::function<Image(const SpriteInfo&)>;
-// The game's art: drawSprite.
-SpriteSource gameSpriteSource();
 
 struct RendererSettings {
   std::string assetDir;  // "<sprite name>.png" here replaces a drawn sprite

@@ -42,9 +42,9 @@ bool OffscreenRenderer::savePng(const std::string& path) const {
 }
 
 bool renderScreenshot(const DrawList& list, const std::string& pngPath,
-                      const std::string& assetDir) {
-  // One offscreen renderer per asset folder, kept: a run of screenshots builds its
-  // textures and glyphs once.
+                      const std::string& assetDir, const SpriteSource& sprites) {
+  // One offscreen renderer per asset folder, kept with the art it was first given: a run of
+  // screenshots builds its textures and glyphs once.
   static std::unique_ptr<OffscreenRenderer> cached;
   static std::string cachedDir;
   const int w = static_cast<int>(list.screenWidth), h = static_cast<int>(list.screenHeight);
@@ -52,7 +52,7 @@ bool renderScreenshot(const DrawList& list, const std::string& pngPath,
     cached.reset();
     RendererSettings s;
     s.assetDir = assetDir;
-    s.sprites = gameSpriteSource();
+    s.sprites = sprites;
     cached = std::make_unique<OffscreenRenderer>(w, h, std::move(s));
     cachedDir = assetDir;
   }

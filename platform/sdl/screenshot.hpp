@@ -32,9 +32,9 @@ class OffscreenRenderer {
   std::unique_ptr<Renderer> renderer_;
 };
 
-// Draws the list with the game's art (or the PNGs in assetDir) and writes it to pngPath.
+// Draws the list with the given art (or the PNGs in assetDir) and writes it to pngPath.
 // Works with no display. Prints the reason and returns false on failure.
 bool renderScreenshot(const DrawList& list, const std::string& pngPath,
-                      const std::string& assetDir);
+                      const std::string& assetDir, const SpriteSource& sprites);
 
 }  // namespace kes

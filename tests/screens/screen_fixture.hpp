@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/scene.hpp"
-#include "state/host.hpp"
+#include "game/host.hpp"
 #include "tests/support/data_dir.hpp"
 
 namespace kes::test {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "game/scenes.hpp"
 #include "platform/sdl/screenshot.hpp"
 
 namespace kes {
@@ -323,7 +324,7 @@ TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
   list.setLayer(Layer::Screen);
   list.rect(0, 0, 100, 100, kYellow, 1, false);
   const std::string path = (dir / "shot.png").string();
-  ASSERT_TRUE(renderScreenshot(list, path, ""));
+  ASSERT_TRUE(renderScreenshot(list, path, "", gameSpriteSource()));
   SDL_Surface* back = IMG_Load(path.c_str());
   ASSERT_NE(back, nullptr) << IMG_GetError();
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
@@ -338,7 +339,8 @@ TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
   EXPECT_EQ(px(700, 1500), (Color{30, 60, 90}));
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(back);
-  EXPECT_FALSE(renderScreenshot(list, (dir / "no such folder" / "x.png").string(), ""));
+  EXPECT_FALSE(renderScreenshot(list, (dir / "no such folder" / "x.png").string(), "",
+                                gameSpriteSource()));
   std::filesystem::remove_all(dir);
 }
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "platform/ini.hpp"
-#include "state/host.hpp"
+#include "game/host.hpp"
 #include "state/settings.hpp"
 
 namespace kes {

@@ -18,7 +18,7 @@
 
 #include "charts/chart_text.hpp"
 #include "platform/ini.hpp"
-#include "state/host.hpp"
+#include "game/host.hpp"
 #include "state/settings.hpp"
 
 namespace kes {

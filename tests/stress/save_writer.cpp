@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "state/host.hpp"
+#include "game/host.hpp"
 #include "state/settings.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "state/catalogue.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
-#include "state/host.hpp"
+#include "game/host.hpp"
 #include "tools/sim/script.hpp"
 #include "tools/sim/sim_hooks.hpp"
 

@@ -3,6 +3,7 @@
 #include "play/autoplay.hpp"
 #include "play/grades.hpp"
 #ifdef KES_HAVE_SDL
+#include "game/scenes.hpp"
 #include "platform/sdl/screenshot.hpp"
 #endif
 
@@ -27,7 +28,7 @@ std::optional<std::array<int, 5>> gradeCounts(Kestrune& game) {
 bool saveScreenshot(const DrawList& dl, const std::string& path, const std::string& assetDir,
                     std::string& error) {
 #ifdef KES_HAVE_SDL
-  if (renderScreenshot(dl, path, assetDir)) return true;
+  if (renderScreenshot(dl, path, assetDir, gameSpriteSource())) return true;
   error = "could not render or write the picture";
   return false;
 #else

@@ -1,4 +1,4 @@
-#include "screens/obj_negro.hpp"
+#include "screens/fader/obj_negro.hpp"
 
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"

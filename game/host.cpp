@@ -1,9 +1,9 @@
-#include "state/host.hpp"
+#include "game/host.hpp"
 
 #include <cmath>
 
 #include "assets/sounds.hpp"
-#include "screens/scenes.hpp"
+#include "game/scenes.hpp"
 
 namespace kes {
 
@@ -13,15 +13,7 @@ HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t s
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   clock.seed = seed;
-  Services s;
-  s.audio = &audio;
-  s.browser = &browser;
-  s.dialog = &dialog;
-  s.ads = &ads;
-  s.clock = &clock;
-  s.log = &log;
-  s.dataDir = dataDir;
-  game_ = makeKestrune(s);
+  game_ = makeKestrune(wireServices(audio, browser, dialog, ads, clock, log, dataDir));
   game_->random().fixed = true;
   game_->random().fixedSeed = seed;
 }
@@ -46,37 +38,6 @@ void HeadlessHost::frame(const std::vector<InputEvent>& events, std::int64_t mic
 
 void HeadlessHost::frames(int n, std::int64_t micros) {
   for (int i = 0; i < n; ++i) frame({}, micros);
-}
-
-InputEvent keyDown(int code) {
-  InputEvent e;
-  e.type = InputEvent::Type::KeyDown;
-  e.code = code;
-  return e;
-}
-InputEvent keyUp(int code) {
-  InputEvent e;
-  e.type = InputEvent::Type::KeyUp;
-  e.code = code;
-  return e;
-}
-InputEvent pointerDown(double x, double y, int pointer) {
-  InputEvent e;
-  e.type = InputEvent::Type::PointerDown;
-  e.x = x;
-  e.y = y;
-  e.pointer = pointer;
-  return e;
-}
-InputEvent pointerUp(double x, double y, int pointer) {
-  InputEvent e = pointerDown(x, y, pointer);
-  e.type = InputEvent::Type::PointerUp;
-  return e;
-}
-InputEvent pointerMove(double x, double y, int pointer) {
-  InputEvent e = pointerDown(x, y, pointer);
-  e.type = InputEvent::Type::PointerMove;
-  return e;
 }
 
 }  // namespace kes

@@ -1,4 +1,5 @@
-#include "platform/sdl/renderer.hpp"
+#include "assets/art.hpp"
+#include "game/scenes.hpp"
 
 namespace kes {
 

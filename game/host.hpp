@@ -40,11 +40,4 @@ class HeadlessHost {
   std::unique_ptr<Kestrune> game_;
 };
 
-// Key and pointer events, for scripts and tests.
-InputEvent keyDown(int code);
-InputEvent keyUp(int code);
-InputEvent pointerDown(double x, double y, int pointer = 0);
-InputEvent pointerUp(double x, double y, int pointer = 0);
-InputEvent pointerMove(double x, double y, int pointer = 0);
-
 }  // namespace kes

@@ -1,0 +1,31 @@
+#include "game/scenes.hpp"
+
+#include "charts/recorder/creador.hpp"
+#include "play/niveles.hpp"
+#include "screens/menus.hpp"
+
+namespace kes {
+
+std::vector<SceneDef> kestruneScenes() {
+  // The splash moves on to the next scene in this order: the album screen.
+  return {splashScene(), albumScene(), songScene(), nivelesScene(), creadorScene()};
+}
+
+std::unique_ptr<Kestrune> makeKestrune(Services services, GameConfig config) {
+  return std::make_unique<Kestrune>(std::move(services), kestruneScenes(), std::move(config));
+}
+
+Services wireServices(Audio& audio, Browser& browser, TextDialog& dialog, Ads& ads, Clock& clock,
+                      EventLog& log, std::filesystem::path dataDir) {
+  Services s;
+  s.audio = &audio;
+  s.browser = &browser;
+  s.dialog = &dialog;
+  s.ads = &ads;
+  s.clock = &clock;
+  s.log = &log;
+  s.dataDir = std::move(dataDir);
+  return s;
+}
+
+}  // namespace kes

@@ -1,0 +1,3 @@
+#pragma once
+// The runtime including only itself.
+#include "platform/entity.hpp"
