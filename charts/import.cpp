@@ -132,35 +132,6 @@ ImportResult importRecording(const ChartText& recorded, bool fix) {
   return r;
 }
 
-bool writeFileAtomic(const std::filesystem::path& path, const std::string& text,
-                     std::string& error) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      std::error_code ignored;
-      std::filesystem::remove(tmp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    error = "cannot replace " + path.string() + ": " + ec.message();
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
 std::set<int> recordedLevels(const std::filesystem::path& dataDir) {
   std::set<int> levels;
   std::ifstream in(dataDir / "recorded.txt");
@@ -177,7 +148,7 @@ bool markRecorded(const std::filesystem::path& dataDir, int level, std::string& 
   if (!levels.insert(level).second) return true;
   std::string text;
   for (int l : levels) text += std::to_string(l) + "\n";
-  return writeFileAtomic(dataDir / "recorded.txt", text, error);
+  return writeFileAtomic(dataDir / "recorded.txt", text, &error);
 }
 
 }  // namespace kes

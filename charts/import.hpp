@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charts/chart_text.hpp"
+#include "platform/atomic_write.hpp"
 
 namespace kes {
 
@@ -21,11 +22,6 @@ struct ImportResult {
 // are sorted by time, entries that repeat a time are dropped, lane codes outside 1-5 are
 // dropped and the chart ends with one end marker.
 ImportResult importRecording(const ChartText& recorded, bool fix);
-
-// Writes `text` to a temporary file next to `path`, then renames it over `path`, so the old
-// file is either kept whole or replaced whole. Returns false (with a message) on failure.
-bool writeFileAtomic(const std::filesystem::path& path, const std::string& text,
-                     std::string& error);
 
 // Levels whose chart file was recorded by an author rather than generated from its recipe:
 // the numbers listed, one a line, in "recorded.txt" of the chart data folder. The generator

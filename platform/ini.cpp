@@ -9,8 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -33,14 +32,59 @@ namespace {
 // The biggest settings or recorder file we are willing to read; anything larger is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
-// Two kinds of line the INI reader gets wrong, put right before it reads them:
-// - a section header left open ("[Niveles" with no "]") would make it take the rest of the
-//   file, line breaks included, as the section name and file the following keys under it;
-//   written back, such a name splits into other sections. The header is closed at its line end.
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Editors on Windows save "Unicode" text as UTF-16 with a byte-order mark; read as bytes, every
+// key would hide behind NULs. A lone surrogate becomes U+FFFD; an odd last byte is dropped.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+// Keeps the lines the INI reader can take and drops the rest, so that one damaged line costs
+// that line only:
+// - a line holding a NUL byte is dropped: the reader would stop there and lose the rest;
+// - a line that is neither blank, a comment, a section header nor a key with "=" is dropped;
+// - a section header left open ("[Niveles" with no "]") would make the reader take the rest of
+//   the file, line breaks included, as the section name; it is closed at its line end;
 // - a byte-order mark is skipped only at the very start of a file; anywhere else it would become
 //   part of a key that, written first in a new file, turns back into the mark and vanishes.
 //   It is dropped wherever it stands (our files are plain ASCII).
-std::string tidyLines(std::string data) {
+std::string tidyLines(std::string data, int& damaged) {
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   // Removing one mark can join the bytes around it into another; look again just before it.
   for (std::size_t m = 0; (m = data.find(kMark, m)) != std::string::npos;) {
@@ -54,12 +98,18 @@ std::string tidyLines(std::string data) {
     std::size_t end = data.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = data.size();
     std::string_view line(data.data() + pos, end - pos);
-    out.append(line);
-    std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] == '[' &&
-        line.find(']') == std::string_view::npos)
-      out.push_back(']');
-    if (end < data.size()) out.push_back(data[end]);
+    const std::size_t first = line.find_first_not_of(" \t");
+    const bool blank = first == std::string_view::npos;
+    const bool header = !blank && line[first] == '[';
+    const bool comment = !blank && (line[first] == ';' || line[first] == '#');
+    const bool key = !blank && line.find('=') != std::string_view::npos;
+    if (line.find('\0') != std::string_view::npos || !(blank || header || comment || key)) {
+      ++damaged;
+    } else {
+      out.append(line);
+      if (header && line.find(']') == std::string_view::npos) out.push_back(']');
+    }
+    if (end < data.size()) out.push_back('\n');
     pos = end + 1;
   }
   return out;
@@ -70,15 +120,51 @@ IniFile::IniFile(std::filesystem::path path, EventLog* log)
     : path_(std::move(path)), log_(log), ini_(std::make_unique<IniDoc>()) {
   ini_->SetUnicode(true);
   ini_->SetMultiKey(false);
+  load();
+}
+
+void IniFile::load() {
+  auto unreadable = [&](std::string why) {
+    state_ = State::Unreadable;
+    why_ = std::move(why);
+    ini_->Reset();
+  };
   std::error_code ec;
-  auto size = std::filesystem::file_size(path_, ec);
-  if (ec || size > kMaxFileBytes) return;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string data = tidyLines(ss.str());
-  if (ini_->LoadData(data.data(), data.size()) < 0) ini_->Reset();
+  const auto st = std::filesystem::status(path_, ec);
+  if (st.type() == std::filesystem::file_type::not_found) return;
+  if (ec) return unreadable(ec.message());
+  // A FIFO would block the game and a device is not ours; only a regular file is read.
+  if (!std::filesystem::is_regular_file(st)) return unreadable("not a regular file");
+  const auto size = std::filesystem::file_size(path_, ec);
+  if (ec) return unreadable(ec.message());
+  if (size > kMaxFileBytes) return unreadable("larger than 16 MB");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path_.string().c_str(), "rb"),
+                                                     &std::fclose);
+  if (!f) return unreadable(std::strerror(errno));
+  std::string data;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) {
+    data.append(buf, n);
+    if (data.size() > kMaxFileBytes) return unreadable("larger than 16 MB");
+  }
+  if (std::ferror(f.get())) return unreadable("read error");
+  if (data.size() >= 2 && data[0] == '\xFF' && data[1] == '\xFE') {
+    data = utf16ToUtf8(data, false);
+  } else if (data.size() >= 2 && data[0] == '\xFE' && data[1] == '\xFF') {
+    data = utf16ToUtf8(data, true);
+  }
+  data = tidyLines(std::move(data), damaged_);
+  if (ini_->LoadData(data.data(), data.size()) < 0) return unreadable("cannot be parsed");
+  state_ = State::Read;
+  // Damage and nothing else (a file of zeros after a power cut, a stray binary file): what it
+  // held is unknown, so it must not be taken for an empty file and written over.
+  if (damaged_ > 0) {
+    CSimpleIniA::TNamesDepend names;
+    ini_->GetAllSections(names);
+    bool anyKey = false;
+    for (const auto& n : names) anyKey |= ini_->GetSectionSize(n.pItem) > 0;
+    if (!anyKey) unreadable("holds no readable line");
+  }
 }
 
 IniFile::~IniFile() = default;
@@ -142,33 +228,21 @@ void IniFile::writeReal(const std::string& section, const std::string& key, doub
 bool IniFile::close() {
   if (!changed_) return true;
   changed_ = false;
-  std::string out;
-  if (ini_->Save(out) < 0) return false;
-  bool ok = writeFileAtomic(path_, out);
-  if (ok && log_) log_->add("write " + path_.filename().string());
-  return ok;
-}
-
-bool writeFileAtomic(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-      std::remove(tmp.string().c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  if (state_ == State::Unreadable) {
+    reportSaveFailure(path_, "it could not be read (" + why_ + ") and is left as it was");
     return false;
   }
+  std::string out;
+  if (ini_->Save(out) < 0) {
+    reportSaveFailure(path_, "cannot be written out");
+    return false;
+  }
+  std::string why;
+  if (!writeFileAtomic(path_, out, &why)) {
+    reportSaveFailure(path_, why);
+    return false;
+  }
+  if (log_) log_->add("write " + path_.filename().string());
   return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// INI files for settings and recorder files. Reading tolerates anything; writing is atomic
-// (a temporary file in the same folder, flushed, then renamed over the old one), so a crash
-// or a full disk never leaves a truncated file.
+// INI files for settings and recorder files. Reading tolerates anything: a damaged line is
+// skipped, not the rest of the file. Writing goes through writeFileAtomic, and never over a
+// file that could not be read whole.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/atomic_write.hpp"
 
 namespace kes {
 
@@ -18,7 +20,13 @@ std::string sixDecimal(double v);
 
 class IniFile {
  public:
-  // Opens the file: reads it if it exists (a missing or unreadable file reads as empty).
+  enum class State {
+    Missing,    // no file: reads as empty, a write creates it
+    Read,       // read whole, or every well-formed line of it when some lines were damaged
+    Unreadable  // could not be read (see why()): reads as empty, and is never written over
+  };
+
+  // Opens the file: reads it if it exists.
   explicit IniFile(std::filesystem::path path, EventLog* log = nullptr);
   ~IniFile();
   IniFile(const IniFile&) = delete;
@@ -37,18 +45,27 @@ class IniFile {
   void writeString(const std::string& section, const std::string& key, const std::string& v);
   void writeReal(const std::string& section, const std::string& key, double v);
 
-  // Writes the file if anything was written. Returns false when the write failed (nothing on
-  // disk changed then).
+  State state() const { return state_; }
+  // Why the file is Unreadable ("larger than 16 MB", "Permission denied", ...).
+  const std::string& why() const { return why_; }
+  // Lines skipped as damaged (a NUL byte, neither a section, a key nor a comment).
+  int damagedLines() const { return damaged_; }
+
+  // Writes the file if anything was written. Returns false when the write failed or the file
+  // is Unreadable (nothing on disk changed then); the first failure of each file is reported
+  // on standard error.
   bool close();
 
  private:
+  void load();
+
   std::filesystem::path path_;
   EventLog* log_;
+  State state_ = State::Missing;
+  std::string why_;
+  int damaged_ = 0;
   std::unique_ptr<IniDoc> ini_;
   bool changed_ = false;
 };
-
-// Writes text to a file atomically. Returns false on failure, leaving the old file as it was.
-bool writeFileAtomic(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace kes

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "platform/ini.hpp"
@@ -36,8 +37,24 @@ bool calibrationInRange(double calibration) {
 }
 
 void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log) {
+  bool writeBack = true;
   {
     IniFile ini(file, log);
+    // Writing the defaults back over a file that could not be read would cost every record
+    // in it: it is kept aside first, or, when even that fails, left alone for this run.
+    if (ini.state() == IniFile::State::Unreadable) {
+      std::string why;
+      const auto aside = moveAside(file, "unreadable", &why);
+      if (!aside.empty()) {
+        std::cerr << "kestrune: " << file.string() << " could not be read (" << ini.why()
+                  << "); kept as " << aside.filename().string() << ", a fresh one is written\n";
+      } else {
+        writeBack = false;
+        std::cerr << "kestrune: " << file.string() << " could not be read (" << ini.why()
+                  << ") nor kept aside (" << why
+                  << "); it is left as it was and the game plays with the defaults\n";
+      }
+    }
     g.dificultad = ini.readString(kSettingsSection, "dificultad", "INSANE");
     // Any other text would leave the play scene with no lanes at all.
     if (!knownDifficulty(g.dificultad)) g.dificultad = "INSANE";
@@ -56,6 +73,7 @@ void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, Eve
         (*arrays[a])[static_cast<std::size_t>(i)] =
             ini.readReal(kSettingsSection, recordKey(kModeTwoPrefixes[a], i), 0);
   }
+  if (!writeBack) return;
   IniFile ini(file, log);
   ini.writeString(kSettingsSection, "dificultad", g.dificultad);
   ini.writeReal(kSettingsSection, "gamemodes", g.gamemodes);

@@ -3,6 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/ini.hpp"
 #include "platform/services.hpp"
 #include "state/settings.hpp"
@@ -156,6 +161,111 @@ TEST_F(Settings, GameEndWritesOnlyTheActiveModesRecords) {
   Game_End(g, file, &log);
   EXPECT_TRUE(log.events().empty());  // any other mode writes nothing
 }
+
+// The names in the data folder other than data.ini: where a file kept aside shows up.
+std::vector<std::filesystem::path> keptAside(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "data.ini") out.push_back(e.path());
+  return out;
+}
+
+const char* const kRecords = "[Niveles]\ndificultad=HARD\nglobal.pianorecord2[3]=12345\n";
+
+TEST_F(Settings, DamageCostsOnlyTheDamagedLines) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char* c = kRecords; *c; ++c) utf16 += std::string{*c, '\0'};
+  const std::string cases[] = {
+      "[Niveles]\ndificultad=HARD\n" + std::string(3, '\0') + "\nglobal.pianorecord2[3]=12345\n",
+      utf16,
+  };
+  for (const std::string& bytes : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    Globals g;
+    loadAndWriteBackSettings(g, file, nullptr);
+    EXPECT_EQ(g.dificultad, "HARD");
+    EXPECT_EQ(g.pianorecord2[3], 12345);
+    EXPECT_EQ(keyCount(), 36);
+    IniFile f(file);
+    EXPECT_EQ(f.readString("Niveles", "global.pianorecord2[3]", ""), "12345.000000");
+    EXPECT_TRUE(keptAside(dir).empty());
+  }
+}
+
+TEST_F(Settings, FileThatCannotBeReadIsKeptAsideAndAFreshOneWritten) {
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {kRecords + std::string(17u << 20, ';'), "larger than 16 MB"},
+      {std::string(4096, '\0'), "holds no readable line"}};
+#ifndef _WIN32
+  if (::geteuid() != 0) cases.emplace_back(kRecords, "Permission denied");  // root reads anything
+#endif
+  for (const auto& [bytes, why] : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(file, std::ios::binary) << bytes;
+#ifndef _WIN32
+    if (why == "Permission denied") ::chmod(file.c_str(), 0200);
+#endif
+    Globals g;
+    ::testing::internal::CaptureStderr();
+    loadAndWriteBackSettings(g, file, nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g.dificultad, "INSANE") << why;
+    EXPECT_EQ(keyCount(), 36) << why;
+    const auto aside = keptAside(dir);
+    ASSERT_EQ(aside.size(), 1u) << why;
+    EXPECT_EQ(aside[0].filename().string().rfind("data.ini.unreadable-", 0), 0u);
+    std::filesystem::permissions(aside[0], std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << why;
+    EXPECT_EQ(err, "kestrune: " + file.string() + " could not be read (" + why + "); kept as " +
+                       aside[0].filename().string() + ", a fresh one is written\n");
+  }
+}
+
+#ifndef _WIN32
+TEST_F(Settings, FileThatCanNeitherBeReadNorMovedIsLeftAlone) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads and moves anything";
+  std::ofstream(file) << kRecords;
+  ::chmod(file.c_str(), 0200);
+  ::chmod(dir.c_str(), 0500);
+  Globals g;
+  g.dificultad = "EASY";
+  ::testing::internal::CaptureStderr();
+  loadAndWriteBackSettings(g, file, nullptr);
+  writeDifficulty(g, file, nullptr);
+  Game_End(g, file, nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ::chmod(dir.c_str(), 0700);
+  ::chmod(file.c_str(), 0600);
+  EXPECT_EQ(g.dificultad, "INSANE");  // the defaults, in memory only
+  EXPECT_EQ(read(), kRecords);
+  EXPECT_TRUE(keptAside(dir).empty());
+  EXPECT_NE(err.find("it is left as it was and the game plays with the defaults"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(Settings, SymlinkedFileStaysALinkAndKeepsItsMode) {
+  std::filesystem::create_directories(dir / "real");
+  const auto target = dir / "real" / "data.ini";
+  std::ofstream(target) << kRecords;
+  ::chmod(target.c_str(), 0604);
+  std::filesystem::create_symlink(target, file);
+  Globals g;
+  loadAndWriteBackSettings(g, file, nullptr);
+  g.pianorecord2[3] = 20000;
+  Game_End(g, file, nullptr);
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  IniFile f(target);
+  EXPECT_EQ(f.readString("Niveles", "global.pianorecord2[3]", ""), "20000.000000");
+  EXPECT_EQ(f.readString("Niveles", "dificultad", ""), "HARD");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+#endif
 
 TEST_F(Settings, UnwritableFolderChangesNothingAndKeepsValues) {
   Globals g;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,13 +88,22 @@ Kill runAndKill(const std::string& mode, const fs::path& dir, int delayMicros) {
 // is wrong with them (empty when all is well).
 void killRepeatedly(const std::string& mode, const fs::path& dir, int kills, int maxDelayMicros,
                     const std::function<std::string(std::int64_t)>& check) {
-  std::mt19937 rng(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  // A new seed each run, so runs try new moments; printed, and taken from KES_KILL_SEED, so a
+  // failing run can be repeated.
+  const char* given = std::getenv("KES_KILL_SEED");
+  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                              : std::random_device{}();
+  std::cout << "kill delays from seed " << seed << " (KES_KILL_SEED=" << seed
+            << " repeats them)" << std::endl;
+  ::testing::Test::RecordProperty("kill_seed", std::to_string(seed));
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delay(0, maxDelayMicros);
   for (int i = 0; i < kills; ++i) {
     Kill k = runAndKill(mode, dir, delay(rng));
-    ASSERT_EQ(k.problem, "") << "kill " << i;
+    ASSERT_EQ(k.problem, "") << "kill " << i << ", seed " << seed;
     std::string bad = check(k.lastReported);
-    ASSERT_EQ(bad, "") << "after kill " << i << " (last complete save " << k.lastReported << ")";
+    ASSERT_EQ(bad, "") << "after kill " << i << " (last complete save " << k.lastReported
+                       << "), seed " << seed;
   }
 }
 
@@ -175,19 +186,38 @@ TEST(CrashSafeSaves, UnwritableDataFolderKeepsTheGameOnItsValues) {
   fs::remove_all(base);
 }
 
-TEST(CrashSafeSaves, FullDiskLeavesTheOldFileAsItWas) {
-  const fs::path dir = freshDir("full");
+// A link planted where the temporary file used to be named leads the save nowhere.
+TEST(CrashSafeSaves, PlantedLinkBesideTheFileLeadsTheSaveNowhere) {
+  const fs::path dir = freshDir("planted");
   const fs::path file = dir / kSettingsFile;
-  const std::string before = "[Niveles]\ncalibration = 60.000000\n";
-  std::ofstream(file) << before;
-  fs::create_symlink("/dev/full", dir / "data.ini.tmp");
+  std::ofstream(file) << "[Niveles]\ncalibration = 60.000000\n";
+  std::ofstream(dir / "victim") << "precious";
+  fs::create_symlink(dir / "victim", dir / "data.ini.tmp");
   {
     IniFile ini(file);
     ini.writeReal(kSettingsSection, "calibration", 90);
-    EXPECT_FALSE(ini.close());
+    EXPECT_TRUE(ini.close());
   }
-  std::ifstream in(file);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  std::ifstream in(dir / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_EQ(IniFile(file).readReal(kSettingsSection, "calibration", 0), 90);
+  fs::remove_all(dir);
+}
+
+// As root no permission stops a write: a settings file that is a link to /dev/full is
+// refused as a whole, and the device stays a device.
+TEST(CrashSafeSaves, LinkToADeviceIsNeverReplaced) {
+  const fs::path dir = freshDir("device");
+  const fs::path file = dir / kSettingsFile;
+  fs::create_symlink("/dev/full", file);
+  IniFile ini(file);
+  EXPECT_EQ(ini.state(), IniFile::State::Unreadable);
+  ini.writeReal(kSettingsSection, "calibration", 90);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ini.close());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("was not saved"), std::string::npos);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_symlink(file));
   fs::remove_all(dir);
 }
 

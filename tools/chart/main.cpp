@@ -112,7 +112,7 @@ int runGenerate(const std::string& dir, int onlyLevel, bool verbose, bool force)
       continue;
     }
     std::string error;
-    if (!writeFileAtomic(std::filesystem::path(dir) / name, recorderText(name, g.chart), error)) {
+    if (!writeFileAtomic(std::filesystem::path(dir) / name, recorderText(name, g.chart), &error)) {
       std::cerr << error << "\n";
       rc = 1;
       continue;
@@ -147,7 +147,7 @@ int runImport(const std::string& file, int level, bool fix, std::string out) {
   const bool builtinFile = out.empty();
   if (builtinFile) out = (dataDir / name).string();
   std::string error;
-  if (!writeFileAtomic(out, recorderText(name, r.chart), error)) {
+  if (!writeFileAtomic(out, recorderText(name, r.chart), &error)) {
     std::cerr << error << "\n";
     return 1;
   }
