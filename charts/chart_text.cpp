@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -184,6 +185,13 @@ RecorderRead readRecorderText(std::string_view text) {
 
 RecorderRead readRecorderFile(const std::string& path) {
   RecorderRead out;
+  // A folder opens as a stream of absurd size, and a FIFO would block: only regular files.
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    out.error = path + " is not a regular file";
+    return out;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     out.error = "cannot open " + path;

@@ -10,6 +10,10 @@
 #include <set>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "charts/chart_check.hpp"
 #include "charts/generator.hpp"
 #include "tests/charts/chart_builder.hpp"
@@ -143,9 +147,36 @@ TEST_F(ChartTool, ImportRefusesBadFilesAndLeavesTheTargetAlone) {
     EXPECT_EQ(read(target), "old chart\n");
   }
   std::string out;
-  EXPECT_NE(tool("import " + (dir_ / "missing.txt").string() + " 1 --out " + target, out), 0);
-  EXPECT_NE(tool("import " + write("r.txt", "[2.txt]\n") + " 11 --out " + target, out), 0);
+  EXPECT_EQ(tool("import " + (dir_ / "missing.txt").string() + " 1 --out " + target, out), 1);
+  EXPECT_NE(out.find("cannot open"), std::string::npos) << out;
+  EXPECT_EQ(tool("import " + write("r.txt", "[2.txt]\n") + " 11 --out " + target, out), 2);
+  EXPECT_NE(out.find("LEVEL"), std::string::npos) << out;
   EXPECT_EQ(read(target), "old chart\n");
+}
+
+const char* const kGoodRecording =
+    "[2.txt]\nNota_[1] = 3.000000\nAlarm_[1] = 20.000000\nNota_[2] = 6.000000\n"
+    "Alarm_[2] = 80.000000\n";
+
+TEST_F(ChartTool, ImportOutReplacesOnlyRegularFilesAndWritesThroughLinks) {
+  const std::string rec = write("2.txt", kGoodRecording);
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir_ / "folder");
+  std::filesystem::create_symlink("fifo", dir_ / "link-to-fifo");
+  for (const char* name : {"fifo", "folder", "link-to-fifo"}) {
+    std::string out;
+    EXPECT_EQ(tool("import " + rec + " 1 --out " + (dir_ / name).string(), out), 2) << name;
+    EXPECT_NE(out.find("exists and is not a regular file"), std::string::npos) << out;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+
+  write("chart.txt", "old chart\n");
+  std::filesystem::create_symlink("chart.txt", dir_ / "link");
+  std::string out;
+  ASSERT_EQ(tool("import " + rec + " 1 --out " + (dir_ / "link").string(), out), 0) << out;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link"));
+  EXPECT_NE(read((dir_ / "chart.txt").string()).find("Alarm_[1] = 20.000000"), std::string::npos);
 }
 
 TEST_F(ChartTool, ImportWritesTheLevelsFileForm) {
@@ -160,7 +191,8 @@ TEST_F(ChartTool, ImportWritesTheLevelsFileForm) {
   EXPECT_EQ(read(target),
             "[8.txt]\nNota_[2] = 6.000000\nAlarm_[2] = 80.000000\n"
             "Nota_[1] = 3.000000\nAlarm_[1] = 20.000000\n");
-  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().extension(), ".txt") << e.path();  // no temporary file left
 }
 
 TEST_F(ChartTool, RecordedLevelsAreListedOnceAndReadBack) {
@@ -214,10 +246,24 @@ TEST_F(ChartTool, CheckBuiltinPassesAndBadArgumentsFail) {
   std::string out;
   EXPECT_EQ(tool("check --builtin", out), 0) << out;
   EXPECT_NE(out.find("level 10 (9.txt): valid, 2751 entries"), std::string::npos) << out;
-  EXPECT_NE(tool("check", out), 0);
-  EXPECT_NE(tool("frobnicate", out), 0);
-  EXPECT_NE(tool("check " + write("x.txt", std::string(5u << 20, 'x')), out), 0);
-  EXPECT_NE(out.find("too large"), std::string::npos) << out;
+  // Usage errors exit 2, with one line; a file that is not a valid chart exits 1.
+  const struct {
+    std::string args;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"check", 2, "give chart files or --builtin"},
+      {"frobnicate", 2, "kestrune-chart: "},
+      {"import", 2, "RECORDER_FILE is required"},
+      {"generate --level 0", 2, "--level"},
+      {"render 11 x.wav", 2, "LEVEL"},
+      {"check " + write("x.txt", std::string(5u << 20, 'x')), 1, "too large"},
+      {"check " + dir_.string(), 1, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tool(c.args, out), c.code) << c.args << ": " << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
+  }
 }
 
 #endif  // _WIN32

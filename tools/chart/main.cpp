@@ -131,6 +131,19 @@ int runImport(const std::string& file, int level, bool fix, std::string out) {
     std::cerr << "level must be 1 to 10\n";
     return 2;
   }
+  if (!out.empty()) {
+    // Only a regular file (or a link to one) is ever replaced: never a device, FIFO or folder.
+    std::string why;
+    const auto target = writeTarget(out, &why);
+    std::error_code ec;
+    const auto st = std::filesystem::status(target, ec);
+    if (target.empty() || (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))) {
+      std::cerr << "kestrune-chart: --out " << out << ": "
+                << (target.empty() ? why : target.string() + " exists and is not a regular file")
+                << "\n";
+      return 2;
+    }
+  }
   auto read = readRecorderFile(file);
   if (!read.file) {
     std::cerr << file << ": " << read.error << "\n";
@@ -217,7 +230,15 @@ int main(int argc, char** argv) {
   import->add_flag("--fix", fix, "sort by time, drop repeated times, end with one end marker");
   import->add_option("--out", importOut, "write here instead of the level's file in charts/data");
 
-  CLI11_PARSE(app, argc, argv);
+  // One line and the tool's own usage code, 2, for every bad command line (CLI11 would exit
+  // with codes of its own, 105 or 106, beside the tool's).
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    std::cerr << "kestrune-chart: " << e.what() << "\n";
+    return 2;
+  }
   if (check->parsed() || stats->parsed()) {
     const bool json = stats->parsed();
     auto& f = json ? statFiles : files;
