@@ -4,7 +4,9 @@
 
 #include <array>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
+#include <set>
 
 #include "assets/music/scores.hpp"
 #include "assets/music/wav.hpp"
@@ -19,6 +21,7 @@ struct Cache {
   std::array<std::weak_ptr<const Pcm>, kSoundCount> sounds;
   std::array<double, kSoundCount> seconds{};
   bool secondsKnown = false;
+  std::set<std::string> skipped;  // replacement files already said to be skipped
 };
 
 Cache& cache() {
@@ -41,12 +44,25 @@ std::string replacementFile(const std::string& dir, int index) {
   return {};
 }
 
+// A replacement that cannot be played is named once on standard error, with the reason, so a
+// player knows why their file is not heard.
+void saySkipped(Cache& c, const std::string& file, const std::string& why) {
+  if (!c.skipped.insert(file).second) return;
+  std::cerr << "kestrune: " << file << " skipped, the built-in sound plays instead: " << why
+            << "\n";
+}
+
 void computeSeconds(Cache& c) {
   for (int i = 0; i < kSoundCount; ++i) {
     c.seconds[i] = static_cast<double>(music::framesOf(i)) / kSampleRate;
     const std::string file = replacementFile(c.assetDir, i);
     if (!file.empty()) {
-      if (auto s = wavSeconds(file)) c.seconds[i] = *s;
+      std::string why;
+      if (auto s = wavSeconds(file, &why)) {
+        c.seconds[i] = *s;
+      } else {
+        saySkipped(c, file, why);
+      }
     }
   }
   c.secondsKnown = true;
@@ -83,7 +99,12 @@ std::shared_ptr<const Pcm> renderSound(int index) {
   std::shared_ptr<const Pcm> pcm;
   const std::string file = replacementFile(c.assetDir, index);
   if (!file.empty()) {
-    if (auto wav = readWav(file)) pcm = std::make_shared<const Pcm>(std::move(*wav));
+    std::string why;
+    if (auto wav = readWav(file, &why)) {
+      pcm = std::make_shared<const Pcm>(std::move(*wav));
+    } else {
+      saySkipped(c, file, why);
+    }
   }
   if (!pcm) pcm = std::make_shared<const Pcm>(synth::render(music::scoreOf(index)));
   c.sounds[index] = pcm;

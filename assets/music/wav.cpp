@@ -1,6 +1,12 @@
 #include "assets/music/wav.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <numeric>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -10,8 +16,11 @@ namespace kes {
 
 namespace {
 
-// Replacement sounds longer than this are refused (ten minutes of stereo at 48 kHz).
-constexpr std::uint32_t kMaxDataBytes = 10u * 60u * 48000u * 4u;
+// Replacement sounds longer than this are refused.
+constexpr double kMaxSeconds = 10 * 60;
+constexpr std::uint64_t kMaxFrames = 600ull * 96000;
+// Files larger than this are not sounds of ours (ten minutes of 192 kHz stereo float fit).
+constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
 
 std::uint32_t le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -20,106 +29,272 @@ std::uint16_t le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
+enum class Coding { Int, Float };
+
 struct Header {
-  std::uint16_t channels = 0, bits = 0, format = 0;
-  std::uint32_t rate = 0, dataBytes = 0;
-  std::streamoff dataAt = 0;
+  Coding coding = Coding::Int;
+  int channels = 0, bits = 0, bytesPerSample = 0;
+  std::uint32_t rate = 0;
+  std::uint64_t dataAt = 0, dataBytes = 0;
+  std::uint64_t frames() const {
+    return dataBytes / (static_cast<std::uint64_t>(bytesPerSample) * channels);
+  }
 };
 
-std::optional<Header> readHeader(std::ifstream& in, std::string* error) {
-  auto fail = [&](const char* what) -> std::optional<Header> {
-    if (error) *error = what;
+// Reads `n` bytes at `offset`; false when fewer are there.
+using Fetch = std::function<bool(std::uint64_t offset, std::size_t n, unsigned char* out)>;
+
+std::optional<Header> readHeader(const Fetch& fetch, std::uint64_t fileBytes, std::string* error) {
+  auto fail = [&](std::string what) -> std::optional<Header> {
+    if (error) *error = std::move(what);
     return std::nullopt;
   };
   unsigned char riff[12];
-  if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
-      std::memcmp(riff + 8, "WAVE", 4) != 0) {
+  if (!fetch(0, 12, riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
     return fail("not a RIFF WAVE file");
-  }
   Header h;
-  bool haveFormat = false;
-  for (int chunks = 0; chunks < 64; ++chunks) {
+  int format = -1;
+  std::uint64_t at = 12;
+  for (int chunks = 0; chunks < 64 && h.dataAt == 0; ++chunks) {
     unsigned char head[8];
-    if (!in.read(reinterpret_cast<char*>(head), 8)) break;
+    if (!fetch(at, 8, head)) break;
     const std::uint32_t size = le32(head + 4);
+    at += 8;
     if (std::memcmp(head, "fmt ", 4) == 0) {
       if (size < 16 || size > 64) return fail("bad fmt chunk");
       unsigned char f[64];
-      if (!in.read(reinterpret_cast<char*>(f), size)) return fail("truncated fmt chunk");
-      h.format = le16(f);
+      if (!fetch(at, size, f)) return fail("truncated fmt chunk");
+      format = le16(f);
       h.channels = le16(f + 2);
       h.rate = le32(f + 4);
       h.bits = le16(f + 14);
-      haveFormat = true;
-      if (size % 2) in.seekg(1, std::ios::cur);
+      // The extensible form names its real format in the first two bytes of a GUID.
+      if (format == 0xFFFE) {
+        if (size < 40) return fail("bad extensible fmt chunk");
+        format = le16(f + 24);
+      }
     } else if (std::memcmp(head, "data", 4) == 0) {
-      if (!haveFormat) return fail("data before fmt");
-      h.dataBytes = size;
-      h.dataAt = in.tellg();
-      break;
-    } else {
-      in.seekg(size + (size % 2), std::ios::cur);
+      if (format < 0) return fail("data chunk before the fmt chunk");
+      h.dataAt = at;
+      // A file cut short (or streamed, with a size never filled in) plays what it holds.
+      h.dataBytes = std::min<std::uint64_t>(size, fileBytes > at ? fileBytes - at : 0);
     }
+    at += size + (size % 2);
   }
-  if (!haveFormat || h.dataAt == 0) return fail("no fmt or data chunk");
-  // 0xFFFE is the extensible form; its sample format is still plain PCM for 16-bit files.
-  if ((h.format != 1 && h.format != 0xFFFE) || h.bits != 16) return fail("not 16-bit PCM");
-  if (h.channels < 1 || h.channels > 2) return fail("only mono or stereo");
-  if (h.rate < 1000 || h.rate > 384000) return fail("unsupported sample rate");
-  if (h.dataBytes > kMaxDataBytes) return fail("sound too long");
+  if (format < 0) return fail("no fmt chunk");
+  if (h.dataAt == 0) return fail("no data chunk");
+  if (format == 1 && (h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32)) {
+    h.coding = Coding::Int;
+  } else if (format == 3 && (h.bits == 32 || h.bits == 64)) {
+    h.coding = Coding::Float;
+  } else if (format == 1) {
+    return fail(std::to_string(h.bits) + "-bit PCM is not supported (8, 16, 24 or 32 bits are)");
+  } else if (format == 3) {
+    return fail(std::to_string(h.bits) + "-bit float is not supported (32 or 64 bits are)");
+  } else {
+    char tag[8];
+    std::snprintf(tag, sizeof tag, "0x%04X", static_cast<unsigned>(format));
+    return fail(std::string("compressed format ") + tag +
+                " is not supported: save it as PCM or 32-bit float");
+  }
+  h.bytesPerSample = h.bits / 8;
+  if (h.channels < 1 || h.channels > 2)
+    return fail(std::to_string(h.channels) + " channels: only mono or stereo is read");
+  if (h.rate < 1000 || h.rate > 384000)
+    return fail("sample rate " + std::to_string(h.rate) + " Hz is outside 1000 to 384000 Hz");
+  if (static_cast<double>(h.frames()) > kMaxSeconds * h.rate) return fail("longer than ten minutes");
+  // Held as floats while resampling: ten minutes at 96 kHz at most.
+  if (h.frames() > kMaxFrames)
+    return fail("too long for its sample rate: at most ten minutes at 96000 Hz");
   return h;
+}
+
+// One sample on the 16-bit scale.
+float sampleAt(const Header& h, const unsigned char* p) {
+  if (h.coding == Coding::Float) {
+    double v;
+    if (h.bits == 32) {
+      float f;
+      std::uint32_t u = le32(p);
+      std::memcpy(&f, &u, 4);
+      v = f;
+    } else {
+      const std::uint64_t u = le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
+      std::memcpy(&v, &u, 8);
+    }
+    if (!std::isfinite(v)) return 0;
+    return static_cast<float>(std::clamp(v, -4.0, 4.0) * 32768.0);
+  }
+  switch (h.bits) {
+    case 8: return static_cast<float>((p[0] - 128) * 256);  // 8-bit WAV is unsigned
+    case 16: return static_cast<std::int16_t>(le16(p));
+    case 24: {
+      const std::int32_t v = static_cast<std::int32_t>(le32(p - 1) & 0xFFFFFF00u) >> 8;
+      return static_cast<float>(v) / 256.0f;
+    }
+    default: return static_cast<float>(static_cast<std::int32_t>(le32(p)) / 65536.0);
+  }
+}
+
+std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
+  const std::uint64_t frames = h.frames();
+  const std::size_t frameBytes = static_cast<std::size_t>(h.bytesPerSample) * h.channels;
+  std::vector<float> mono(static_cast<std::size_t>(frames));
+  // A little room before each block so a 24-bit sample can be read as a 32-bit word.
+  std::vector<unsigned char> block(1 + 4096 * frameBytes);
+  for (std::uint64_t done = 0; done < frames;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(4096, frames - done));
+    if (!fetch(h.dataAt + done * frameBytes, n * frameBytes, block.data() + 1)) break;
+    for (std::size_t i = 0; i < n; ++i) {
+      float sum = 0;
+      for (int c = 0; c < h.channels; ++c)
+        sum += sampleAt(h, block.data() + 1 + i * frameBytes + c * h.bytesPerSample);
+      mono[done + i] = sum / static_cast<float>(h.channels);
+    }
+    done += n;
+  }
+  if (h.rate != static_cast<std::uint32_t>(kSampleRate))
+    mono = resample(mono, static_cast<int>(h.rate), kSampleRate);
+  Pcm pcm;
+  pcm.samples.resize(mono.size());
+  for (std::size_t i = 0; i < mono.size(); ++i)
+    pcm.samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -32768.0f, 32767.0f)));
+  return pcm;
+}
+
+struct FileSource {
+  std::ifstream in;
+  std::uint64_t size = 0;
+  bool fetch(std::uint64_t offset, std::size_t n, unsigned char* out) {
+    if (offset + n > size) return false;
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
+  }
+};
+
+std::optional<FileSource> openSource(const std::string& path, std::string* error) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || !std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = "cannot open " + path;
+    return std::nullopt;
+  }
+  if (size > kMaxFileBytes) {
+    if (error) *error = "larger than 1 GB";
+    return std::nullopt;
+  }
+  FileSource s;
+  s.in.open(path, std::ios::binary);
+  s.size = size;
+  if (!s.in) {
+    if (error) *error = "cannot open " + path;
+    return std::nullopt;
+  }
+  return s;
+}
+
+// Kaiser window shape: I0 of the window's argument.
+double besselI0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 50; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+    if (term < sum * 1e-12) break;
+  }
+  return sum;
 }
 
 }  // namespace
 
-std::optional<double> wavSeconds(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  auto h = readHeader(in, nullptr);
+std::vector<float> resample(const std::vector<float>& in, int fromRate, int toRate) {
+  if (fromRate == toRate || in.empty() || fromRate <= 0 || toRate <= 0) return in;
+  // Cut-off in cycles per input sample: just under the lower Nyquist frequency, so that what
+  // the output cannot hold is taken out instead of folding back as aliases.
+  const double ratio = static_cast<double>(toRate) / fromRate;
+  const double cutoff = 0.5 * std::min(1.0, ratio) * 0.94;
+  constexpr int kZeroCrossings = 20;  // each side: the sharpness of the transition band
+  constexpr double kBeta = 9.0;       // the window: about 90 dB of stop-band rejection
+  const int half = static_cast<int>(std::ceil(kZeroCrossings / (2 * cutoff)));
+  const int taps = 2 * half;
+  const double norm = besselI0(kBeta);
+  auto kernel = [&](double t) {
+    const double u = t / half;
+    if (u <= -1 || u >= 1) return 0.0;
+    const double w = besselI0(kBeta * std::sqrt(1 - u * u)) / norm;
+    const double x = 2 * cutoff * t;
+    const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    return 2 * cutoff * sinc * w;
+  };
+  // Output i sits at input position i * step / phases exactly (a ratio of whole numbers), so the
+  // kernel takes one of `phases` shapes; each is made once, unless there are too many.
+  const long long g = std::gcd(fromRate, toRate);
+  const long long phases = toRate / g, step = fromRate / g;
+  const bool cached = phases * taps <= (1 << 22);
+  std::vector<float> table(cached ? static_cast<std::size_t>(phases * taps) : 0);
+  std::vector<float> scratch(static_cast<std::size_t>(taps));
+  auto shape = [&](long long phase, float* out) {
+    const double frac = static_cast<double>(phase) / static_cast<double>(phases);
+    for (int m = 0; m < taps; ++m) out[m] = static_cast<float>(kernel(frac - (m - half + 1)));
+  };
+  if (cached)
+    for (long long p = 0; p < phases; ++p) shape(p, &table[static_cast<std::size_t>(p * taps)]);
+  const auto n = static_cast<long long>(in.size());
+  const auto outFrames = static_cast<std::size_t>((n * phases + step - 1) / step);
+  std::vector<float> out(outFrames);
+  for (std::size_t i = 0; i < outFrames; ++i) {
+    const long long pos = static_cast<long long>(i) * step;
+    const long long centre = pos / phases, phase = pos % phases;
+    const float* k = cached ? &table[static_cast<std::size_t>(phase * taps)] : scratch.data();
+    if (!cached) shape(phase, scratch.data());
+    const long long first = centre - half + 1;
+    double acc = 0;
+    if (first >= 0 && first + taps <= n) {
+      for (int m = 0; m < taps; ++m) acc += in[static_cast<std::size_t>(first + m)] * k[m];
+    } else {
+      // Near the ends the first and last samples stand for what lies beyond, so a sound that
+      // starts or ends loud does not ring there.
+      for (int m = 0; m < taps; ++m)
+        acc += in[static_cast<std::size_t>(std::clamp(first + m, 0LL, n - 1))] * k[m];
+    }
+    out[i] = static_cast<float>(acc);
+  }
+  return out;
+}
+
+std::optional<double> wavSeconds(const std::string& path, std::string* error) {
+  auto src = openSource(path, error);
+  if (!src) return std::nullopt;
+  const Fetch fetch = [&](std::uint64_t o, std::size_t n, unsigned char* out) {
+    return src->fetch(o, n, out);
+  };
+  auto h = readHeader(fetch, src->size, error);
   if (!h) return std::nullopt;
   // Whole sample frames only: a trailing partial frame holds no sound.
-  const auto frames = h->dataBytes / (2u * h->channels);
-  return static_cast<double>(frames) / h->rate;
+  return static_cast<double>(h->frames()) / h->rate;
 }
 
 std::optional<Pcm> readWav(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path;
-    return std::nullopt;
-  }
-  auto h = readHeader(in, error);
+  auto src = openSource(path, error);
+  if (!src) return std::nullopt;
+  const Fetch fetch = [&](std::uint64_t o, std::size_t n, unsigned char* out) {
+    return src->fetch(o, n, out);
+  };
+  auto h = readHeader(fetch, src->size, error);
   if (!h) return std::nullopt;
-  std::vector<unsigned char> raw(h->dataBytes);
-  in.seekg(h->dataAt);
-  in.read(reinterpret_cast<char*>(raw.data()), h->dataBytes);
-  const std::size_t got = static_cast<std::size_t>(in.gcount());
-  const std::size_t frames = got / (2u * h->channels);
-  std::vector<float> mono(frames);
-  for (std::size_t i = 0; i < frames; ++i) {
-    float sum = 0;
-    for (int c = 0; c < h->channels; ++c) {
-      sum += static_cast<std::int16_t>(le16(&raw[(i * h->channels + c) * 2]));
-    }
-    mono[i] = sum / h->channels;
-  }
-  Pcm pcm;
-  if (h->rate == static_cast<std::uint32_t>(kSampleRate)) {
-    pcm.samples.resize(frames);
-    for (std::size_t i = 0; i < frames; ++i) pcm.samples[i] = static_cast<std::int16_t>(mono[i]);
-    return pcm;
-  }
-  const double step = static_cast<double>(h->rate) / kSampleRate;
-  const std::size_t outFrames = frames == 0 ? 0 : static_cast<std::size_t>((frames - 1) / step) + 1;
-  pcm.samples.resize(outFrames);
-  for (std::size_t i = 0; i < outFrames; ++i) {
-    const double x = i * step;
-    const std::size_t k = static_cast<std::size_t>(x);
-    const double frac = x - k;
-    const float a = mono[k], b = k + 1 < frames ? mono[k + 1] : mono[k];
-    pcm.samples[i] = static_cast<std::int16_t>(std::lround(a + (b - a) * frac));
-  }
-  return pcm;
+  return decode(*h, fetch);
+}
+
+std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error) {
+  const Fetch fetch = [&](std::uint64_t o, std::size_t n, unsigned char* out) {
+    if (o > bytes.size() || n > bytes.size() - o) return false;
+    std::memcpy(out, bytes.data() + o, n);
+    return true;
+  };
+  auto h = readHeader(fetch, bytes.size(), error);
+  if (!h) return std::nullopt;
+  return decode(*h, fetch);
 }
 
 bool writeWav(const std::string& path, const Pcm& pcm) {

@@ -127,20 +127,30 @@ TEST_F(Replacement, TracksMayBeNamedByIndexOrAsTrackNN) {
 
 TEST_F(Replacement, UnreadableFilesFallBackToTheSynthesisedSound) {
   put("snd_fail.wav", "RIFF....WAVEjunk");
-  put("snd_gg.wav", wavBytes(1, 44100, std::vector<std::int16_t>(100, 1), 8));
+  put("snd_gg.wav", wavBytes(1, 44100, std::vector<std::int16_t>(100, 1), 16, 0x55));
   put("snd_traniscion.wav", wavBytes(3, 44100, std::vector<std::int16_t>(300, 1)));
   const double fail = soundDurationSeconds(snd_fail), gg = soundDurationSeconds(snd_gg);
   setAssetDir(dir_.string());
+  ::testing::internal::CaptureStderr();
   EXPECT_DOUBLE_EQ(soundDurationSeconds(snd_fail), fail);
   EXPECT_DOUBLE_EQ(soundDurationSeconds(snd_gg), gg);
   EXPECT_GT(renderSound(snd_fail)->frames(), 44100u);
   EXPECT_GT(renderSound(snd_gg)->frames(), 44100u);
   EXPECT_GT(renderSound(snd_traniscion)->frames(), 20000u);
+  // Each skipped file is named once, with its reason, though it was looked at twice.
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string gg1 = "kestrune: " + (dir_ / "snd_gg.wav").string() +
+                          " skipped, the built-in sound plays instead: compressed format 0x0055";
+  EXPECT_NE(err.find(gg1), std::string::npos) << err;
+  EXPECT_EQ(err.find(gg1), err.rfind(gg1)) << err;
+  EXPECT_NE(err.find("snd_fail.wav skipped, the built-in sound plays instead: no fmt chunk"),
+            std::string::npos)
+      << err;
   std::string error;
   EXPECT_FALSE(readWav((dir_ / "snd_gg.wav").string(), &error));
-  EXPECT_EQ(error, "not 16-bit PCM");
+  EXPECT_EQ(error, "compressed format 0x0055 is not supported: save it as PCM or 32-bit float");
   EXPECT_FALSE(readWav((dir_ / "snd_traniscion.wav").string(), &error));
-  EXPECT_EQ(error, "only mono or stereo");
+  EXPECT_EQ(error, "3 channels: only mono or stereo is read");
 }
 
 TEST_F(Replacement, WrittenWavReadsBack) {

@@ -1,0 +1,190 @@
+// The WAV reader: the common sample forms, the reasons a file is refused, and a resampler that
+// keeps what the output can hold and takes out what would fold back as aliases.
+#include "assets/music/wav.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace kes {
+namespace {
+
+struct Form {
+  const char* what;
+  int format;  // 1 PCM, 3 float, other tags compressed
+  int bits;
+  bool extensible = false;
+};
+
+// A WAV file in memory whose every channel carries `values` (on the 16-bit scale), the second
+// channel of a stereo file 512 higher, so the mix-down is `values` + 256.
+std::string wavFile(const Form& f, int channels, int rate, const std::vector<int>& values) {
+  std::string data;
+  auto put = [&](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) data += static_cast<char>(v >> (8 * i));
+  };
+  for (int v : values)
+    for (int c = 0; c < channels; ++c) {
+      const int s = v + 512 * c;
+      if (f.format == 3 && f.bits == 32) {
+        float x = static_cast<float>(s / 32768.0);
+        std::uint32_t u;
+        std::memcpy(&u, &x, 4);
+        put(u, 4);
+      } else if (f.format == 3) {
+        double x = s / 32768.0;
+        std::uint64_t u;
+        std::memcpy(&u, &x, 8);
+        put(u, 8);
+      } else if (f.bits == 8) {
+        put(static_cast<std::uint8_t>(s / 256 + 128), 1);
+      } else {
+        put(static_cast<std::uint64_t>(static_cast<std::int64_t>(s) << (f.bits - 16)), f.bits / 8);
+      }
+    }
+  std::string fmt;
+  auto putFmt = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) fmt += static_cast<char>(v >> (8 * i));
+  };
+  const int block = channels * f.bits / 8;
+  putFmt(f.extensible ? 0xFFFE : static_cast<std::uint32_t>(f.format), 2);
+  putFmt(static_cast<std::uint32_t>(channels), 2);
+  putFmt(static_cast<std::uint32_t>(rate), 4);
+  putFmt(static_cast<std::uint32_t>(rate * block), 4);
+  putFmt(static_cast<std::uint32_t>(block), 2);
+  putFmt(static_cast<std::uint32_t>(f.bits), 2);
+  if (f.extensible) {
+    putFmt(22, 2);
+    putFmt(static_cast<std::uint32_t>(f.bits), 2);
+    putFmt(channels == 1 ? 4 : 3, 4);
+    putFmt(static_cast<std::uint32_t>(f.format), 2);
+    fmt += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  }
+  std::string out = "RIFF";
+  const auto u32 = [](std::uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  out += u32(static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size() + 12));
+  out += "WAVE";
+  out += "LIST" + u32(4) + "INFO";  // a chunk the reader must step over
+  out += "fmt " + u32(static_cast<std::uint32_t>(fmt.size())) + fmt;
+  out += "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
+  return out;
+}
+
+TEST(Wav, ReadsTheCommonFormsExactly) {
+  std::vector<int> values;
+  // Multiples of 256, so that 8-bit files hold them exactly too.
+  for (int i = 0; i < 300; ++i) values.push_back(((i * 997) % 230 - 115) * 256);
+  const Form forms[] = {
+      {"8-bit PCM", 1, 8},          {"16-bit PCM", 1, 16},
+      {"24-bit PCM", 1, 24},        {"32-bit PCM", 1, 32},
+      {"32-bit float", 3, 32},      {"64-bit float", 3, 64},
+      {"24-bit extensible", 1, 24, true}, {"float extensible", 3, 32, true},
+  };
+  for (const Form& f : forms)
+    for (int channels : {1, 2}) {
+      std::string error;
+      const auto pcm = readWavBytes(wavFile(f, channels, 44100, values), &error);
+      ASSERT_TRUE(pcm) << f.what << ", " << channels << " channels: " << error;
+      ASSERT_EQ(pcm->samples.size(), values.size()) << f.what;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(pcm->samples[i], values[i] + 256 * (channels - 1)) << f.what << " sample " << i;
+    }
+}
+
+TEST(Wav, RefusedFilesSayWhy) {
+  const std::vector<int> some(100, 1000);
+  const std::string good = wavFile({"", 1, 16}, 1, 44100, some);
+  std::string noData = good.substr(0, good.find("data"));
+  const struct {
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"RIFF....WAVEjunk", "no fmt chunk"},
+      {"not a wav at all", "not a RIFF WAVE file"},
+      {noData, "no data chunk"},
+      {wavFile({"", 1, 12}, 1, 44100, {}), "12-bit PCM is not supported (8, 16, 24 or 32 bits are)"},
+      {wavFile({"", 3, 16}, 1, 44100, {}), "16-bit float is not supported (32 or 64 bits are)"},
+      {wavFile({"", 0x55, 16}, 1, 44100, some),
+       "compressed format 0x0055 is not supported: save it as PCM or 32-bit float"},
+      {wavFile({"", 1, 16}, 3, 44100, some), "3 channels: only mono or stereo is read"},
+      {wavFile({"", 1, 16}, 1, 500, some), "sample rate 500 Hz is outside 1000 to 384000 Hz"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(readWavBytes(c.bytes, &error)) << c.why;
+    EXPECT_EQ(error, c.why);
+  }
+}
+
+TEST(Wav, FileCutShortPlaysWhatItHolds) {
+  const std::string whole = wavFile({"", 1, 16}, 1, 44100, std::vector<int>(1000, 500));
+  const auto pcm = readWavBytes(whole.substr(0, whole.size() - 1001));  // 500.5 frames lost
+  ASSERT_TRUE(pcm);
+  EXPECT_EQ(pcm->samples.size(), 499u);
+}
+
+// Amplitude of frequency `hz` in `s` (sampled at `rate`), away from both ends.
+double amplitude(const std::vector<float>& s, double hz, int rate) {
+  double re = 0, im = 0;
+  const std::size_t from = s.size() / 8, to = s.size() - s.size() / 8;
+  for (std::size_t i = from; i < to; ++i) {
+    const double a = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
+    re += s[i] * std::cos(a);
+    im += s[i] * std::sin(a);
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
+double rms(const std::vector<float>& s) {
+  double sum = 0;
+  const std::size_t from = s.size() / 8, to = s.size() - s.size() / 8;
+  for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+std::vector<float> sine(double hz, int rate, double seconds) {
+  std::vector<float> s(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+  return s;
+}
+
+TEST(Resample, KeepsThePassBandAndRemovesWhatWouldAlias) {
+  const struct {
+    double hz;
+    int from;
+    double gain;  // expected amplitude after resampling to 44100 Hz
+  } cases[] = {
+      {1000, 48000, 1}, {15000, 48000, 1}, {15000, 96000, 1}, {440, 8000, 1}, {3000, 22050, 1},
+      // Above the output's Nyquist frequency: gone, not folded down to 14100 or 7900 Hz.
+      {30000, 96000, 0}, {36000, 192000, 0}, {35000, 88200, 0},
+  };
+  for (const auto& c : cases) {
+    const auto out = resample(sine(c.hz, c.from, 0.5), c.from, 44100);
+    EXPECT_NEAR(static_cast<double>(out.size()), 0.5 * 44100, 1) << c.hz << " Hz from " << c.from;
+    if (c.gain > 0) {
+      EXPECT_NEAR(amplitude(out, c.hz, 44100), 1, 0.01) << c.hz << " Hz from " << c.from;
+    } else {
+      EXPECT_LT(rms(out), 0.001) << c.hz << " Hz from " << c.from;  // below -60 dB
+    }
+  }
+}
+
+TEST(Resample, SineComesOutWhereItShouldBe) {
+  const auto out = resample(sine(1000, 48000, 0.2), 48000, 44100);
+  const auto ideal = sine(1000, 44100, 0.2);
+  double worst = 0;
+  for (std::size_t i = 200; i + 200 < ideal.size(); ++i)
+    worst = std::max(worst, std::fabs(static_cast<double>(out[i]) - ideal[i]));
+  EXPECT_LT(worst, 0.001);
+}
+
+}  // namespace
+}  // namespace kes
