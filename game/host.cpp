@@ -4,16 +4,18 @@
 
 #include "assets/sounds.hpp"
 #include "game/scenes.hpp"
+#include "platform/options.hpp"
 
 namespace kes {
 
 HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t seed)
     : audio([](int i) { return soundDurationSeconds(i); }, &log,
-            [](int i) { return soundName(i); }) {
+            [](int i) { return soundName(i); }),
+      tracked(audio, sync, kTrackCount) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   clock.seed = seed;
-  game_ = makeKestrune(wireServices(audio, browser, dialog, ads, clock, log, dataDir));
+  game_ = makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir));
   game_->random().fixed = true;
   game_->random().fixedSeed = seed;
 }
@@ -21,6 +23,8 @@ HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t s
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::start(std::function<void()> afterFirstCreationCode) {
+  const Options options = readOptions(game_->services().dataDir / kOptionsFile);
+  sync.setOffsetSeconds(options.audioOffsetMs / 1000);
   game_->afterFirstCreationCode = std::move(afterFirstCreationCode);
   game_->start();
 }
@@ -33,7 +37,21 @@ std::int64_t HeadlessHost::defaultFrameMicros() const {
 void HeadlessHost::frame(const std::vector<InputEvent>& events, std::int64_t micros) {
   if (micros <= 0) micros = defaultFrameMicros();
   audio.advance(micros);
-  game_->step(micros, events);
+  const bool heard = tracked.trackedHeard() >= 0;
+  const std::int64_t given = sync.frame(micros, tracked.trackedHeard());
+  if (heard) playClock_ += static_cast<double>(given) / 1e6;
+  const std::uint64_t starts = tracked.trackStarts;
+  game_->step(given, events);
+  if (tracked.trackStarts != starts) playClock_ = 0;
+}
+
+std::optional<double> HeadlessHost::syncErrorSeconds() {
+  if (scene().name() != "Niveles" || tracked.trackIndex < 0 ||
+      tracked.trackIndex != g().menu_song)
+    return std::nullopt;
+  const double ear = audio.earPosition(tracked.trackIndex);
+  if (ear < 0) return std::nullopt;
+  return playClock_ - ear;
 }
 
 void HeadlessHost::frames(int n, std::int64_t micros) {

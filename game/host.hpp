@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/audio_sync.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/input.hpp"
 #include "state/kestrune.hpp"
@@ -17,8 +19,8 @@ class HeadlessHost {
   explicit HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t seed = 1);
   ~HeadlessHost();
 
-  // Starts the first scene (call once). `afterFirstCreationCode` runs right after the first
-  // scene's creation code.
+  // Starts the first scene (call once), with the audio offset of the data folder's
+  // options.ini. `afterFirstCreationCode` runs right after the first scene's creation code.
   void start(std::function<void()> afterFirstCreationCode = {});
   // One frame: frameMicros <= 0 means 1,000,000 / the scene's target rate.
   void frame(const std::vector<InputEvent>& events = {}, std::int64_t frameMicros = 0);
@@ -28,9 +30,15 @@ class HeadlessHost {
   Globals& g() { return game_->g; }
   Scene& scene() { return game_->scene(); }
   std::int64_t defaultFrameMicros() const;
+  // In a level, once its track reaches the ear: the game's time since the track started
+  // (what the play clock counts) minus the track's position as the player hears it.
+  std::optional<double> syncErrorSeconds();
 
   EventLog log;
   HeadlessAudio audio;
+  // The game hears the audio through the same heard-music lock as the real game.
+  AudioSync sync;
+  TrackedAudio tracked;
   HeadlessBrowser browser{&log};
   HeadlessDialog dialog{&log};
   HeadlessAds ads{&log};
@@ -38,6 +46,7 @@ class HeadlessHost {
 
  private:
   std::unique_ptr<Kestrune> game_;
+  double playClock_ = 0;  // seconds given to the game while the tracked track played
 };
 
 }  // namespace kes

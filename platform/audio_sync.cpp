@@ -18,6 +18,15 @@ void AudioSync::reset() {
 
 std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
   const double measured = static_cast<double>(std::max<std::int64_t>(0, measuredMicros)) / 1e6;
+  if (heard >= 0 && std::isfinite(heard)) {
+    heard -= offsetSeconds();
+    // The device plays the start, the player has not heard it yet: the game waits at the
+    // start instead of running ahead and having to hold back later.
+    if (heard < 0 && state_ == State::Started) {
+      error_ = 0;
+      return 0;
+    }
+  }
   if (!(heard >= 0) || !std::isfinite(heard)) {
     // Nothing heard yet: a started sound keeps counting from its start; otherwise let go.
     if (state_ == State::Locked) state_ = State::Free;
@@ -66,6 +75,7 @@ void TrackedAudio::play(int index, int priority, bool loop) {
   inner_.play(index, priority, loop);
   if (index >= 0 && index < trackCount_) {
     trackIndex = index;
+    ++trackStarts;
     paused_ = false;
     sync_.started();
   }

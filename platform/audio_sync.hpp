@@ -4,6 +4,7 @@
 // player hears each sample some time after it was mixed. AudioSync bends each frame's
 // duration, gently, so that the game's seconds follow what the player hears of the tracked
 // sound; with nothing tracked it passes the measured time through.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/services.hpp"
@@ -22,6 +23,11 @@ class AudioSync {
   double snapSeconds = 0.040;
   // Beyond this the heard position is taken as a new start (a seek, a loop wrapping round).
   double restartSeconds = 0.5;
+
+  // What the device cannot see (a sound server, a TV, wireless headphones): the sound reaches
+  // the player this much later than the heard position says. Set from any thread.
+  void setOffsetSeconds(double s) { offset_.store(s); }
+  double offsetSeconds() const { return offset_.load(); }
 
   // The tracked sound has just been started: the game's time for it starts at 0 now.
   void started();
@@ -44,6 +50,7 @@ class AudioSync {
   double game_ = 0;
   double error_ = 0;
   double rate_ = 0;
+  std::atomic<double> offset_{0};
 };
 
 // An Audio that forwards everything and follows the track started last (sounds with an
@@ -55,6 +62,8 @@ class TrackedAudio : public Audio {
 
   // The sound being tracked, or -1. Settable; play() of a track sets it.
   int trackIndex = -1;
+  // How many times a track has been started, so a host can tell a fresh start.
+  std::uint64_t trackStarts = 0;
   // Heard position of the tracked sound while it plays unpaused, otherwise -1.
   double trackedHeard() const;
 

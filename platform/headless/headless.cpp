@@ -82,6 +82,12 @@ double HeadlessAudio::heardPosition(int index) const {
   return -1;
 }
 
+double HeadlessAudio::earPosition(int index) const {
+  for (const Voice& v : voices_)
+    if (v.index == index) return v.pos - latencySeconds - unreportedSeconds;
+  return -1;
+}
+
 void HeadlessAudio::setMasterGain(double gain) { gain_ = gain; }
 
 std::vector<int> HeadlessAudio::playingIndices() const {

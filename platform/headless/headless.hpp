@@ -20,6 +20,9 @@ class HeadlessAudio : public Audio {
   void advance(std::int64_t micros);
   // Simulated output latency: heardPosition lags position by this much.
   double latencySeconds = 0;
+  // Latency the device does not report (a sound server, wireless headphones): the ear hears
+  // each sample this much after heardPosition says.
+  double unreportedSeconds = 0;
   // Sound-card clock rate relative to the system clock (1.001 = 0.1 % fast).
   double deviceRate = 1;
 
@@ -33,6 +36,9 @@ class HeadlessAudio : public Audio {
   void setMasterGain(double gain) override;
   double masterGain() const override { return gain_; }
   double heardPosition(int index) const override;
+  // Where the player's ear is in the sound (both latencies taken off), or -1 when it is not
+  // playing.
+  double earPosition(int index) const;
 
   std::vector<int> playingIndices() const;
 

@@ -128,3 +128,46 @@ TEST(SimCli, PlayerRoadFromSplashToANewRecord) {
                    src + "/tests/tools/road.txt --trace-every 10700 --trace texts");
   EXPECT_NE(texts.out.find("Record: 906000"), std::string::npos) << texts.out;
 }
+
+// The heard-music lock with a latency the device does not report: without the player's
+// offset the play clock runs that far ahead of the ear; with it, the error settles near 0.
+TEST(SimCli, AudioOffsetTakesUpALatencyTheDeviceDoesNotReport) {
+  const std::string dir = tempDir("offset");
+  const std::string script = dir + "-script.txt";
+  std::ofstream(script) << "1 goto Niveles\n";
+  struct Case {
+    int latencyMs;
+    const char* options;  // options.ini, or nothing
+    double settlesAt;     // ms
+  };
+  const Case cases[] = {
+      {150, nullptr, 150},
+      {150, "[Options]\naudio_offset_ms=150\n", 0},
+      {0, "[Options]\naudio_offset_ms=0\n", 0},
+      // An offset as large as the range allows: the clock waits for the ear, it never jumps.
+      {500, "[Options]\naudio_offset_ms=500\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.latencyMs) + (c.options ? " with offset" : " without"));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (c.options) std::ofstream(dir + "/options.ini") << c.options;
+    // Level 1 at 900 frames per second: the track starts in frame 2251; 12 s in all.
+    auto r = run("--data " + dir + " --set nivel=1 --fps 900 --frames 10800 --trace-every 90" +
+                 " --audio-latency-ms " + std::to_string(c.latencyMs) + " --script " + script +
+                 " --autoplay --trace frame,sync_error_ms");
+    ASSERT_EQ(r.code, 0) << r.out;
+    int measured = 0;
+    for (const auto& line : lines(r.out)) {
+      const long long frame = line["frame"];
+      if (frame < 2251) {
+        EXPECT_TRUE(line["sync_error_ms"].is_null()) << frame;
+      }
+      // Settled within the first seconds of the track: from 2 s after its start on.
+      if (frame < 2251 + 1800 || line["sync_error_ms"].is_null()) continue;
+      EXPECT_NEAR(line["sync_error_ms"].get<double>(), c.settlesAt, 2.0) << "frame " << frame;
+      ++measured;
+    }
+    EXPECT_GT(measured, 50);
+  }
+}

@@ -101,6 +101,11 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
     if (!line) return nullptr;
     return number(line->y);
   }
+  if (f == "sync_error_ms") {
+    auto e = host.syncErrorSeconds();
+    if (!e) return nullptr;
+    return *e * 1000;
+  }
   if (f == "grades") {
     auto g = gradeCounts(host.game());
     if (!g) return nullptr;
@@ -123,7 +128,8 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
 std::vector<std::string> allFields() {
   std::vector<std::string> f{"frame", "scene"};
   for (const std::string& n : globalNames()) f.push_back(n);
-  for (const char* n : {"fader", "playing", "gain", "texts", "events", "hitline_y", "grades"})
+  for (const char* n : {"fader", "playing", "gain", "texts", "events", "hitline_y", "grades",
+                        "sync_error_ms"})
     f.push_back(n);
   return f;
 }
@@ -137,6 +143,7 @@ int main(int argc, char** argv) {
   long long frames = 600, frameUs = 0, traceEvery = 1;
   double fps = 0;
   bool autoplay = false;
+  double audioLatencyMs = 0;
   std::vector<std::string> sets, shots;
   app.add_option("--data", dataDir, "folder for data.ini and recorder files");
   app.add_option("--seed", seed, "random seed");
@@ -153,6 +160,9 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", shots, "FRAME=FILE.png: render that frame to a picture");
   app.add_option("--assets", assetDir, "asset folder (configuration, replacement files)");
   app.add_flag("--autoplay", autoplay, "a perfect player presses the lane keys");
+  app.add_option("--audio-latency-ms", audioLatencyMs,
+                 "the sound reaches the ear N ms later than the audio device reports")
+      ->check(CLI::Range(0.0, 5000.0));
   std::vector<std::string> charts;
   app.add_option("--chart", charts, "LEVEL=FILE: play a recorder or chart file for that level");
   try {
@@ -165,6 +175,7 @@ int main(int argc, char** argv) {
     return usageError(e.what());
   }
 
+  if (!std::isfinite(audioLatencyMs)) return usageError("--audio-latency-ms takes a number of ms");
   Script script;
   if (!scriptPath.empty()) {
     std::ifstream in(scriptPath, std::ios::binary);
@@ -213,6 +224,7 @@ int main(int argc, char** argv) {
   }
 
   HeadlessHost host(dataDir, seed);
+  host.audio.unreportedSeconds = audioLatencyMs / 1000;
   host.game().config = loadConfig(assetDir + "/kestrune.cfg");
   std::string setError;
   host.start([&] {
