@@ -13,10 +13,12 @@
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
 #include "platform/audio_sync.hpp"
+#include "platform/options.hpp"
 #include "platform/sdl/dialog.hpp"
 #include "platform/sdl/loop.hpp"
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/mixer_device.hpp"
+#include "platform/sdl/option_keys.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/window.hpp"
@@ -134,8 +136,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kestrune: %s (playing silently)\n", device.describe().c_str());
     }
 
-    auto game = makeKestrune(
-        wireServices(tracked, browser, dialog, ads, clock, log, findDataDir()), config);
+    const std::filesystem::path dataDir = findDataDir();
+    // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
+    OptionsStore options(dataDir / kOptionsFile);
+    options.onChange = [&sync, &mixer](const Options& o) {
+      sync.setOffsetSeconds(o.audioOffsetMs / 1000);
+      mixer.core().setVolume(static_cast<float>(volumeGain(o.volume)));
+    };
+    options.onChange(options.get());
+    OptionKeys optionKeys(options, &window);
+    if (options.get().fullscreen) optionKeys.setFullscreen(true);
+    auto game =
+        makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir), config);
     std::string setError;
     game->afterFirstCreationCode = [&] {
       for (const auto& [name, value] : sets)
@@ -149,7 +161,7 @@ int main(int argc, char** argv) {
     SDL_StopTextInput();  // only the dialog takes text
 
     FrontEndParts parts{&window, &renderer, &mixer, &device, &tracked,
-                        &sync, &dialog, &clock, &browser};
+                        &sync, &dialog, &clock, &browser, &optionKeys};
     LoopOptions opts;
     opts.stats = stats;
     opts.singleThread = envOn("KES_SINGLE_THREAD");

@@ -35,6 +35,12 @@ bool writeOptions(const std::filesystem::path& file, const Options& o, EventLog*
 // Brings each value into its range (the keys that step a value stop at the ends).
 Options clampOptions(Options o);
 
+// The amplitude factor of a volume: squared, so that each step of 10 sounds about as large.
+inline double volumeGain(int volume) {
+  const double v = volume < 0 ? 0 : volume > 100 ? 1 : volume / 100.0;
+  return v * v;
+}
+
 // The options of a running game, shared by the front end's keys (the window's thread) and
 // the tap test (the game's thread): every change is saved at once and handed on.
 class OptionsStore {

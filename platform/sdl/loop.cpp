@@ -16,6 +16,7 @@
 #include "platform/sdl/input_sdl.hpp"
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/mixer_device.hpp"
+#include "platform/sdl/option_keys.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/thread_cpu.hpp"
@@ -216,6 +217,11 @@ void present(const FrontEndParts& parts, const DrawList& frame, DrawList& overla
     parts.dialog->draw(overlay);
     parts.renderer->drawOverlay(overlay);
   }
+  if (parts.optionKeys && parts.optionKeys->showing(monotonicMicros())) {
+    overlay.clear();
+    parts.optionKeys->draw(overlay, monotonicMicros());
+    parts.renderer->drawOverlay(overlay);
+  }
   SDL_RenderPresent(parts.renderer->sdl());
 }
 
@@ -228,6 +234,7 @@ bool pollEvents(const FrontEndParts& parts, SdlInput& input, std::vector<InputEv
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) quit = true;
     if (parts.dialog && parts.dialog->handle(e, box)) continue;
+    if (parts.optionKeys && parts.optionKeys->handle(e, monotonicMicros())) continue;
     input.translate(e, box, out);
   }
   if (parts.dialog) parts.dialog->takeResults(out);

@@ -77,6 +77,7 @@ class AudioDevice;
 class SdlTextDialog;
 class SdlClock;
 class SdlBrowser;
+class OptionKeys;
 
 struct FrontEndParts {
   Window* window = nullptr;
@@ -88,6 +89,7 @@ struct FrontEndParts {
   SdlTextDialog* dialog = nullptr;
   SdlClock* clock = nullptr;
   SdlBrowser* browser = nullptr;
+  OptionKeys* optionKeys = nullptr;  // the player's option keys and their note, if any
 };
 
 struct LoopOptions {

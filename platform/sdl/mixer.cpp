@@ -89,7 +89,7 @@ void MixerCore::mix(float* out, int frames, int channels, std::int64_t nowMicros
   while (queue_.pop(c)) apply(c, blockStart);
 
   std::fill(out, out + static_cast<std::size_t>(frames) * channels, 0.0f);
-  float g = gain_.load();
+  float g = gain_.load() * volume_.load();
   if (!(g > 0)) g = 0;  // negative or NaN gain is silence
   const float k = g / 32768.0f;
   const std::uint64_t blockEnd = blockStart + static_cast<std::uint64_t>(frames);

@@ -49,6 +49,8 @@ class MixerCore {
   // Game thread.
   bool send(const MixCommand& c) { return queue_.push(c); }
   void setGain(float g) { gain_.store(g); }
+  // The player's master level, on top of the game's gain; any thread.
+  void setVolume(float v) { volume_.store(v); }
 
   // Audio thread: applies queued commands, then mixes `frames` frames of `channels`
   // interleaved floats into out (overwriting it). nowMicros stamps the block.
@@ -84,6 +86,7 @@ class MixerCore {
   std::array<std::atomic<std::uint64_t>, kVoices> posWord_{};  // seq << 40 | frames
   std::array<std::atomic<std::uint32_t>, kVoices> endedSeq_{};
   std::atomic<float> gain_{1};
+  std::atomic<float> volume_{1};
   std::atomic<std::uint64_t> blocks_{0}, deviceFrames_{0};
   std::atomic<std::int64_t> lastBlockMicros_{0};
   std::atomic<int> lastBlockFrames_{0};

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "platform/options.hpp"
 #include "platform/sdl/mixer.hpp"
 
 namespace kes {
@@ -96,14 +97,17 @@ TEST_F(MixerTest, PausedSoundsStayPlayingAndResumeWhereTheyStopped) {
 TEST_F(MixerTest, GainScalesAndNegativeIsSilence) {
   struct Case {
     double gain;
+    double volume;  // the player's level, on top of the game's gain
     double expected;
   };
-  for (Case c : {Case{1, 8192}, Case{0.5, 4096}, Case{0, 0}, Case{-1, 0}}) {
+  for (Case c : {Case{1, 1, 8192}, Case{0.5, 1, 4096}, Case{0, 1, 0}, Case{-1, 1, 0},
+                 Case{0.5, volumeGain(50), 1024}, Case{1, volumeGain(0), 0}}) {
     audio.setMasterGain(c.gain);
+    audio.core().setVolume(static_cast<float>(c.volume));
     audio.stopAll();
     audio.play(0, 0, false);
-    EXPECT_NEAR(block(4)[2], c.expected, 1e-2) << c.gain;
-    EXPECT_EQ(audio.masterGain(), c.gain);
+    EXPECT_NEAR(block(4)[2], c.expected, 1e-2) << c.gain << " at " << c.volume;
+    EXPECT_EQ(audio.masterGain(), c.gain);  // the game sees its own gain only
   }
 }
 

@@ -1,0 +1,99 @@
+#include "platform/sdl/option_keys.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sdl/window.hpp"
+
+namespace kes {
+
+namespace {
+
+enum class Action { None, Fullscreen, VolumeDown, VolumeUp, OffsetDown, OffsetUp };
+
+Action actionOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_F11: return Action::Fullscreen;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return Action::VolumeDown;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: return Action::VolumeUp;
+    case SDLK_LEFTBRACKET: return Action::OffsetDown;
+    case SDLK_RIGHTBRACKET: return Action::OffsetUp;
+    default: return Action::None;
+  }
+}
+
+std::string offsetNote(double ms) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "AUDIO OFFSET %+.0f MS", ms);
+  return buf;
+}
+
+}  // namespace
+
+void OptionKeys::setFullscreen(bool on) {
+  SDL_Window* w = window_ ? window_->sdl() : nullptr;
+  if (!w) return;
+  const bool now = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (on == now) return;
+  if (on) {
+    SDL_GetWindowSize(w, &windowedW_, &windowedH_);
+    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(w, 0);
+    if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(w, windowedW_, windowedH_);
+  }
+}
+
+bool OptionKeys::handle(const SDL_Event& e, std::int64_t now) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+  const Action a = actionOf(e.key.keysym.sym);
+  if (a == Action::None) return false;
+  // Releases, and a held F11, are taken too but change nothing; held steps repeat.
+  if (e.type == SDL_KEYUP || (e.key.repeat && a == Action::Fullscreen)) return true;
+  Options o = store_.change([a](Options& x) {
+    switch (a) {
+      case Action::Fullscreen: x.fullscreen = !x.fullscreen; break;
+      case Action::VolumeDown: x.volume -= kVolumeStep; break;
+      case Action::VolumeUp: x.volume += kVolumeStep; break;
+      case Action::OffsetDown: x.audioOffsetMs -= kAudioOffsetStepMs; break;
+      case Action::OffsetUp: x.audioOffsetMs += kAudioOffsetStepMs; break;
+      case Action::None: break;
+    }
+  });
+  switch (a) {
+    case Action::Fullscreen:
+      setFullscreen(o.fullscreen);
+      show(o.fullscreen ? "FULLSCREEN ON" : "FULLSCREEN OFF", now);
+      break;
+    case Action::VolumeDown:
+    case Action::VolumeUp: show("VOLUME " + std::to_string(o.volume), now); break;
+    default: show(offsetNote(o.audioOffsetMs), now); break;
+  }
+  return true;
+}
+
+void OptionKeys::show(std::string note, std::int64_t now) {
+  note_ = std::move(note);
+  shownAt_ = now;
+}
+
+void OptionKeys::draw(DrawList& out, std::int64_t now) const {
+  if (!showing(now)) return;
+  out.setLayer(Layer::Screen);
+  DrawState saved = out.state;
+  // Near the top, below the splash title and the score.
+  out.rect(160, 170, 560, 250, Color{20, 22, 28}, 0.85, false);
+  out.rect(160, 170, 560, 250, kWhite, 0.85, true);
+  out.state.font = Font::Default;
+  out.state.alpha = 1;
+  out.state.color = kWhite;
+  out.state.halign = HAlign::Center;
+  out.state.valign = VAlign::Middle;
+  out.text(360, 210, note_, 0.5, 0.5);
+  out.state = saved;
+}
+
+}  // namespace kes

@@ -1,0 +1,102 @@
+// The desktop option keys: taken before the game, each change saved and shown for a second.
+#include <gtest/gtest.h>
+
+#include "platform/sdl/option_keys.hpp"
+#include "tests/support/data_dir.hpp"
+
+namespace kes {
+namespace {
+
+SDL_Event keyEvent(SDL_Keycode k, bool down = true, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = k;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+struct OptionKeysTest : ::testing::Test {
+  std::filesystem::path dir = test::freshDataDir();
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(OptionKeysTest, EachKeyChangesSavesAndShowsItsOption) {
+  OptionsStore store(dir / kOptionsFile);
+  OptionKeys keys(store, nullptr);
+  struct Step {
+    SDL_Keycode key;
+    const char* note;
+  };
+  const Step steps[] = {
+      {SDLK_MINUS, "VOLUME 90"},          {SDLK_KP_MINUS, "VOLUME 80"},
+      {SDLK_EQUALS, "VOLUME 90"},         {SDLK_RIGHTBRACKET, "AUDIO OFFSET +5 MS"},
+      {SDLK_LEFTBRACKET, "AUDIO OFFSET +0 MS"}, {SDLK_LEFTBRACKET, "AUDIO OFFSET -5 MS"},
+      {SDLK_F11, "FULLSCREEN ON"},        {SDLK_F11, "FULLSCREEN OFF"},
+  };
+  std::int64_t now = 1000;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.note);
+    EXPECT_TRUE(keys.handle(keyEvent(s.key), now));
+    EXPECT_EQ(keys.note(), s.note);
+    EXPECT_EQ(readOptions(dir / kOptionsFile), store.get());  // saved at once
+    now += 10;
+  }
+  EXPECT_EQ(store.get().volume, 90);
+  EXPECT_EQ(store.get().audioOffsetMs, -5);
+  EXPECT_FALSE(store.get().fullscreen);
+}
+
+TEST_F(OptionKeysTest, HeldKeysStepToTheEndAndStopAReleaseChangesNothing) {
+  OptionsStore store(dir / kOptionsFile);
+  OptionKeys keys(store, nullptr);
+  keys.handle(keyEvent(SDLK_EQUALS), 0);
+  for (int i = 0; i < 15; ++i) keys.handle(keyEvent(SDLK_MINUS, true, true), 0);
+  EXPECT_EQ(store.get().volume, 0);
+  EXPECT_EQ(keys.note(), "VOLUME 0");
+  for (int i = 0; i < 110; ++i) keys.handle(keyEvent(SDLK_RIGHTBRACKET, true, i > 0), 0);
+  EXPECT_EQ(store.get().audioOffsetMs, kMaxAudioOffsetMs);
+  // A held F11 toggles once; releases are taken but change nothing.
+  keys.handle(keyEvent(SDLK_F11), 0);
+  EXPECT_TRUE(keys.handle(keyEvent(SDLK_F11, true, true), 0));
+  EXPECT_TRUE(keys.handle(keyEvent(SDLK_F11, false), 0));
+  EXPECT_TRUE(keys.handle(keyEvent(SDLK_MINUS, false), 0));
+  EXPECT_TRUE(store.get().fullscreen);
+  EXPECT_EQ(store.get().volume, 0);
+}
+
+TEST_F(OptionKeysTest, TheGameKeysPassThrough) {
+  OptionsStore store(dir / kOptionsFile);
+  OptionKeys keys(store, nullptr);
+  for (SDL_Keycode k : {SDLK_a, SDLK_s, SDLK_j, SDLK_k, SDLK_l, SDLK_p, SDLK_o, SDLK_SPACE,
+                        SDLK_RETURN, SDLK_BACKSPACE, SDLK_ESCAPE}) {
+    EXPECT_FALSE(keys.handle(keyEvent(k), 0)) << SDL_GetKeyName(k);
+    EXPECT_FALSE(keys.handle(keyEvent(k, false), 0)) << SDL_GetKeyName(k);
+  }
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  EXPECT_FALSE(keys.handle(click, 0));
+  EXPECT_FALSE(std::filesystem::exists(dir / kOptionsFile));  // nothing changed, nothing saved
+}
+
+TEST_F(OptionKeysTest, TheNoteShowsForOneSecond) {
+  OptionsStore store(dir / kOptionsFile);
+  OptionKeys keys(store, nullptr);
+  DrawList out;
+  keys.draw(out, 0);
+  EXPECT_TRUE(out.screenTexts().empty());  // nothing before the first change
+  const std::int64_t at = 5000000;
+  keys.handle(keyEvent(SDLK_MINUS), at);
+  for (std::int64_t t : {at, at + OptionKeys::kShowMicros - 1}) {
+    out.clear();
+    keys.draw(out, t);
+    ASSERT_EQ(out.screenTexts().size(), 1u);
+    EXPECT_EQ(out.screenTexts()[0], "VOLUME 90");
+  }
+  out.clear();
+  keys.draw(out, at + OptionKeys::kShowMicros);
+  EXPECT_TRUE(out.screenTexts().empty());
+}
+
+}  // namespace
+}  // namespace kes
