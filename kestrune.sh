@@ -16,7 +16,8 @@ PACKAGES=(
 )
 # The test command's extra tools: the fuzzing build (clang, libFuzzer), static analysis, and
 # the Windows cross build; wine runs the Windows tests when it can be installed.
-TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck g++-mingw-w64-x86-64-posix googletest)
+TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 g++-mingw-w64-x86-64-posix
+               googletest)
 OPTIONAL_TEST_PACKAGES=(wine64)
 # The performance bench (bench/perf.sh): the real game under a virtual display, driven by
 # real input events.
@@ -65,6 +66,13 @@ run_stage() {  # run_stage TITLE FUNCTION
 
 # The folders of the game's own sources, for the analysers.
 ANALYSED=(platform state play charts screens assets game tools app)
+
+test_format() {  # every C++ file of the repository as .clang-format has it (clang-format-14)
+  local files
+  mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h')
+  clang-format-14 --dry-run --Werror "${files[@]}"
+  echo "${#files[@]} files formatted"
+}
 
 test_unit() {
   build build
@@ -151,6 +159,7 @@ case "${1:-play}" in
     # No display or sound card is needed: SDL runs on its dummy drivers.
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
     export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+    run_stage "formatting" test_format
     run_stage "unit tests" test_unit
     run_stage "unit tests under ASan+UBSan" test_sanitized
     run_stage "fuzzing (short run)" test_fuzz
