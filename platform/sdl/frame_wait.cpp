@@ -6,6 +6,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// after windows.h, which it needs
 #include <timeapi.h>
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
