@@ -12,6 +12,7 @@
 
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
+#include "game/scenes.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/options.hpp"
 #include "platform/sdl/dialog.hpp"
@@ -22,7 +23,6 @@
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/window.hpp"
-#include "game/scenes.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"
@@ -42,7 +42,8 @@ std::string findAssetDir() {
     const std::filesystem::path dir(base);
     SDL_free(base);
     for (const std::filesystem::path& p : {dir / "assets", dir / ".." / "share" / "kestrune"})
-      if (std::filesystem::is_regular_file(p / "kestrune.cfg", ec)) return p.lexically_normal().string();
+      if (std::filesystem::is_regular_file(p / "kestrune.cfg", ec))
+        return p.lexically_normal().string();
   }
   return KES_ASSET_DIR;
 }
@@ -63,7 +64,8 @@ bool parseSets(int argc, char** argv, std::vector<std::pair<std::string, std::st
     std::string a = argv[i];
     if (a == "--set" && i + 1 < argc) a = std::string("--set=") + argv[++i];
     if (a.rfind("--set=", 0) != 0) {
-      std::fprintf(stderr, "kestrune: unknown argument \"%s\" (only --set NAME=VALUE)\n", a.c_str());
+      std::fprintf(stderr, "kestrune: unknown argument \"%s\" (only --set NAME=VALUE)\n",
+                   a.c_str());
       return false;
     }
     std::string kv = a.substr(6);
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
     }
     SDL_StopTextInput();  // only the dialog takes text
 
-    FrontEndParts parts{&window, &renderer, &mixer, &device, &tracked,
-                        &sync, &dialog, &clock, &browser, &optionKeys};
+    FrontEndParts parts{&window, &renderer, &mixer, &device,  &tracked,
+                        &sync,   &dialog,   &clock, &browser, &optionKeys};
     LoopOptions opts;
     opts.stats = stats;
     opts.singleThread = envOn("KES_SINGLE_THREAD");

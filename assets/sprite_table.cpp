@@ -32,9 +32,10 @@ const SpriteInfo creador_bg{"spr_creador_bg", 360, 800, 1, 0, 0, 0, 0, 360, 800}
 
 namespace {
 const std::array<const SpriteInfo*, 24> kAll{
-    &linea,  &linea_2,   &ojo,       &background,      &divisor, &nota,     &bala,     &sms,
-    &sms_2,  &touch_tecla, &vida,    &negro,           &pause,   &pause_buttons, &button, &gamemodes,
-    &calibra, &flecha,   &deco_gamemode_2, &esquina,   &portadas, &portadas_2, &logo,  &creador_bg};
+    &linea,      &linea_2,   &ojo,         &background, &divisor,         &nota,    &bala,
+    &sms,        &sms_2,     &touch_tecla, &vida,       &negro,           &pause,   &pause_buttons,
+    &button,     &gamemodes, &calibra,     &flecha,     &deco_gamemode_2, &esquina, &portadas,
+    &portadas_2, &logo,      &creador_bg};
 }
 
 std::span<const SpriteInfo* const> all() { return kAll; }

@@ -22,16 +22,16 @@ extern const SpriteInfo vida;           // heart of the life meter
 extern const SpriteInfo negro;          // spr_negro: plain black
 extern const SpriteInfo pause;          // pause button
 extern const SpriteInfo pause_buttons;  // pause-menu button
-extern const SpriteInfo button;         // menu button icons: 0 store, 1 social, 4 back, 5 web, 6 video
-extern const SpriteInfo gamemodes;      // mode toggle: frame 0 mode 1, frame 1 mode 2
-extern const SpriteInfo calibra;        // calibration button
-extern const SpriteInfo flecha;         // arrow: frame 0 previous, frame 1 next
+extern const SpriteInfo button;     // menu button icons: 0 store, 1 social, 4 back, 5 web, 6 video
+extern const SpriteInfo gamemodes;  // mode toggle: frame 0 mode 1, frame 1 mode 2
+extern const SpriteInfo calibra;    // calibration button
+extern const SpriteInfo flecha;     // arrow: frame 0 previous, frame 1 next
 extern const SpriteInfo deco_gamemode_2;  // level-colour decoration
-extern const SpriteInfo esquina;        // corner decoration
-extern const SpriteInfo portadas;       // song covers, one per level
-extern const SpriteInfo portadas_2;     // album covers, one per album
-extern const SpriteInfo logo;           // splash logo
-extern const SpriteInfo creador_bg;     // chart recorder backdrop
+extern const SpriteInfo esquina;          // corner decoration
+extern const SpriteInfo portadas;         // song covers, one per level
+extern const SpriteInfo portadas_2;       // album covers, one per album
+extern const SpriteInfo logo;             // splash logo
+extern const SpriteInfo creador_bg;       // chart recorder backdrop
 
 std::span<const SpriteInfo* const> all();
 const SpriteInfo* byName(std::string_view name);

@@ -66,7 +66,8 @@ std::array<std::optional<ChartText>, 10>& overrides() {
 }  // namespace
 
 void playChartInstead(int level, ChartText chart) {
-  if (level >= 1 && level <= 10) overrides()[static_cast<std::size_t>(level - 1)] = std::move(chart);
+  if (level >= 1 && level <= 10)
+    overrides()[static_cast<std::size_t>(level - 1)] = std::move(chart);
 }
 
 void Tablaturas(int nivel, std::vector<std::string>& Alarm_, std::vector<std::string>& Nota_) {

@@ -37,21 +37,36 @@ std::string line(const Action& a) {
                                      : " " + a.field + "=" + number(a.value));
   };
   switch (a.type) {
-    case T::Press: return s + "press " + keyName(a.key);
-    case T::Release: return s + "release " + keyName(a.key);
-    case T::Down: return s + "down " + number(a.x) + " " + number(a.y);
-    case T::Up: return s + "up " + number(a.x) + " " + number(a.y);
-    case T::Move: return s + "move " + number(a.x) + " " + number(a.y);
-    case T::RDown: return s + "rdown " + number(a.x) + " " + number(a.y);
-    case T::RUp: return s + "rup " + number(a.x) + " " + number(a.y);
-    case T::Tap: return s + "tap " + number(a.x) + " " + number(a.y);
-    case T::TapOn: return s + "tapon " + selector();
-    case T::HoldOn: return s + "holdon " + selector();
-    case T::SlideOff: return s + "slideoff";
-    case T::OsPause: return s + "ospause";
-    case T::Dialog: return s + "dialog " + a.text;
-    case T::DialogCancel: return s + "dialog-cancel";
-    case T::Goto: return s + "goto " + a.text;
+    case T::Press:
+      return s + "press " + keyName(a.key);
+    case T::Release:
+      return s + "release " + keyName(a.key);
+    case T::Down:
+      return s + "down " + number(a.x) + " " + number(a.y);
+    case T::Up:
+      return s + "up " + number(a.x) + " " + number(a.y);
+    case T::Move:
+      return s + "move " + number(a.x) + " " + number(a.y);
+    case T::RDown:
+      return s + "rdown " + number(a.x) + " " + number(a.y);
+    case T::RUp:
+      return s + "rup " + number(a.x) + " " + number(a.y);
+    case T::Tap:
+      return s + "tap " + number(a.x) + " " + number(a.y);
+    case T::TapOn:
+      return s + "tapon " + selector();
+    case T::HoldOn:
+      return s + "holdon " + selector();
+    case T::SlideOff:
+      return s + "slideoff";
+    case T::OsPause:
+      return s + "ospause";
+    case T::Dialog:
+      return s + "dialog " + a.text;
+    case T::DialogCancel:
+      return s + "dialog-cancel";
+    case T::Goto:
+      return s + "goto " + a.text;
   }
   fail("unknown action type");
   return "";

@@ -46,8 +46,7 @@ void HeadlessHost::frame(const std::vector<InputEvent>& events, std::int64_t mic
 }
 
 std::optional<double> HeadlessHost::syncErrorSeconds() {
-  if (scene().name() != "Niveles" || tracked.trackIndex < 0 ||
-      tracked.trackIndex != g().menu_song)
+  if (scene().name() != "Niveles" || tracked.trackIndex < 0 || tracked.trackIndex != g().menu_song)
     return std::nullopt;
   const double ear = audio.earPosition(tracked.trackIndex);
   if (ear < 0) return std::nullopt;

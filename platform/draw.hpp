@@ -49,12 +49,18 @@ struct View {
 
   Point roomToScreen(double x, double y) const {
     double dx = x - cx, dy = y - cy;
-    if (angle == 180) { dx = -dx; dy = -dy; }
+    if (angle == 180) {
+      dx = -dx;
+      dy = -dy;
+    }
     return {dx + width / 2, dy + height / 2};
   }
   Point screenToRoom(double sx, double sy) const {
     double dx = sx - width / 2, dy = sy - height / 2;
-    if (angle == 180) { dx = -dx; dy = -dy; }
+    if (angle == 180) {
+      dx = -dx;
+      dy = -dy;
+    }
     return {cx + dx, cy + dy};
   }
   Rect roomRect() const {
@@ -78,8 +84,8 @@ class DrawList {
   Layer layer() const { return layer_; }
 
   DrawState state;
-  View view;                             // the view the world layer was drawn through
-  Color background{0, 0, 0};             // the scene's backdrop colour
+  View view;                  // the view the world layer was drawn through
+  Color background{0, 0, 0};  // the scene's backdrop colour
   double screenWidth = 720, screenHeight = 1600;
 
   void sprite(const SpriteInfo* s, double frame, double x, double y, double xscale = 1,

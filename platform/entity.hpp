@@ -119,6 +119,8 @@ class Entity {
 
 // A kind's class declares its id once: `static inline const KindId kKind = kindId("obj_x");`
 template <class T>
-concept EntityKind = std::is_base_of_v<Entity, T> && requires { T::kKind; };
+concept EntityKind = std::is_base_of_v<Entity, T> && requires {
+  T::kKind;
+};
 
 }  // namespace kes

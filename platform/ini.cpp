@@ -56,7 +56,8 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size() / 2);
   auto unit = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    const auto a = static_cast<unsigned char>(bytes[i]),
+               b = static_cast<unsigned char>(bytes[i + 1]);
     return bigEndian ? (a << 8 | b) : (b << 8 | a);
   };
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
@@ -139,7 +140,7 @@ void IniFile::load() {
   if (ec) return unreadable(ec.message());
   if (size > kMaxFileBytes) return unreadable("larger than 16 MB");
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path_.string().c_str(), "rb"),
-                                                     &std::fclose);
+                                                    &std::fclose);
   if (!f) return unreadable(std::strerror(errno));
   std::string data;
   char buf[65536];
@@ -184,8 +185,7 @@ double IniFile::readReal(const std::string& section, const std::string& key, dou
   char* end = nullptr;
   double d = std::strtod(s.c_str(), &end);
   while (end && (*end == ' ' || *end == '\t' || *end == '\r')) ++end;
-  if (end == s.c_str() || (end && *end != '\0') || errno == ERANGE || !std::isfinite(d))
-    return def;
+  if (end == s.c_str() || (end && *end != '\0') || errno == ERANGE || !std::isfinite(d)) return def;
   return d;
 }
 

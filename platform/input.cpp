@@ -84,8 +84,7 @@ void InputState::refreshTouchKeys() {
   for (const TouchRect& r : rects_) {
     if (!valid(r.key)) continue;
     for (const auto& p : pointers_)
-      if (p.down && p.pos.x >= r.x && p.pos.x < r.x + r.w && p.pos.y >= r.y &&
-          p.pos.y < r.y + r.h)
+      if (p.down && p.pos.x >= r.x && p.pos.x < r.x + r.w && p.pos.y >= r.y && p.pos.y < r.y + r.h)
         touch_[r.key] = true;
   }
 }

@@ -22,8 +22,8 @@ struct InputEvent {
     DialogResult,  // answer of the text-entry dialog
   };
   Type type = Type::KeyDown;
-  int code = 0;     // key code
-  int pointer = 0;  // 0: mouse left / first finger; 1..9 other fingers
+  int code = 0;         // key code
+  int pointer = 0;      // 0: mouse left / first finger; 1..9 other fingers
   double x = 0, y = 0;  // screen coordinates (720 x 1600)
   int dialogId = 0;
   bool ok = false;
@@ -60,9 +60,7 @@ class InputState {
 
   bool buttonDown(Button b) const { return b == Button::Left ? leftDown_ : rightDown_; }
   bool buttonPressed(Button b) const { return b == Button::Left ? leftPressed_ : rightPressed_; }
-  bool buttonReleased(Button b) const {
-    return b == Button::Left ? leftReleased_ : rightReleased_;
-  }
+  bool buttonReleased(Button b) const { return b == Button::Left ? leftReleased_ : rightReleased_; }
   // The left pointer's last screen position (mouse or first finger).
   Point pointer() const { return pointers_[0].pos; }
   bool osPaused() const { return osPause_; }

@@ -10,7 +10,9 @@ class Random {
  public:
   void seed(std::uint64_t s) { engine_.seed(s); }
   // Uniform real in [lo, hi).
-  double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(engine_); }
+  double real(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(engine_);
+  }
   // Uniform whole number in [lo, hi].
   long long integer(long long lo, long long hi) {
     return std::uniform_int_distribution<long long>(lo, hi)(engine_);

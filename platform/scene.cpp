@@ -159,7 +159,8 @@ void Scene::unpark(Entity& e) {
 }
 
 // Takes a parked entity out of the store; it joins the frame from the next phase on.
-std::multimap<double, Entity*>::iterator Scene::wakeAt(std::multimap<double, Entity*>::iterator it) {
+std::multimap<double, Entity*>::iterator Scene::wakeAt(
+    std::multimap<double, Entity*>::iterator it) {
   Entity* e = it->second;
   e->parked_ = false;
   joining_.push_back(e);

@@ -72,9 +72,13 @@ class Scene {
   std::vector<Entity*> awake() const;
 
   template <EntityKind T>
-  bool exists() const { return exists(T::kKind); }
+  bool exists() const {
+    return exists(T::kKind);
+  }
   template <EntityKind T>
-  T* first() const { return static_cast<T*>(first(T::kKind)); }
+  T* first() const {
+    return static_cast<T*>(first(T::kKind));
+  }
   template <EntityKind T, class F>
   void forEach(F&& f) const {
     for (Entity* e : all(T::kKind))

@@ -33,10 +33,10 @@ class obj_prueba_lvl : public Entity {
   obj_prueba_lvl() : Entity(kKind) {}
 
   std::array<TickTimer, kCountdowns> Alarm{};  // the twelve tick timers
-  int fpn = 0;                              // chart entries read so far
-  double jojojo = 20;                       // track pixels per tick of chart time
-  std::vector<std::string> Alarm_, Nota_;   // the level's chart, entries from index 1
-  bool completed = false;                   // the completion watch has found the track ended
+  int fpn = 0;                                 // chart entries read so far
+  double jojojo = 20;                          // track pixels per tick of chart time
+  std::vector<std::string> Alarm_, Nota_;      // the level's chart, entries from index 1
+  bool completed = false;                      // the completion watch has found the track ended
 
   void onCreate() override;
   void onSceneStart() override;

@@ -2,11 +2,11 @@
 // below and a row of link buttons.
 #include "platform/game.hpp"
 #include "play/obj_linea.hpp"
+#include "screens/fader/obj_negro.hpp"
+#include "screens/menus.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_flecha.hpp"
-#include "screens/fader/obj_negro.hpp"
 #include "screens/obj_portadas.hpp"
-#include "screens/menus.hpp"
 #include "state/config.hpp"
 #include "state/kestrune.hpp"
 

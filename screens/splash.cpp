@@ -1,7 +1,7 @@
 // The splash: a jittering logo over its reflection, the title and the prompt; a tap fades to
 // black and moves on to the album screen.
-#include "screens/obj_logo.hpp"
 #include "screens/menus.hpp"
+#include "screens/obj_logo.hpp"
 #include "state/startup.hpp"
 
 namespace kes {

@@ -19,11 +19,13 @@ GameConfig loadConfig(const std::string& path) {
   GameConfig c;
   std::ifstream in(path);
   if (!in) return c;
-  const std::map<std::string, std::string*> keys{
-      {"social_url", &c.socialUrl},   {"store_game_url", &c.storeGameUrl},
-      {"video_url", &c.videoUrl},     {"web_url", &c.webUrl},
-      {"store_maker_url", &c.storeMakerUrl}, {"ad_unit_id", &c.adUnitId},
-      {"ad_app_id", &c.adAppId}};
+  const std::map<std::string, std::string*> keys{{"social_url", &c.socialUrl},
+                                                 {"store_game_url", &c.storeGameUrl},
+                                                 {"video_url", &c.videoUrl},
+                                                 {"web_url", &c.webUrl},
+                                                 {"store_maker_url", &c.storeMakerUrl},
+                                                 {"ad_unit_id", &c.adUnitId},
+                                                 {"ad_app_id", &c.adAppId}};
   std::string line;
   int lines = 0;
   while (std::getline(in, line) && ++lines < 1000) {

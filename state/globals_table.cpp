@@ -79,10 +79,14 @@ std::optional<GlobalValue> getGlobal(const Globals& cg, const std::string& name)
   if (auto it = scalars().find(name); it != scalars().end()) {
     void* p = it->second.at(g);
     switch (it->second.kind) {
-      case Slot::Kind::Int: return static_cast<double>(*static_cast<int*>(p));
-      case Slot::Kind::Real: return *static_cast<double*>(p);
-      case Slot::Kind::Text: return *static_cast<std::string*>(p);
-      case Slot::Kind::Colour: return *static_cast<Color*>(p);
+      case Slot::Kind::Int:
+        return static_cast<double>(*static_cast<int*>(p));
+      case Slot::Kind::Real:
+        return *static_cast<double*>(p);
+      case Slot::Kind::Text:
+        return *static_cast<std::string*>(p);
+      case Slot::Kind::Colour:
+        return *static_cast<Color*>(p);
     }
   }
   std::string base;

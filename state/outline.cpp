@@ -6,9 +6,8 @@
 
 namespace kes {
 
-void draw_text_outline(DrawList& dl, double x, double y, const std::string& text,
-                       double thickness, Color outline, int copies, double xscale, double yscale,
-                       double angle) {
+void draw_text_outline(DrawList& dl, double x, double y, const std::string& text, double thickness,
+                       Color outline, int copies, double xscale, double yscale, double angle) {
   std::string s = text;
   std::replace(s.begin(), s.end(), '#', '\n');
   copies = std::max(1, copies);

@@ -18,8 +18,7 @@ std::string recordKey(const char* prefix, int i) {
 
 const char* const kModeTwoPrefixes[3] = {"global.pianorecord1[", "global.pianorecord2[",
                                          "global.pianorecord3["};
-const char* const kModeOnePrefixes[3] = {"global.record1[", "global.record2[",
-                                         "global.record3["};
+const char* const kModeOnePrefixes[3] = {"global.record1[", "global.record2[", "global.record3["};
 
 bool knownDifficulty(const std::string& d) { return d == "EASY" || d == "HARD" || d == "INSANE"; }
 

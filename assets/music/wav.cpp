@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <numeric>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace kes {
@@ -103,7 +103,8 @@ std::optional<Header> readHeader(const Fetch& fetch, std::uint64_t fileBytes, st
     return fail(std::to_string(h.channels) + " channels: only mono or stereo is read");
   if (h.rate < 1000 || h.rate > 384000)
     return fail("sample rate " + std::to_string(h.rate) + " Hz is outside 1000 to 384000 Hz");
-  if (static_cast<double>(h.frames()) > kMaxSeconds * h.rate) return fail("longer than ten minutes");
+  if (static_cast<double>(h.frames()) > kMaxSeconds * h.rate)
+    return fail("longer than ten minutes");
   // Held as floats while resampling: ten minutes at 96 kHz at most.
   if (h.frames() > kMaxFrames)
     return fail("too long for its sample rate: at most ten minutes at 96000 Hz");
@@ -127,13 +128,16 @@ float sampleAt(const Header& h, const unsigned char* p) {
     return static_cast<float>(std::clamp(v, -4.0, 4.0) * 32768.0);
   }
   switch (h.bits) {
-    case 8: return static_cast<float>((p[0] - 128) * 256);  // 8-bit WAV is unsigned
-    case 16: return static_cast<std::int16_t>(le16(p));
+    case 8:
+      return static_cast<float>((p[0] - 128) * 256);  // 8-bit WAV is unsigned
+    case 16:
+      return static_cast<std::int16_t>(le16(p));
     case 24: {
       const std::int32_t v = static_cast<std::int32_t>(le32(p - 1) & 0xFFFFFF00u) >> 8;
       return static_cast<float>(v) / 256.0f;
     }
-    default: return static_cast<float>(static_cast<std::int32_t>(le32(p)) / 65536.0);
+    default:
+      return static_cast<float>(static_cast<std::int32_t>(le32(p)) / 65536.0);
   }
 }
 
@@ -159,7 +163,8 @@ std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
   Pcm pcm;
   pcm.samples.resize(mono.size());
   for (std::size_t i = 0; i < mono.size(); ++i)
-    pcm.samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -32768.0f, 32767.0f)));
+    pcm.samples[i] =
+        static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -32768.0f, 32767.0f)));
   return pcm;
 }
 
@@ -170,7 +175,8 @@ struct FileSource {
     if (offset + n > size) return false;
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
+    return static_cast<bool>(
+        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
   }
 };
 

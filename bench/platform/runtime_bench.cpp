@@ -60,7 +60,10 @@ void BM_FrameWithParkedEntities(benchmark::State& state) {
   }
   state.counters["parked"] = static_cast<double>(game.scene().parkedCount(Busy::kKind));
 }
-BENCHMARK(BM_FrameWithParkedEntities)->Args({2750, 50})->Args({0, 50})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithParkedEntities)
+    ->Args({2750, 50})
+    ->Args({0, 50})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kes

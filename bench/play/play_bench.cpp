@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/host.hpp"
 #include "play/autoplay.hpp"
 #include "play/grades.hpp"
 #include "play/obj_linea.hpp"
@@ -16,7 +17,6 @@
 #include "play/obj_prueba_lvl.hpp"
 #include "play/rules.hpp"
 #include "state/catalogue.hpp"
-#include "game/host.hpp"
 
 namespace kes {
 namespace {

@@ -2,12 +2,12 @@
 // audio callback with eight voices.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "assets/sprites.hpp"
-#include "platform/sdl/mixer.hpp"
 #include "game/scenes.hpp"
+#include "platform/sdl/mixer.hpp"
 #include "platform/sdl/screenshot.hpp"
 
 namespace kes {
@@ -42,7 +42,8 @@ DrawList busyFrame(long score) {
     d.sprite(&spr::nota, 0, x, y, -0.8, -1, 0, Color{255, 60, 120});
   }
   for (int i = 0; i < 4; ++i) d.sprite(&spr::bala, 0, 72 + 144 * i, 4400 + 50 * i, -1, -1);
-  for (int i = 0; i < 3; ++i) d.sprite(&spr::sms_2, i, 216 + 144 * i, 4300, -0.8, -1, 0, kWhite, 0.6);
+  for (int i = 0; i < 3; ++i)
+    d.sprite(&spr::sms_2, i, 216 + 144 * i, 4300, -0.8, -1, 0, kWhite, 0.6);
   d.sprite(&spr::linea, 0, 360, 4200, -1, -1);
   d.sprite(&spr::linea_2, 0, 360, 3900, -1, -1);
   d.setLayer(Layer::Screen);
@@ -73,7 +74,10 @@ void BM_BusyFrameSoftware(benchmark::State& state) {
   off.render(d);  // textures and text pictures made once
   for (auto _ : state) off.render(d);
 }
-BENCHMARK(BM_BusyFrameSoftware)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_BusyFrameSoftware)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // The score changes every frame: its outlined picture is made anew each time.
 void BM_BusyFrameNewScoreEachFrame(benchmark::State& state) {
@@ -86,7 +90,10 @@ void BM_BusyFrameNewScoreEachFrame(benchmark::State& state) {
     off.render(d);
   }
 }
-BENCHMARK(BM_BusyFrameNewScoreEachFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_BusyFrameNewScoreEachFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_MixerCallbackEightVoices(benchmark::State& state) {
   auto pcm = std::make_shared<Pcm>();
@@ -102,7 +109,10 @@ void BM_MixerCallbackEightVoices(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 256);
 }
-BENCHMARK(BM_MixerCallbackEightVoices)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_MixerCallbackEightVoices)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 }  // namespace
 }  // namespace kes

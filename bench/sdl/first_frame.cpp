@@ -22,9 +22,9 @@ int main(int, char**) {
     w = usable.w;
     h = w * 1600 / 720;
   }
-  SDL_Window* window = SDL_CreateWindow("The Kestrune", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window =
+      SDL_CreateWindow("The Kestrune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     std::fprintf(stderr, "first_frame: %s\n", SDL_GetError());
     return 1;

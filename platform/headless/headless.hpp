@@ -12,7 +12,7 @@ namespace kes {
 
 class HeadlessAudio : public Audio {
  public:
-  using Durations = std::function<double(int)>;  // seconds of each sound
+  using Durations = std::function<double(int)>;   // seconds of each sound
   using Names = std::function<std::string(int)>;  // how the log names a sound
   HeadlessAudio(Durations durations, EventLog* log, Names names = {});
 

@@ -127,8 +127,8 @@ GlyphAtlas::GlyphAtlas(const std::string& fontFile, int size) {
     rowH = std::max(rowH, s->h);
   }
   int height = y + rowH + 1;
-  SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, kAtlasWidth, height, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* atlas =
+      SDL_CreateRGBSurfaceWithFormat(0, kAtlasWidth, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (atlas) {
     SDL_FillRect(atlas, nullptr, SDL_MapRGBA(atlas->format, 255, 255, 255, 0));
     for (std::size_t i = 0; i < surf.size(); ++i) {

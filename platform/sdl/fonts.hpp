@@ -29,8 +29,8 @@ std::vector<char32_t> decodeUtf8(std::string_view s);
 class GlyphAtlas {
  public:
   struct Glyph {
-    SDL_Rect src{};    // in the atlas; its top is the line's top
-    int advance = 0;   // pen advance at the base size
+    SDL_Rect src{};   // in the atlas; its top is the line's top
+    int advance = 0;  // pen advance at the base size
     bool present = false;
   };
   explicit GlyphAtlas(const std::string& fontFile, int size = kFontBaseSize);

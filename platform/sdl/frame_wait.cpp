@@ -14,8 +14,8 @@
 #elif defined(__linux__)
 #include <sys/prctl.h>
 
-#include <cerrno>
 #include <time.h>
+#include <cerrno>
 #endif
 
 namespace kes {

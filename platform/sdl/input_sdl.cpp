@@ -6,14 +6,19 @@ int gameKeyCode(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<int>(k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<int>(k - SDLK_0);
   switch (k) {
-    case SDLK_SPACE: return key::Space;
+    case SDLK_SPACE:
+      return key::Space;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-    case SDLK_RETURN2: return key::Enter;
+    case SDLK_RETURN2:
+      return key::Enter;
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return key::Backspace;  // the phone's back key arrives as Backspace
-    case SDLK_ESCAPE: return key::Escape;
-    default: return -1;
+    case SDLK_AC_BACK:
+      return key::Backspace;  // the phone's back key arrives as Backspace
+    case SDLK_ESCAPE:
+      return key::Escape;
+    default:
+      return -1;
   }
 }
 

@@ -88,14 +88,30 @@ struct Held {
     using T = InputEvent::Type;
     int p = std::clamp(e.pointer, 0, InputState::kPointers - 1);
     switch (e.type) {
-      case T::KeyDown: if (e.code >= 0 && e.code < key::kCount) keys[e.code] = true; break;
-      case T::KeyUp: if (e.code >= 0 && e.code < key::kCount) keys[e.code] = false; break;
-      case T::PointerDown: pointers[p] = true; at[p] = {e.x, e.y}; break;
-      case T::PointerMove: at[p] = {e.x, e.y}; break;
-      case T::PointerUp: pointers[p] = false; break;
-      case T::RightDown: right = true; break;
-      case T::RightUp: right = false; break;
-      default: break;
+      case T::KeyDown:
+        if (e.code >= 0 && e.code < key::kCount) keys[e.code] = true;
+        break;
+      case T::KeyUp:
+        if (e.code >= 0 && e.code < key::kCount) keys[e.code] = false;
+        break;
+      case T::PointerDown:
+        pointers[p] = true;
+        at[p] = {e.x, e.y};
+        break;
+      case T::PointerMove:
+        at[p] = {e.x, e.y};
+        break;
+      case T::PointerUp:
+        pointers[p] = false;
+        break;
+      case T::RightDown:
+        right = true;
+        break;
+      case T::RightUp:
+        right = false;
+        break;
+      default:
+        break;
     }
   }
   void releaseAll(std::vector<InputEvent>& out) {
@@ -190,8 +206,7 @@ struct Stats {
                  static_cast<double>(s.present) / std::max<std::int64_t>(1, s.presents),
                  static_cast<double>(s.work) / std::max<std::int64_t>(1, s.frames),
                  static_cast<long long>(s.worstFrame),
-                 parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
-                 s.worstError * 1000);
+                 parts.device ? parts.device->takeWorstCallbackMicros() : 0.0, s.worstError * 1000);
     s = Second{};
     from = now;
   }
@@ -281,7 +296,8 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
     for (const InputEvent& ev : events) held.note(ev);
 
     std::int64_t micros = measured;
-    if (parts.sync && parts.tracked) micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
+    if (parts.sync && parts.tracked)
+      micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
     const std::int64_t stepFrom = monotonicMicros();
     game.step(micros, events);
     const std::int64_t stepTook = monotonicMicros() - stepFrom;
@@ -352,7 +368,8 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
 
     hand.events.takeAll(events);
     std::int64_t micros = measured;
-    if (parts.sync && parts.tracked) micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
+    if (parts.sync && parts.tracked)
+      micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
     const std::int64_t stepFrom = monotonicMicros();
     game.step(micros, events);
     const std::int64_t stepTook = monotonicMicros() - stepFrom;

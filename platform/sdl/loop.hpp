@@ -93,9 +93,9 @@ struct FrontEndParts {
 };
 
 struct LoopOptions {
-  bool stats = false;           // one line of figures a second on stderr
-  std::int64_t maxFrames = 0;   // stop after this many frames (0: run until closed)
-  bool singleThread = false;    // game and window on one thread (the old way, a fallback)
+  bool stats = false;          // one line of figures a second on stderr
+  std::int64_t maxFrames = 0;  // stop after this many frames (0: run until closed)
+  bool singleThread = false;   // game and window on one thread (the old way, a fallback)
   // Runs once when the window closes, before the loop returns (saving); the game's thread
   // has ended by then.
   std::function<void()> onQuit;

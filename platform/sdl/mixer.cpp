@@ -163,8 +163,7 @@ bool MixerAudio::live(int s) const {
 int MixerAudio::slotOf(int index) const {
   int best = -1;
   for (int s = 0; s < MixerCore::kVoices; ++s)
-    if (slots_[s].index == index && live(s) &&
-        (best < 0 || slots_[s].order > slots_[best].order))
+    if (slots_[s].index == index && live(s) && (best < 0 || slots_[s].order > slots_[best].order))
       best = s;  // the copy started last
   return best;
 }

@@ -22,9 +22,9 @@ struct MixCommand {
   Op op = Op::Play;
   bool loop = false;
   int slot = 0;
-  std::uint32_t seq = 0;     // the voice's generation (Play, Seek)
-  const Pcm* pcm = nullptr;  // Play: owned by the game thread until released
-  std::int64_t frame = 0;    // Seek: new position; Play: first frame of the sound to play
+  std::uint32_t seq = 0;      // the voice's generation (Play, Seek)
+  const Pcm* pcm = nullptr;   // Play: owned by the game thread until released
+  std::int64_t frame = 0;     // Seek: new position; Play: first frame of the sound to play
   std::uint64_t startAt = 0;  // Play: device frame to start on (0: start of the next block)
 };
 
@@ -58,9 +58,9 @@ class MixerCore {
 
   // What the game thread may read.
   struct SlotReport {
-    std::uint32_t seq = 0;      // generation the position belongs to
-    std::int64_t frames = 0;    // position at the end of the last block
-    bool ended = false;         // the voice of that generation ended or was stopped
+    std::uint32_t seq = 0;    // generation the position belongs to
+    std::int64_t frames = 0;  // position at the end of the last block
+    bool ended = false;       // the voice of that generation ended or was stopped
   };
   SlotReport report(int slot, std::uint32_t seq) const;
   std::uint64_t blocks() const { return blocks_.load(); }

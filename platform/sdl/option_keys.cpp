@@ -13,15 +13,21 @@ enum class Action { None, Fullscreen, VolumeDown, VolumeUp, OffsetDown, OffsetUp
 
 Action actionOf(SDL_Keycode k) {
   switch (k) {
-    case SDLK_F11: return Action::Fullscreen;
+    case SDLK_F11:
+      return Action::Fullscreen;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: return Action::VolumeDown;
+    case SDLK_KP_MINUS:
+      return Action::VolumeDown;
     case SDLK_EQUALS:
     case SDLK_PLUS:
-    case SDLK_KP_PLUS: return Action::VolumeUp;
-    case SDLK_LEFTBRACKET: return Action::OffsetDown;
-    case SDLK_RIGHTBRACKET: return Action::OffsetUp;
-    default: return Action::None;
+    case SDLK_KP_PLUS:
+      return Action::VolumeUp;
+    case SDLK_LEFTBRACKET:
+      return Action::OffsetDown;
+    case SDLK_RIGHTBRACKET:
+      return Action::OffsetUp;
+    default:
+      return Action::None;
   }
 }
 
@@ -55,12 +61,23 @@ bool OptionKeys::handle(const SDL_Event& e, std::int64_t now) {
   if (e.type == SDL_KEYUP || (e.key.repeat && a == Action::Fullscreen)) return true;
   Options o = store_.change([a](Options& x) {
     switch (a) {
-      case Action::Fullscreen: x.fullscreen = !x.fullscreen; break;
-      case Action::VolumeDown: x.volume -= kVolumeStep; break;
-      case Action::VolumeUp: x.volume += kVolumeStep; break;
-      case Action::OffsetDown: x.audioOffsetMs -= kAudioOffsetStepMs; break;
-      case Action::OffsetUp: x.audioOffsetMs += kAudioOffsetStepMs; break;
-      case Action::None: break;
+      case Action::Fullscreen:
+        x.fullscreen = !x.fullscreen;
+        break;
+      case Action::VolumeDown:
+        x.volume -= kVolumeStep;
+        break;
+      case Action::VolumeUp:
+        x.volume += kVolumeStep;
+        break;
+      case Action::OffsetDown:
+        x.audioOffsetMs -= kAudioOffsetStepMs;
+        break;
+      case Action::OffsetUp:
+        x.audioOffsetMs += kAudioOffsetStepMs;
+        break;
+      case Action::None:
+        break;
     }
   });
   switch (a) {
@@ -69,8 +86,12 @@ bool OptionKeys::handle(const SDL_Event& e, std::int64_t now) {
       show(o.fullscreen ? "FULLSCREEN ON" : "FULLSCREEN OFF", now);
       break;
     case Action::VolumeDown:
-    case Action::VolumeUp: show("VOLUME " + std::to_string(o.volume), now); break;
-    default: show(offsetNote(o.audioOffsetMs), now); break;
+    case Action::VolumeUp:
+      show("VOLUME " + std::to_string(o.volume), now);
+      break;
+    default:
+      show(offsetNote(o.audioOffsetMs), now);
+      break;
   }
   return true;
 }

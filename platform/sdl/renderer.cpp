@@ -56,8 +56,7 @@ GlyphAtlas& Renderer::atlas(Font f) {
 }
 
 Renderer::Placement Renderer::place(double w, double h, double originX, double originY,
-                                    Point anchor, double xscale, double yscale,
-                                    double angleDeg) {
+                                    Point anchor, double xscale, double yscale, double angleDeg) {
   double a = normalizeAngle(angleDeg);
   if (feq(a, 180)) {  // a half turn is both scales negated: no rotation needed
     xscale = -xscale;
@@ -96,8 +95,8 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   const SpriteTexture& t = textureFor(s);
   if (!t.tex[0] || t.frameWidth <= 0) return;
   // Placement follows the sprite table's size and origin, whatever the picture's size.
-  Placement p = place(s.width, s.height, s.originX, s.originY, at, c.xscale, c.yscale,
-                      c.angle + extraAngle);
+  Placement p =
+      place(s.width, s.height, s.originX, s.originY, at, c.xscale, c.yscale, c.angle + extraAngle);
   if (t.solid && p.angle == 0) {
     auto mul = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
     SDL_SetRenderDrawColor(r_, mul(t.solidColor.r, c.color.r), mul(t.solidColor.g, c.color.g),
@@ -209,8 +208,8 @@ void Renderer::drawLayer(const DrawList& list, Layer layer, const View* view) {
     // Copies of a text are gathered only when nothing turns or mirrors them: then their
     // offsets stay as drawn.
     std::size_t n = 1;
-    const bool plain = c.angle == 0 && c.xscale > 0 && c.yscale > 0 &&
-                       !(layer == Layer::World && turned(view));
+    const bool plain =
+        c.angle == 0 && c.xscale > 0 && c.yscale > 0 && !(layer == Layer::World && turned(view));
     while (plain && i + n < pass_.size() && n < 64 && sameText(c, *pass_[i + n])) ++n;
     drawTextRun(&pass_[i], n, view);
     i += n;

@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
-#include <map>
 #include <tuple>
 #include <unordered_map>
 
@@ -72,10 +72,10 @@ class Renderer {
   // sprite, frame, flip, width, height, tint, opacity in 32nds
   using ScaledKey = std::tuple<const SpriteInfo*, int, int, int, int, std::uint32_t, int>;
   static constexpr int kAlphaLevels = 32;
-  SDL_Texture* scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip,
-                         int w, int h, Color tint, int alphaLevel);
-  bool stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst,
-                      Color tint, Uint8 alpha);
+  SDL_Texture* scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip, int w,
+                         int h, Color tint, int alphaLevel);
+  bool stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst, Color tint,
+                      Uint8 alpha);
   void clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color tint,
                    Uint8 alpha);
   const SpriteTexture& textureFor(const SpriteInfo& s);

@@ -64,8 +64,8 @@ const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
   t.frames = std::max(1, s.frames);
   // A picture of the same name in the asset folder takes the drawn one's place.
   if (!settings_.assetDir.empty()) {
-    std::string png = (std::filesystem::path(settings_.assetDir) / (std::string(s.name) + ".png"))
-                          .string();
+    std::string png =
+        (std::filesystem::path(settings_.assetDir) / (std::string(s.name) + ".png")).string();
     std::error_code ec;
     if (std::filesystem::is_regular_file(png, ec)) {
       SDL_Surface* loaded = IMG_Load(png.c_str());
@@ -177,8 +177,8 @@ void Renderer::clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRec
   SDL_RenderGeometry(r_, tex, verts, 4, idx, 6);
 }
 
-SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame,
-                                 int flip, int w, int h, Color tint, int alphaLevel) {
+SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip,
+                                 int w, int h, Color tint, int alphaLevel) {
   if (!t.pixels) return nullptr;
   const std::uint32_t rgb = (std::uint32_t{tint.r} << 16) | (tint.g << 8) | tint.b;
   ScaledKey key{&s, frame, flip, w, h, rgb, alphaLevel};
@@ -197,8 +197,9 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
         Uint32 v = row[x];
         Uint32 a = v >> 24, r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
         if (undo) {
-          if (a) r = std::min<Uint32>(255, r * 255 / a), g = std::min<Uint32>(255, g * 255 / a),
-                 b = std::min<Uint32>(255, b * 255 / a);
+          if (a)
+            r = std::min<Uint32>(255, r * 255 / a), g = std::min<Uint32>(255, g * 255 / a),
+            b = std::min<Uint32>(255, b * 255 / a);
         } else {
           r = r * a / 255, g = g * a / 255, b = b * a / 255;
         }
@@ -207,8 +208,8 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
     }
     SDL_UnlockSurface(surf);
   };
-  SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, t.frameWidth, t.frameHeight, 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* one =
+      SDL_CreateRGBSurfaceWithFormat(0, t.frameWidth, t.frameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Texture* tex = nullptr;
   if (one && out) {
@@ -236,11 +237,12 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
     SDL_LockSurface(out);
     std::vector<Uint32> mirrored(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) +
-                                                        (flip & SDL_FLIP_VERTICAL ? h - 1 - y : y) *
-                                                            out->pitch);
+      const auto* row =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) +
+                                          (flip & SDL_FLIP_VERTICAL ? h - 1 - y : y) * out->pitch);
       for (int x = 0; x < w; ++x)
-        mirrored[static_cast<std::size_t>(y) * w + x] = row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
+        mirrored[static_cast<std::size_t>(y) * w + x] =
+            row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
     }
     SDL_UnlockSurface(out);
     tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);

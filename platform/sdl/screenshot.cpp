@@ -41,8 +41,8 @@ bool OffscreenRenderer::savePng(const std::string& path) const {
   return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
 }
 
-bool renderScreenshot(const DrawList& list, const std::string& pngPath,
-                      const std::string& assetDir, const SpriteSource& sprites) {
+bool renderScreenshot(const DrawList& list, const std::string& pngPath, const std::string& assetDir,
+                      const SpriteSource& sprites) {
   // One offscreen renderer per asset folder, kept with the art it was first given: a run of
   // screenshots builds its textures and glyphs once.
   static std::unique_ptr<OffscreenRenderer> cached;

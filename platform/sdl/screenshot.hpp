@@ -34,7 +34,7 @@ class OffscreenRenderer {
 
 // Draws the list with the given art (or the PNGs in assetDir) and writes it to pngPath.
 // Works with no display. Prints the reason and returns false on failure.
-bool renderScreenshot(const DrawList& list, const std::string& pngPath,
-                      const std::string& assetDir, const SpriteSource& sprites);
+bool renderScreenshot(const DrawList& list, const std::string& pngPath, const std::string& assetDir,
+                      const SpriteSource& sprites);
 
 }  // namespace kes

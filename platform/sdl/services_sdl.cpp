@@ -34,7 +34,8 @@ void SdlBrowser::openNow(const std::string& url) {
 
 std::uint64_t SdlClock::seedFromClock() const {
   auto ns = std::chrono::system_clock::now().time_since_epoch();
-  auto v = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(ns).count());
+  auto v =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(ns).count());
   // Spread the low-entropy high bits (splitmix finaliser).
   v ^= v >> 30;
   v *= 0xbf58476d1ce4e5b9ULL;
@@ -61,7 +62,8 @@ void SdlClock::workDone(std::int64_t now, std::int64_t workMicros) {
     work_.pop_front();
     workAt_.pop_front();
   }
-  double avg = work_.empty() ? 0 : static_cast<double>(workSum_) / static_cast<double>(work_.size());
+  double avg =
+      work_.empty() ? 0 : static_cast<double>(workSum_) / static_cast<double>(work_.size());
   real_.store(avg > 0 ? 1e6 / avg : 0, std::memory_order_relaxed);
 }
 

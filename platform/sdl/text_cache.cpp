@@ -49,8 +49,8 @@ const TextCache::Picture* TextCache::get(const GlyphAtlas& atlas, int fontId,
   std::string key;
   key.reserve(text.size() + 48 + copies.size() * 16);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%d|%.4f|%.4f|%d|%d|", fontId, xscale, yscale,
-                static_cast<int>(h), static_cast<int>(v));
+  std::snprintf(buf, sizeof buf, "%d|%.4f|%.4f|%d|%d|", fontId, xscale, yscale, static_cast<int>(h),
+                static_cast<int>(v));
   key += buf;
   for (const Copy& c : copies) {
     std::snprintf(buf, sizeof buf, "%d,%d,%02x%02x%02x;", c.dx, c.dy, c.color.r, c.color.g,

@@ -26,7 +26,7 @@ class ThreadCpu {
   void watch(int tid) { watched_ = tid; }
   // Reads every thread's time; the shares cover the time since the previous sample.
   void sample(std::int64_t nowMicros);
-  double gameShare() const { return game_; }      // of one core, 1 = a whole core
+  double gameShare() const { return game_; }  // of one core, 1 = a whole core
   double watchedShare() const { return watched_share_; }
   bool available() const { return available_; }
 

@@ -41,17 +41,23 @@ struct Bounce {
     double s = e.xscale;
     if (paso == 0 && fgt(s, p.rest)) s -= step;
     if (paso == 1) {
-      if (flt(s, p.peak)) s += step;
-      else paso = 2;
+      if (flt(s, p.peak))
+        s += step;
+      else
+        paso = 2;
     }
     if (paso == 2) {
-      if (fgt(s, p.dip)) s -= step;
-      else paso = 3;
+      if (fgt(s, p.dip))
+        s -= step;
+      else
+        paso = 3;
     }
     if (paso == 3 && flt(s, p.settle)) s += step;
     if (paso == 4) {
-      if (flt(s, p.peak)) s += step;
-      else paso = 0;
+      if (flt(s, p.peak))
+        s += step;
+      else
+        paso = 0;
     }
     e.xscale = s;
     e.yscale = s;

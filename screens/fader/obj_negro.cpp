@@ -32,8 +32,10 @@ void obj_negro::onUpdate() {
   const double target = G(*this).negrito;
   if (dark == 0) {
     if (feq(target, 0.5)) {
-      if (flt(alpha, 0.5)) alpha = approach(alpha, 0.05, 0.5);
-      else if (fgt(alpha, 0.5)) alpha = approach(alpha, -0.05, 0.5);
+      if (flt(alpha, 0.5))
+        alpha = approach(alpha, 0.05, 0.5);
+      else if (fgt(alpha, 0.5))
+        alpha = approach(alpha, -0.05, 0.5);
     } else if (feq(target, 1)) {
       if (flt(alpha, 1)) alpha = approach(alpha, 0.05, 1);
     } else if (feq(target, 0)) {

@@ -15,7 +15,8 @@ Pcm sine(double hz, double dbfs, double seconds, double phase = 0) {
   const double a = std::pow(10.0, dbfs / 20.0) * 32767.0;
   p.samples.resize(static_cast<std::size_t>(seconds * kSampleRate));
   for (std::size_t i = 0; i < p.samples.size(); ++i)
-    p.samples[i] = static_cast<std::int16_t>(std::lround(a * std::sin(kTwoPi * hz * i / kSampleRate + phase)));
+    p.samples[i] =
+        static_cast<std::int16_t>(std::lround(a * std::sin(kTwoPi * hz * i / kSampleRate + phase)));
   return p;
 }
 
@@ -24,7 +25,8 @@ TEST(Analysis, FftFindsATonesBinAndKeepsItsEnergy) {
   std::vector<std::complex<float>> a(1024);
   double timeEnergy = 0;
   for (int i = 0; i < 1024; ++i) {
-    a[i] = static_cast<float>(std::cos(kTwoPi * 37 * i / 1024) + 0.5 * std::sin(kTwoPi * 200 * i / 1024));
+    a[i] = static_cast<float>(std::cos(kTwoPi * 37 * i / 1024) +
+                              0.5 * std::sin(kTwoPi * 200 * i / 1024));
     timeEnergy += std::norm(a[i]);
   }
   fft.transform(a);

@@ -82,10 +82,14 @@ TEST(Wav, ReadsTheCommonFormsExactly) {
   // Multiples of 256, so that 8-bit files hold them exactly too.
   for (int i = 0; i < 300; ++i) values.push_back(((i * 997) % 230 - 115) * 256);
   const Form forms[] = {
-      {"8-bit PCM", 1, 8},          {"16-bit PCM", 1, 16},
-      {"24-bit PCM", 1, 24},        {"32-bit PCM", 1, 32},
-      {"32-bit float", 3, 32},      {"64-bit float", 3, 64},
-      {"24-bit extensible", 1, 24, true}, {"float extensible", 3, 32, true},
+      {"8-bit PCM", 1, 8},
+      {"16-bit PCM", 1, 16},
+      {"24-bit PCM", 1, 24},
+      {"32-bit PCM", 1, 32},
+      {"32-bit float", 3, 32},
+      {"64-bit float", 3, 64},
+      {"24-bit extensible", 1, 24, true},
+      {"float extensible", 3, 32, true},
   };
   for (const Form& f : forms)
     for (int channels : {1, 2}) {
@@ -109,7 +113,8 @@ TEST(Wav, RefusedFilesSayWhy) {
       {"RIFF....WAVEjunk", "no fmt chunk"},
       {"not a wav at all", "not a RIFF WAVE file"},
       {noData, "no data chunk"},
-      {wavFile({"", 1, 12}, 1, 44100, {}), "12-bit PCM is not supported (8, 16, 24 or 32 bits are)"},
+      {wavFile({"", 1, 12}, 1, 44100, {}),
+       "12-bit PCM is not supported (8, 16, 24 or 32 bits are)"},
       {wavFile({"", 3, 16}, 1, 44100, {}), "16-bit float is not supported (32 or 64 bits are)"},
       {wavFile({"", 0x55, 16}, 1, 44100, some),
        "compressed format 0x0055 is not supported: save it as PCM or 32-bit float"},
@@ -162,9 +167,15 @@ TEST(Resample, KeepsThePassBandAndRemovesWhatWouldAlias) {
     int from;
     double gain;  // expected amplitude after resampling to 44100 Hz
   } cases[] = {
-      {1000, 48000, 1}, {15000, 48000, 1}, {15000, 96000, 1}, {440, 8000, 1}, {3000, 22050, 1},
+      {1000, 48000, 1},
+      {15000, 48000, 1},
+      {15000, 96000, 1},
+      {440, 8000, 1},
+      {3000, 22050, 1},
       // Above the output's Nyquist frequency: gone, not folded down to 14100 or 7900 Hz.
-      {30000, 96000, 0}, {36000, 192000, 0}, {35000, 88200, 0},
+      {30000, 96000, 0},
+      {36000, 192000, 0},
+      {35000, 88200, 0},
   };
   for (const auto& c : cases) {
     const auto out = resample(sine(c.hz, c.from, 0.5), c.from, 44100);

@@ -70,13 +70,12 @@ TEST_P(CountdownTiming, SetToNInFrameFRunsInFrameFPlusN) {
   EXPECT_EQ(a->fired[0], 2u + static_cast<unsigned>(c.n));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPhase, CountdownTiming,
-    ::testing::Values(Case{Arm::Phase::Begin, 1}, Case{Arm::Phase::Begin, 3},
-                      Case{Arm::Phase::Countdown, 1}, Case{Arm::Phase::Countdown, 2},
-                      Case{Arm::Phase::Key, 1}, Case{Arm::Phase::Update, 1},
-                      Case{Arm::Phase::Update, 4}, Case{Arm::Phase::End, 2},
-                      Case{Arm::Phase::Draw, 1}));
+INSTANTIATE_TEST_SUITE_P(EveryPhase, CountdownTiming,
+                         ::testing::Values(Case{Arm::Phase::Begin, 1}, Case{Arm::Phase::Begin, 3},
+                                           Case{Arm::Phase::Countdown, 1},
+                                           Case{Arm::Phase::Countdown, 2}, Case{Arm::Phase::Key, 1},
+                                           Case{Arm::Phase::Update, 1}, Case{Arm::Phase::Update, 4},
+                                           Case{Arm::Phase::End, 2}, Case{Arm::Phase::Draw, 1}));
 
 TEST(Countdown, ReArmingToOneFromItsHandlerRunsEveryFrame) {
   SceneDef d;

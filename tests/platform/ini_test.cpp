@@ -14,8 +14,8 @@ namespace {
 
 std::filesystem::path tempFile(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() /
-             ("kes-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ("kes-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::create_directories(dir);
   return dir / name;
 }
@@ -124,10 +124,9 @@ TEST(Ini, UnreadableFilesAreNeverWrittenOver) {
   std::ofstream(dir / "big.ini", std::ios::binary) << big;
   std::ofstream(dir / "zeros.ini", std::ios::binary) << std::string(4096, '\0');
   std::filesystem::create_directories(dir / "folder.ini");
-  std::vector<std::pair<std::string, std::string>> cases = {
-      {"big.ini", "larger than 16 MB"},
-      {"zeros.ini", "holds no readable line"},
-      {"folder.ini", "not a regular file"}};
+  std::vector<std::pair<std::string, std::string>> cases = {{"big.ini", "larger than 16 MB"},
+                                                            {"zeros.ini", "holds no readable line"},
+                                                            {"folder.ini", "not a regular file"}};
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
   cases.emplace_back("fifo.ini", "not a regular file");
@@ -140,9 +139,8 @@ TEST(Ini, UnreadableFilesAreNeverWrittenOver) {
 #endif
   for (const auto& [name, why] : cases) {
     const auto path = dir / name;
-    const auto before = std::filesystem::is_regular_file(path)
-                            ? std::filesystem::file_size(path)
-                            : std::uintmax_t{0};
+    const auto before = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path)
+                                                               : std::uintmax_t{0};
     IniFile f(path);
     EXPECT_EQ(f.state(), IniFile::State::Unreadable) << name;
     EXPECT_EQ(f.why(), why) << name;

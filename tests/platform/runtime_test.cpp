@@ -25,9 +25,9 @@ TEST(Runtime, FramePhasesRunInOrder) {
   InputEvent k;
   k.code = key::A;
   w.frame({k});
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"p:begin", "p:countdown0", "p:key65", "p:update",
-                                                 "p:end", "p:drawbegin", "p:draw",
-                                                 "p:drawscreen"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"p:begin", "p:countdown0", "p:key65", "p:update", "p:end",
+                                      "p:drawbegin", "p:draw", "p:drawscreen"}));
 }
 
 TEST(Runtime, SceneStartOrder) {
@@ -80,11 +80,10 @@ TEST(Runtime, DestroyRunsHandlerAtOnceAndLeavesRemainingCollisions) {
   }
   log.lines.clear();
   w.frame();
-  EXPECT_EQ(only(log, "s"), (std::vector<std::string>{"s1:begin", "s2:begin", "s1:update",
-                                                      "s2:update", "s1:collide:t", "s1:end",
-                                                      "s2:end", "s1:drawbegin", "s2:drawbegin",
-                                                      "s1:draw", "s2:draw", "s1:drawscreen",
-                                                      "s2:drawscreen"}));
+  EXPECT_EQ(only(log, "s"), (std::vector<std::string>{
+                                "s1:begin", "s2:begin", "s1:update", "s2:update", "s1:collide:t",
+                                "s1:end", "s2:end", "s1:drawbegin", "s2:drawbegin", "s1:draw",
+                                "s2:draw", "s1:drawscreen", "s2:drawscreen"}));
   auto all = log.lines;
   auto it = std::find(all.begin(), all.end(), "t:destroy");
   ASSERT_NE(it, all.end());
@@ -195,7 +194,7 @@ TEST(Runtime, GapBetweenBoxes) {
   EXPECT_EQ(w.scene().gap(a, Probe::kTarget), kNoGap);
   auto& b = w.scene().create<Probe>(0, 5, nullptr, std::string("b"), Probe::kTarget);
   EXPECT_EQ(w.scene().gap(a, Probe::kTarget), 0);  // boxes of 10 overlap
-  b.y = 40;                                         // box edges at 5 and 35
+  b.y = 40;                                        // box edges at 5 and 35
   EXPECT_DOUBLE_EQ(w.scene().gap(a, Probe::kTarget), 30);
   b.x = 30;  // nearest corners 20 across and 30 down
   EXPECT_DOUBLE_EQ(w.scene().gap(a, Probe::kTarget), std::sqrt(20.0 * 20 + 30 * 30));
@@ -250,8 +249,16 @@ TEST(Runtime, DrawOrderFollowsDepth) {
   Log log;
   SceneDef d;
   d.name = "s";
-  d.place<Probe>(0, 0, [&log](Probe& p) { p.log_ = &log; p.name_ = "low"; p.depth = -5; });
-  d.place<Probe>(0, 0, [&log](Probe& p) { p.log_ = &log; p.name_ = "high"; p.depth = 5; });
+  d.place<Probe>(0, 0, [&log](Probe& p) {
+    p.log_ = &log;
+    p.name_ = "low";
+    p.depth = -5;
+  });
+  d.place<Probe>(0, 0, [&log](Probe& p) {
+    p.log_ = &log;
+    p.name_ = "high";
+    p.depth = 5;
+  });
   World w({d});
   log.lines.clear();
   w.frame();

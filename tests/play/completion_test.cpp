@@ -60,8 +60,8 @@ struct RecordCase {
   int gamemodes;
   const char* difficulty;
   double before, score;
-  double after;  // the record in memory after the completion
-  double saved;  // the record in data.ini (start-up wrote 0)
+  double after;       // the record in memory after the completion
+  double saved;       // the record in data.ini (start-up wrote 0)
   double vida = 100;  // life when the track ends
 };
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }

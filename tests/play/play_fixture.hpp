@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "game/host.hpp"
 #include "platform/scene.hpp"
 #include "play/obj_linea.hpp"
 #include "play/obj_nota.hpp"
 #include "play/obj_prueba_lvl.hpp"
 #include "screens/fader/obj_negro.hpp"
 #include "state/catalogue.hpp"
-#include "game/host.hpp"
 #include "tests/support/data_dir.hpp"
 
 namespace kes::test {

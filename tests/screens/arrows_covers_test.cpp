@@ -3,8 +3,8 @@
 
 #include "assets/sounds.hpp"
 #include "screen_fixture.hpp"
-#include "screens/obj_flecha.hpp"
 #include "screens/fader/obj_negro.hpp"
+#include "screens/obj_flecha.hpp"
 #include "screens/obj_portadas.hpp"
 #include "state/catalogue.hpp"
 

@@ -68,9 +68,8 @@ TEST_F(CalibraTest, AConfirmedNumberBecomesTheCalibrationAndIsSaved) {
 
 TEST_F(CalibraTest, AnythingButANumberInTheRangeChangesNothing) {
   // Out of the range: a clock that crawls (the pause menu out of reach) or runs away.
-  const char* bad[] = {"",     "   ",  "abc",     "0",      "-5",    "nan",   "inf",
-                       "-inf", "1e999", "12abc", "7,5",  "0.0001", "9.999", "1000.01",
-                       "10000", "1e300"};
+  const char* bad[] = {"",      "   ",   "abc", "0",      "-5",    "nan",     "inf",   "-inf",
+                       "1e999", "12abc", "7,5", "0.0001", "9.999", "1000.01", "10000", "1e300"};
   for (const char* text : bad) {
     click(button());
     answer(host.dialog.lastId(), true, text);

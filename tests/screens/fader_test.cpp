@@ -1,7 +1,7 @@
 // The fader's timings and the input gate it gives the controls.
 #include "screen_fixture.hpp"
-#include "screens/obj_gamemodes.hpp"
 #include "screens/fader/obj_negro.hpp"
+#include "screens/obj_gamemodes.hpp"
 
 namespace kes::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/scene.hpp"
 #include "game/host.hpp"
+#include "platform/scene.hpp"
 #include "tests/support/data_dir.hpp"
 
 namespace kes::test {

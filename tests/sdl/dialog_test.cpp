@@ -47,7 +47,7 @@ TEST(TextDialog, TypingReplacesTheSelectedDefaultAndEnterConfirms) {
   EXPECT_EQ(r[0].dialogId, id);
   EXPECT_TRUE(r[0].ok);
   EXPECT_EQ(r[0].text, "125.5");
-  EXPECT_TRUE(results(d).empty());  // delivered once
+  EXPECT_TRUE(results(d).empty());               // delivered once
   EXPECT_FALSE(d.handle(keyDown(SDLK_a), box));  // closed: events go to the game
 }
 
@@ -73,13 +73,15 @@ TEST(TextDialog, CancelWaysAndButtons) {
       {"back key", [&](SdlTextDialog& d) { d.handle(keyDown(SDLK_AC_BACK), box); }, false},
       {"cancel button", [](SdlTextDialog& d) { d.release(490, 925); }, false},
       {"ok button", [](SdlTextDialog& d) { d.release(230, 925); }, true},
-      {"finger on ok", [&](SdlTextDialog& d) {
+      {"finger on ok",
+       [&](SdlTextDialog& d) {
          SDL_Event e{};
          e.type = SDL_FINGERUP;
          e.tfinger.x = 230.0f / 720;
          e.tfinger.y = 925.0f / 1600;
          d.handle(e, box);
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SdlTextDialog d;

@@ -13,10 +13,10 @@ TEST(KeyMap, GameCodes) {
     int code;
   };
   const Case cases[] = {
-      {SDLK_a, 65},          {SDLK_s, 83},        {SDLK_j, 74},       {SDLK_k, 75},
-      {SDLK_l, 76},          {SDLK_p, 80},        {SDLK_z, 90},       {SDLK_SPACE, 32},
-      {SDLK_RETURN, 13},     {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_AC_BACK, 8},
-      {SDLK_ESCAPE, 27},     {SDLK_F1, -1},       {SDLK_LSHIFT, -1},
+      {SDLK_a, 65},      {SDLK_s, 83},        {SDLK_j, 74},        {SDLK_k, 75},
+      {SDLK_l, 76},      {SDLK_p, 80},        {SDLK_z, 90},        {SDLK_SPACE, 32},
+      {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_AC_BACK, 8},
+      {SDLK_ESCAPE, 27}, {SDLK_F1, -1},       {SDLK_LSHIFT, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(gameKeyCode(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
 }
@@ -26,12 +26,12 @@ TEST(LetterboxMap, WindowPointsToScreenPoints) {
     double ww, wh, wx, wy, sx, sy;
   };
   const Case cases[] = {
-      {720, 1600, 100, 200, 100, 200},   // same size
-      {360, 800, 180, 400, 360, 800},    // half size
-      {1080, 1600, 180, 0, 0, 0},        // wide window: 180 px bars left and right
+      {720, 1600, 100, 200, 100, 200},  // same size
+      {360, 800, 180, 400, 360, 800},   // half size
+      {1080, 1600, 180, 0, 0, 0},       // wide window: 180 px bars left and right
       {1080, 1600, 900, 1600, 720, 1600},
-      {720, 2000, 360, 200, 360, 0},     // tall window: 200 px bars above and below
-      {1080, 1600, 100, 50, -80, 50},    // in a bar: outside the screen
+      {720, 2000, 360, 200, 360, 0},   // tall window: 200 px bars above and below
+      {1080, 1600, 100, 50, -80, 50},  // in a bar: outside the screen
   };
   for (const Case& c : cases) {
     Letterbox b{c.ww, c.wh};

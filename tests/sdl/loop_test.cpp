@@ -38,9 +38,9 @@ TEST(FramePacing, ALateFrameIsMadeUpButAStallIsNot) {
     int fps;
     std::int64_t next;
   };
-  for (Case c : {Case{0, 500, 900, 1111},      // on time: one period on
-                 Case{0, 1500, 900, 1111},     // late: the next frame starts at once
-                 Case{0, 10000, 900, 7778},    // stalled: at most two periods are made up
+  for (Case c : {Case{0, 500, 900, 1111},    // on time: one period on
+                 Case{0, 1500, 900, 1111},   // late: the next frame starts at once
+                 Case{0, 10000, 900, 7778},  // stalled: at most two periods are made up
                  Case{0, 0, 60, 16666}}) {
     EXPECT_EQ(nextFrameDue(c.lastDue, c.now, c.fps), c.next) << c.now << " at " << c.fps;
   }
@@ -81,8 +81,8 @@ TEST(ThreadFigures, ReadsNameAndTimeOfATaskLine) {
     std::int64_t ticks;
   };
   for (Case c : {
-           Case{"4242 (kes-logic) S 1 4242 4242 0 -1 4194304 100 0 0 0 731 52 0 0 20 0 18 0",
-                true, "kes-logic", 783},
+           Case{"4242 (kes-logic) S 1 4242 4242 0 -1 4194304 100 0 0 0 731 52 0 0 20 0 18 0", true,
+                "kes-logic", 783},
            // A name may hold spaces and parentheses: the last ')' ends it.
            Case{"77 (a (b) c) R 1 2 3 4 5 6 7 8 9 10 5 6 0 0", true, "a (b) c", 11},
            Case{"77 (short) R 1 2 3", false, "", 0},

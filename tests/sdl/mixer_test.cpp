@@ -58,7 +58,7 @@ TEST_F(MixerTest, VoiceStartsOnTheFrameAskedFor) {
   // A play through the interface starts at the first frame of the next block.
   audio.play(1, 0, false);
   out = block(16);
-  EXPECT_NEAR(out[0], 27, 1e-3);  // the earlier voice, now at 27 ...
+  EXPECT_NEAR(out[0], 27, 1e-3);      // the earlier voice, now at 27 ...
   EXPECT_NEAR(out[5], 32 + 5, 1e-3);  // ... plus the new one from 0
 }
 
@@ -114,7 +114,7 @@ TEST_F(MixerTest, GainScalesAndNegativeIsSilence) {
 TEST_F(MixerTest, CopiesAddUntouchedBelowTheLimitAndAreLimitedAboveIt) {
   audio.play(0, 0, false);
   audio.play(0, 0, false);
-  EXPECT_NEAR(block(4)[0], 2 * 8192, 1e-2);  // 0.5: the limiter leaves it alone
+  EXPECT_NEAR(block(4)[0], 2 * 8192, 1e-2);             // 0.5: the limiter leaves it alone
   for (int i = 0; i < 3; ++i) audio.play(0, 0, false);  // 5 x 0.25 would clip
   const double ceiling = Limiter::kThreshold * 32768.0;
   for (double v : block(64)) EXPECT_NEAR(v, ceiling, 0.5);

@@ -29,10 +29,14 @@ TEST_F(OptionKeysTest, EachKeyChangesSavesAndShowsItsOption) {
     const char* note;
   };
   const Step steps[] = {
-      {SDLK_MINUS, "VOLUME 90"},          {SDLK_KP_MINUS, "VOLUME 80"},
-      {SDLK_EQUALS, "VOLUME 90"},         {SDLK_RIGHTBRACKET, "AUDIO OFFSET +5 MS"},
-      {SDLK_LEFTBRACKET, "AUDIO OFFSET +0 MS"}, {SDLK_LEFTBRACKET, "AUDIO OFFSET -5 MS"},
-      {SDLK_F11, "FULLSCREEN ON"},        {SDLK_F11, "FULLSCREEN OFF"},
+      {SDLK_MINUS, "VOLUME 90"},
+      {SDLK_KP_MINUS, "VOLUME 80"},
+      {SDLK_EQUALS, "VOLUME 90"},
+      {SDLK_RIGHTBRACKET, "AUDIO OFFSET +5 MS"},
+      {SDLK_LEFTBRACKET, "AUDIO OFFSET +0 MS"},
+      {SDLK_LEFTBRACKET, "AUDIO OFFSET -5 MS"},
+      {SDLK_F11, "FULLSCREEN ON"},
+      {SDLK_F11, "FULLSCREEN OFF"},
   };
   std::int64_t now = 1000;
   for (const Step& s : steps) {

@@ -61,9 +61,9 @@ bool near(Color a, Color b, int tol = 3) {
 }
 ::testing::AssertionResult colorNear(const char* ae, const char*, Color a, Color e) {
   if (near(a, e)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ae << " = (" << int(a.r) << "," << int(a.g) << ","
-                                       << int(a.b) << "), expected (" << int(e.r) << ","
-                                       << int(e.g) << "," << int(e.b) << ")";
+  return ::testing::AssertionFailure()
+         << ae << " = (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << "), expected ("
+         << int(e.r) << "," << int(e.g) << "," << int(e.b) << ")";
 }
 #define EXPECT_COLOR(actual, expected) EXPECT_PRED_FORMAT2(colorNear, actual, expected)
 
@@ -82,7 +82,7 @@ TEST_F(RendererTest, SpritesLandWhereTheViewMapsThem) {
   list.sprite(&sprWhite, 0, 600, 100);  // the screen layer ignores the view
   off->render(list);
   EXPECT_COLOR(at(100, 800), kWhite);
-  EXPECT_COLOR(at(96, 796), kWhite);   // origin (5,5): the box is 95..105
+  EXPECT_COLOR(at(96, 796), kWhite);  // origin (5,5): the box is 95..105
   EXPECT_COLOR(at(93, 800), kBlack);
   EXPECT_COLOR(at(107, 800), kBlack);
   EXPECT_COLOR(at(600, 100), kWhite);
@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FlipCase{"negative xscale", Layer::Screen, 0, -1, 1, false},
                       FlipCase{"negative yscale keeps sides", Layer::Screen, 0, 1, -1, true},
                       FlipCase{"half-turn view mirrors", Layer::World, 180, 1, 1, false},
-                      FlipCase{"half-turn with both scales negated", Layer::World, 180, -1, -1, true},
+                      FlipCase{"half-turn with both scales negated", Layer::World, 180, -1, -1,
+                               true},
                       FlipCase{"screen layer is not turned", Layer::Screen, 180, 1, 1, true},
                       FlipCase{"scaled up", Layer::Screen, 0, 2, 2, true}),
     [](const auto& info) {
@@ -160,7 +161,8 @@ TEST_F(RendererTest, SpriteStretchedFarPastTheScreenShowsItsColumns) {
 
 TEST_F(RendererTest, AngleTurnsCounterClockwise) {
   list.setLayer(Layer::Screen);
-  list.sprite(&sprStick, 0, 300, 300, 1, 1, 90);  // a 20 px stick pointing right, turned to point up
+  list.sprite(&sprStick, 0, 300, 300, 1, 1,
+              90);  // a 20 px stick pointing right, turned to point up
   off->render(list);
   EXPECT_COLOR(at(300, 290), kWhite);
   EXPECT_COLOR(at(310, 300), kBlack);
@@ -203,9 +205,9 @@ TEST_F(RendererTest, BarFillsByAmountAndBlendsItsColour) {
     if (c.fillEnd < 110) {
       EXPECT_COLOR(at(c.fillEnd + 2, 111), (Color{128, 128, 128}));
     }
-    EXPECT_COLOR(at(10, 111), kBlack);   // border
+    EXPECT_COLOR(at(10, 111), kBlack);  // border
     EXPECT_COLOR(at(60, 105), kBlack);
-    EXPECT_COLOR(at(60, 121), kBlack);   // outside
+    EXPECT_COLOR(at(60, 121), kBlack);  // outside
   }
   list.clear();
   list.setLayer(Layer::Screen);
@@ -339,8 +341,8 @@ TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
   EXPECT_EQ(px(700, 1500), (Color{30, 60, 90}));
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(back);
-  EXPECT_FALSE(renderScreenshot(list, (dir / "no such folder" / "x.png").string(), "",
-                                gameSpriteSource()));
+  EXPECT_FALSE(
+      renderScreenshot(list, (dir / "no such folder" / "x.png").string(), "", gameSpriteSource()));
   std::filesystem::remove_all(dir);
 }
 

@@ -69,7 +69,7 @@ TEST(AudioSync, GameTimeFollowsWhatIsHeardForAWholeTrack) {
               with.worstAfterSettling * 1000, with.worstAtStart * 1000,
               without.worstAfterSettling * 1000);
   EXPECT_LT(with.worstAfterSettling, 0.005);
-  EXPECT_LT(with.worstAtStart, 0.045);  // the latency, taken up within the first second
+  EXPECT_LT(with.worstAtStart, 0.045);         // the latency, taken up within the first second
   EXPECT_GT(without.worstAfterSettling, 0.2);  // the drift the lock removes
 }
 

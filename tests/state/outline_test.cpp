@@ -51,9 +51,10 @@ TEST(Outline, FirstCopyUpAndRightAndColourRestored) {
 
 TEST(Outline, HashIsALineBreakInEveryCopy) {
   DrawList dl;
-  draw_text_outline(dl, 360, 800, "LEVEL COMPLETED!#DIFICULT: HARD#SCORE: 1500", 4, kBlack, 20,
-                    0.9, 0.9, 0);
-  for (const DrawCmd* c : texts(dl)) EXPECT_EQ(c->text, "LEVEL COMPLETED!\nDIFICULT: HARD\nSCORE: 1500");
+  draw_text_outline(dl, 360, 800, "LEVEL COMPLETED!#DIFICULT: HARD#SCORE: 1500", 4, kBlack, 20, 0.9,
+                    0.9, 0);
+  for (const DrawCmd* c : texts(dl))
+    EXPECT_EQ(c->text, "LEVEL COMPLETED!\nDIFICULT: HARD\nSCORE: 1500");
 }
 
 }  // namespace

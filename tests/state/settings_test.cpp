@@ -19,7 +19,8 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("kes-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("kes-settings-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     file = dir / "data.ini";
@@ -91,12 +92,11 @@ TEST_P(SettingsBadFiles, ReadAsDefaultsAndRepaired) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsBadFiles,
     ::testing::Values(
-        BadCase{"", "INSANE", 2, 60},
-        BadCase{"\x01\x02garbage\xff\xfe]]]\n===", "INSANE", 2, 60},
+        BadCase{"", "INSANE", 2, 60}, BadCase{"\x01\x02garbage\xff\xfe]]]\n===", "INSANE", 2, 60},
         BadCase{"[Niveles]\ndificultad=HA", "INSANE", 2, 60},  // truncated
         BadCase{"[Niveles]\ndificultad=easy\ngamemodes=3\ncalibration=0\n", "INSANE", 2, 60},
-        BadCase{"[Niveles]\ngamemodes=1\ncalibration=-5\nglobal.pianorecord1[1]=nan\n",
-                "INSANE", 1, 60},
+        BadCase{"[Niveles]\ngamemodes=1\ncalibration=-5\nglobal.pianorecord1[1]=nan\n", "INSANE", 1,
+                60},
         BadCase{"[Niveles]\ncalibration=120.5\ngamemodes=abc\n", "INSANE", 2, 120.5},
         // Within the game's tolerance of 1, a stored mode is mode 1.
         BadCase{"[Niveles]\ngamemodes=1.000001\n", "INSANE", 1, 60}));
@@ -105,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the range (or as the default, when it is no usable number) and the repair is written back.
 TEST_F(Settings, CalibrationOutOfTheRangeIsReadAsItsNearestBoundAndWrittenBack) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0.0001", "10.000000"},  {"9.5", "10.000000"},    {"10", "10.000000"},
-      {"1000", "1000.000000"},  {"10000", "1000.000000"}, {"1e300", "1000.000000"},
-      {"0", "60.000000"},       {"-5", "60.000000"},     {"nan", "60.000000"},
-      {"inf", "60.000000"},     {"144", "144.000000"}};
+      {"0.0001", "10.000000"}, {"9.5", "10.000000"},     {"10", "10.000000"},
+      {"1000", "1000.000000"}, {"10000", "1000.000000"}, {"1e300", "1000.000000"},
+      {"0", "60.000000"},      {"-5", "60.000000"},      {"nan", "60.000000"},
+      {"inf", "60.000000"},    {"144", "144.000000"}};
   for (const auto& [stored, read] : cases) {
     std::ofstream(file, std::ios::trunc) << "[Niveles]\ncalibration=" << stored << "\n";
     Globals g;

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "platform/ini.hpp"
 #include "game/host.hpp"
+#include "platform/ini.hpp"
 #include "state/settings.hpp"
 
 namespace kes {

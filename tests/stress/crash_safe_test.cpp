@@ -11,16 +11,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 
 #include "charts/chart_text.hpp"
-#include "platform/ini.hpp"
 #include "game/host.hpp"
+#include "platform/ini.hpp"
 #include "state/settings.hpp"
 
 namespace kes {
@@ -91,10 +91,10 @@ void killRepeatedly(const std::string& mode, const fs::path& dir, int kills, int
   // A new seed each run, so runs try new moments; printed, and taken from KES_KILL_SEED, so a
   // failing run can be repeated.
   const char* given = std::getenv("KES_KILL_SEED");
-  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                              : std::random_device{}();
-  std::cout << "kill delays from seed " << seed << " (KES_KILL_SEED=" << seed
-            << " repeats them)" << std::endl;
+  const unsigned seed =
+      given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::cout << "kill delays from seed " << seed << " (KES_KILL_SEED=" << seed << " repeats them)"
+            << std::endl;
   ::testing::Test::RecordProperty("kill_seed", std::to_string(seed));
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delay(0, maxDelayMicros);
@@ -119,12 +119,13 @@ TEST(CrashSafeSaves, SettingsFileHoldsTheLastSaveOrTheNextWhole) {
     if (ini.readString(kSettingsSection, "dificultad", "") != "HARD") return "dificultad lost";
     if (ini.readReal(kSettingsSection, "gamemodes", -1) != 2) return "gamemodes lost";
     const double first = ini.readReal(kSettingsSection, "global.pianorecord1[0]", -1);
-    for (const char* prefix : {"global.pianorecord1[", "global.pianorecord2[",
-                               "global.pianorecord3["})
+    for (const char* prefix :
+         {"global.pianorecord1[", "global.pianorecord2[", "global.pianorecord3["})
       for (int i = 0; i <= 10; ++i) {
         std::string key = prefix + std::to_string(i) + "]";
         double v = ini.readReal(kSettingsSection, key, -1);
-        if (v != first) return key + " = " + std::to_string(v) + ", others " + std::to_string(first);
+        if (v != first)
+          return key + " = " + std::to_string(v) + ", others " + std::to_string(first);
       }
     const double cal = ini.readReal(kSettingsSection, "calibration", -1);
     if (last == 0) return "";  // killed before its first save: the previous run's file stands
@@ -150,7 +151,8 @@ TEST(CrashSafeSaves, RecorderFileHoldsTheLastSaveOrTheNextWhole) {
     const auto n = static_cast<std::int64_t>(chart.entries());
     // Each run records from entry 1 again and rewrites all it has; entries beyond those, from
     // a longer earlier run, stay in the file.
-    bool whole = n == std::max(entriesBefore, 3 * last) || n == std::max(entriesBefore, 3 * (last + 1));
+    bool whole =
+        n == std::max(entriesBefore, 3 * last) || n == std::max(entriesBefore, 3 * (last + 1));
     if (!whole) return std::to_string(n) + " entries";
     for (std::size_t i = 1; i <= chart.entries(); ++i)
       if (chart.Nota_[i] != sixDecimalText(static_cast<long long>((i - 1) % 6 + 1)))

@@ -37,8 +37,8 @@ class IniFindings : public ::testing::TestWithParam<IniFinding> {};
 TEST_P(IniFindings, ReadAsExpectedAndSurviveRewrite) {
   const IniFinding& c = GetParam();
   auto dir = std::filesystem::temp_directory_path() /
-             ("kes-stress-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + c.name);
+             ("kes-stress-ini-" +
+              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + c.name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "in.ini", std::ios::binary) << c.text;
@@ -66,16 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         IniFinding{"OpenHeaderWithCarriageReturn",
                    "[a]\nx=1\n[b\rkey=2]\n",
                    {{"a", {{"x", "1"}}}, {"b", {{"key", "2]"}}}}},
-        IniFinding{"OpenHeaderAfterMark",
-                   kMark + "[[2.txt\nk = 1\n",
-                   {{"[2.txt", {{"k", "1"}}}}},
+        IniFinding{"OpenHeaderAfterMark", kMark + "[[2.txt\nk = 1\n", {{"[2.txt", {{"k", "1"}}}}},
         // A mark inside the file became part of a key that could not be written back.
         IniFinding{"MarkStartsALine",
                    "top = 1\n" + kMark + "; k=v\n  " + kMark + "=\n[s]\n" + kMark + "x = 2\n",
                    {{"", {{"top", "1"}}}, {"s", {{"x", "2"}}}}},
         // Removing one mark joined its neighbours into another.
-        IniFinding{"MarkInsideMark", "\x01=\xEF\xBB" + kMark + "\xBF" + "ep\n",
-                   {{"", {{"\x01", "ep"}}}}}),
+        IniFinding{
+            "MarkInsideMark", "\x01=\xEF\xBB" + kMark + "\xBF" + "ep\n", {{"", {{"\x01", "ep"}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The calibration dialog opens with the current value as its text; confirming it unchanged must

@@ -28,7 +28,8 @@ void settings(const std::filesystem::path& dir, int fd) {
   g.gamemodes = 2;
   report(fd, 0);
   for (std::int64_t n = 1;; ++n) {
-    for (kes::Records* r : {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3}) r->fill(static_cast<double>(n));
+    for (kes::Records* r : {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3})
+      r->fill(static_cast<double>(n));
     kes::Game_End(g, file, nullptr);
     g.calibration = static_cast<double>(n);
     kes::writeCalibration(g, file, nullptr);

@@ -41,31 +41,34 @@ TEST(AuthorRoad, RecordImportAndPlayToCompletion) {
   for (int i = 1; i <= 40; ++i) {
     long t = std::stol(chart->Alarm_[static_cast<std::size_t>(i)]);
     int lane = std::stoi(chart->Nota_[static_cast<std::size_t>(i)]);
-    script << 181 + t << " press " << keys[lane] << "\n" << 182 + t << " release " << keys[lane] << "\n";
+    script << 181 + t << " press " << keys[lane] << "\n"
+           << 182 + t << " release " << keys[lane] << "\n";
     last = t;
   }
   script << 181 + last + 60 << " press P\n" << 181 + last + 62 << " press SPACE\n";
   script.close();
   int code = 0;
-  std::string out = runTool(std::string(KES_SIM_PATH) + " --fps 60 --set creador=1 --data " +
-                                dir.string() + " --script " + (dir / "record.txt").string() +
-                                " --frames " + std::to_string(181 + last + 70) + " --trace-every 100000 --trace fpn,scene",
-                            code);
+  std::string out =
+      runTool(std::string(KES_SIM_PATH) + " --fps 60 --set creador=1 --data " + dir.string() +
+                  " --script " + (dir / "record.txt").string() + " --frames " +
+                  std::to_string(181 + last + 70) + " --trace-every 100000 --trace fpn,scene",
+              code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_NE(out.find("\"fpn\":41"), std::string::npos) << out;
   ASSERT_TRUE(std::filesystem::exists(dir / "2.txt"));
 
-  out = runTool(std::string(KES_CHART_PATH) + " import " + (dir / "2.txt").string() +
-                    " 1 --out " + (dir / "chart.txt").string(),
+  out = runTool(std::string(KES_CHART_PATH) + " import " + (dir / "2.txt").string() + " 1 --out " +
+                    (dir / "chart.txt").string(),
                 code);
   ASSERT_EQ(code, 0) << out;
 
   std::ofstream(dir / "play.txt") << "1 goto Niveles\n";
-  out = runTool(std::string(KES_SIM_PATH) + " --fps 60 --autoplay --set nivel=1 --chart 1=" +
-                    (dir / "chart.txt").string() + " --data " + dir.string() + " --script " +
-                    (dir / "play.txt").string() +
-                    " --frames 20000 --stop-at-scene rm_menu --trace-every 100000 --trace scene,puntaje,vida",
-                code);
+  out = runTool(
+      std::string(KES_SIM_PATH) +
+          " --fps 60 --autoplay --set nivel=1 --chart 1=" + (dir / "chart.txt").string() +
+          " --data " + dir.string() + " --script " + (dir / "play.txt").string() +
+          " --frames 20000 --stop-at-scene rm_menu --trace-every 100000 --trace scene,puntaje,vida",
+      code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_NE(out.find("\"scene\":\"rm_menu\",\"puntaje\":60000,\"vida\":100"), std::string::npos)
       << out;

@@ -77,7 +77,8 @@ TEST(SimCli, GotoAndStopAtScene) {
   auto dir = tempDir("goto");
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/s.txt") << "3 goto rm_menu\n";
-  auto r = run("--data " + dir + " --script " + dir + "/s.txt --frames 50 --stop-at-scene rm_menu --trace frame,scene");
+  auto r = run("--data " + dir + " --script " + dir +
+               "/s.txt --frames 50 --stop-at-scene rm_menu --trace frame,scene");
   ASSERT_EQ(r.code, 0) << r.out;
   auto v = lines(r.out);
   ASSERT_EQ(v.size(), 3u);
@@ -112,8 +113,8 @@ TEST(SimCli, BadInputGetsOneLineAndCodeTwo) {
 // something happens must match the recorded trace.
 TEST(SimCli, PlayerRoadFromSplashToANewRecord) {
   const std::string src = KES_SOURCE_DIR;
-  auto r = run("--data " + tempDir("road") + " --fps 60 --frames 10700 --autoplay --script " +
-               src + "/tests/tools/road.txt --trace " +
+  auto r = run("--data " + tempDir("road") + " --fps 60 --frames 10700 --autoplay --script " + src +
+               "/tests/tools/road.txt --trace " +
                "frame,scene,nivel,dificultad,puntaje,grades,pianorecord2[3],events");
   ASSERT_EQ(r.code, 0) << r.out;
   std::string happened;

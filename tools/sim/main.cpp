@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "charts/builtin_charts.hpp"
+#include "game/host.hpp"
 #include "platform/scene.hpp"
 #include "state/catalogue.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
-#include "game/host.hpp"
 #include "tools/sim/script.hpp"
 #include "tools/sim/sim_hooks.hpp"
 
@@ -61,7 +61,9 @@ Point screenPointOf(const Scene& scene, const Entity& e) {
 Entity* selectEntity(Scene& scene, const Action& a) {
   KindId k = kindId(a.text);
   std::vector<Entity*> all = scene.all(k);
-  if (a.field.empty()) return a.index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(a.index)] : nullptr;
+  if (a.field.empty())
+    return a.index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(a.index)]
+                                                  : nullptr;
   for (Entity* e : all)
     if (auto v = e->field(a.field); v && feq(*v, a.value)) return e;
   return nullptr;
@@ -128,8 +130,8 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
 std::vector<std::string> allFields() {
   std::vector<std::string> f{"frame", "scene"};
   for (const std::string& n : globalNames()) f.push_back(n);
-  for (const char* n : {"fader", "playing", "gain", "texts", "events", "hitline_y", "grades",
-                        "sync_error_ms"})
+  for (const char* n :
+       {"fader", "playing", "gain", "texts", "events", "hitline_y", "grades", "sync_error_ms"})
     f.push_back(n);
   return f;
 }
@@ -266,11 +268,21 @@ int main(int argc, char** argv) {
       if (a.frame < f) continue;
       InputEvent ev;
       switch (a.type) {
-        case Action::Type::Press: events.push_back(keyDown(a.key)); break;
-        case Action::Type::Release: events.push_back(keyUp(a.key)); break;
-        case Action::Type::Down: events.push_back(pointerDown(a.x, a.y)); break;
-        case Action::Type::Up: events.push_back(pointerUp(a.x, a.y)); break;
-        case Action::Type::Move: events.push_back(pointerMove(a.x, a.y)); break;
+        case Action::Type::Press:
+          events.push_back(keyDown(a.key));
+          break;
+        case Action::Type::Release:
+          events.push_back(keyUp(a.key));
+          break;
+        case Action::Type::Down:
+          events.push_back(pointerDown(a.x, a.y));
+          break;
+        case Action::Type::Up:
+          events.push_back(pointerUp(a.x, a.y));
+          break;
+        case Action::Type::Move:
+          events.push_back(pointerMove(a.x, a.y));
+          break;
         case Action::Type::RDown:
         case Action::Type::RUp:
           ev.type = a.type == Action::Type::RDown ? InputEvent::Type::RightDown
@@ -291,8 +303,10 @@ int main(int argc, char** argv) {
                               a.text + " to tap in frame " + std::to_string(f));
           Point p = screenPointOf(host.scene(), *e);
           events.push_back(pointerDown(p.x, p.y));
-          if (a.type == Action::Type::TapOn) later[f + 1].push_back(pointerUp(p.x, p.y));
-          else held = p;
+          if (a.type == Action::Type::TapOn)
+            later[f + 1].push_back(pointerUp(p.x, p.y));
+          else
+            held = p;
           break;
         }
         case Action::Type::SlideOff:
@@ -312,7 +326,9 @@ int main(int argc, char** argv) {
           ev.text = a.text;
           events.push_back(ev);
           break;
-        case Action::Type::Goto: host.game().gotoScene(a.text); break;
+        case Action::Type::Goto:
+          host.game().gotoScene(a.text);
+          break;
       }
     }
     if (bot) {
@@ -326,12 +342,13 @@ int main(int argc, char** argv) {
     host.log.clear();
 
     bool last = f == frames;
-    bool stop = !stopAtScene.empty() && host.scene().name() == stopAtScene &&
-                lastScene != stopAtScene;
+    bool stop =
+        !stopAtScene.empty() && host.scene().name() == stopAtScene && lastScene != stopAtScene;
     lastScene = host.scene().name();
     if (!run.fields.empty() && (f % traceEvery == 0 || last || stop)) {
       ordered_json line = ordered_json::object();
-      for (const std::string& field : run.fields) line[field] = fieldValue(run, field, host.game().frameNumber());
+      for (const std::string& field : run.fields)
+        line[field] = fieldValue(run, field, host.game().frameNumber());
       std::cout << line.dump() << "\n";
     }
     if (auto it = shotAt.find(f); it != shotAt.end()) {

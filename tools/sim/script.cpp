@@ -40,13 +40,13 @@ std::optional<int> keyByName(const std::string& n) {
 
 std::optional<Script> parseScript(const std::string& text, std::string& error) {
   static const std::map<std::string, Action::Type> kinds{
-      {"press", Action::Type::Press},     {"release", Action::Type::Release},
-      {"down", Action::Type::Down},       {"up", Action::Type::Up},
-      {"move", Action::Type::Move},       {"rdown", Action::Type::RDown},
-      {"rup", Action::Type::RUp},         {"tap", Action::Type::Tap},
-      {"tapon", Action::Type::TapOn},     {"holdon", Action::Type::HoldOn},
+      {"press", Action::Type::Press},       {"release", Action::Type::Release},
+      {"down", Action::Type::Down},         {"up", Action::Type::Up},
+      {"move", Action::Type::Move},         {"rdown", Action::Type::RDown},
+      {"rup", Action::Type::RUp},           {"tap", Action::Type::Tap},
+      {"tapon", Action::Type::TapOn},       {"holdon", Action::Type::HoldOn},
       {"slideoff", Action::Type::SlideOff}, {"ospause", Action::Type::OsPause},
-      {"dialog", Action::Type::Dialog},   {"dialog-cancel", Action::Type::DialogCancel},
+      {"dialog", Action::Type::Dialog},     {"dialog-cancel", Action::Type::DialogCancel},
       {"goto", Action::Type::Goto}};
   Script script;
   std::istringstream in(text);

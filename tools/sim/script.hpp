@@ -9,8 +9,21 @@ namespace kes::sim {
 
 struct Action {
   enum class Type {
-    Press, Release, Down, Up, Move, RDown, RUp, Tap, TapOn, HoldOn, SlideOff, OsPause,
-    Dialog, DialogCancel, Goto
+    Press,
+    Release,
+    Down,
+    Up,
+    Move,
+    RDown,
+    RUp,
+    Tap,
+    TapOn,
+    HoldOn,
+    SlideOff,
+    OsPause,
+    Dialog,
+    DialogCancel,
+    Goto
   };
   int frame = 0;
   int line = 0;
