@@ -33,6 +33,12 @@ KindId kindId(std::string_view name) {
   return id;
 }
 
+bool kindKnown(std::string_view name) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.ids.count(std::string(name)) > 0;
+}
+
 const std::string& kindName(KindId id) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);

@@ -22,6 +22,9 @@ using KindId = int;
 // The id of an entity kind by its name ("obj_nota"); the same name always gives the same id.
 KindId kindId(std::string_view name);
 const std::string& kindName(KindId id);
+// Whether a kind of this name exists (every kind's class names itself at start-up); unlike
+// kindId, asking makes no new kind.
+bool kindKnown(std::string_view name);
 
 inline constexpr int kCountdowns = 12;
 

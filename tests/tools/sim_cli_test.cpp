@@ -89,22 +89,46 @@ TEST(SimCli, BadInputGetsOneLineAndCodeTwo) {
   auto dir = tempDir("bad");
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/bad.txt") << "1 press A\n2 fly away\n";
-  const std::string cases[] = {
-      "--frames abc",
-      "--no-such-option",
-      "--script " + dir + "/missing.txt",
-      "--script " + dir + "/bad.txt",
-      "--set nosuchvalue=1",
-      "--set nivel=abc",
-      "--screenshot nope",
+  std::ofstream(dir + "/goto.txt") << "1 press A\n2 goto rm_nowhere\n";
+  std::ofstream(dir + "/file") << "x";
+  std::ofstream(dir + "/chart.txt") << "[2.txt]\nNota_[1] = 6.000000\nAlarm_[1] = 9.000000\n";
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--frames abc", "--frames"},
+      {"--no-such-option", "no-such-option"},
+      {"--script " + dir + "/missing.txt", "missing.txt"},
+      {"--script " + dir + "/bad.txt", "line 2"},
+      {"--script " + dir, "is a folder"},
+      {"--script " + dir + "/goto.txt", "line 2: goto: no scene rm_nowhere"},
+      {"--set nosuchvalue=1", "nosuchvalue"},
+      {"--set nivel=abc", "nivel"},
+      {"--screenshot nope", "FRAME=FILE.png"},
+      {"--frames 5 --screenshot 9=" + dir + "/x.png", "from 1 to 5"},
+      {"--frames 5 --screenshot 2=" + dir + "/no-folder/x.png", "no folder"},
+      {"--fps nan", "--fps"},
+      {"--seed -1", "--seed: takes a whole number from 0 up"},
+      {"--assets " + dir + "/no-assets", "--assets"},
+      {"--stop-at-scene rm_nowhere", "no scene rm_nowhere"},
+      {"--trace frame,count:obj_nowhere", "no entity kind obj_nowhere"},
+      {"--chart 5x=" + dir + "/chart.txt", "--chart takes LEVEL=FILE"},
+      {"--chart 11=" + dir + "/chart.txt", "--chart takes LEVEL=FILE"},
   };
-  for (const std::string& c : cases) {
-    auto r = run("--data " + dir + " " + c);
-    EXPECT_EQ(r.code, 2) << c << ": " << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c << ": " << r.out;
+  for (const auto& c : cases) {
+    auto r = run("--data " + dir + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
   }
-  auto r = run("--data " + dir + " --script " + dir + "/bad.txt");
-  EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
+  auto r = run("--data " + dir + "/file --frames 1");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("is not a folder"), std::string::npos) << r.out;
+  // A field that no entity answered to is known only at the end: the trace, then the error.
+  r = run("--data " + dir + " --frames 3 --trace frame,puntage");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
+  EXPECT_NE(r.out.find("--trace puntage: no such value"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "assets/art/glyphs.hpp"
 #include "assets/art/png.hpp"
@@ -218,9 +220,18 @@ int timeAll() {
   return 0;
 }
 
-int levelArg(int argc, char** argv) {
-  int level = argc > 3 ? std::atoi(argv[3]) : 1;
-  return std::clamp(level, 1, 10);
+// A whole number from 1 to 10, or nothing.
+std::optional<int> levelOf(const std::string& text) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int level = std::stoi(text);
+  if (level < 1 || level > 10) return std::nullopt;
+  return level;
+}
+
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "kestrune-art: %s\n", why.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -232,17 +243,35 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  std::string a = argv[1];
-  if (a == "--time") return timeAll();
-  if (a == "--sheet" && argc >= 3) return sheet(argv[2]);
-  if (a == "--mock-play" && argc >= 3) return mockPlay(argv[2], levelArg(argc, argv));
-  if (a == "--mock-song" && argc >= 3) return mockSong(argv[2], levelArg(argc, argv));
-  if (a == "--mock-album" && argc >= 3) return mockAlbum(argv[2]);
-  if (a == "--mock-splash" && argc >= 3) return mockSplash(argv[2]);
-  if (a == "--zoom" && argc >= 5) return zoom(argv[2], std::atof(argv[3]), argv[4]);
-  if (a.rfind("--", 0) == 0) {
+  const std::string a = argv[1];
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  // Each form takes exactly its own arguments: anything more is refused, not ignored.
+  auto takes = [&](std::size_t least, std::size_t most) {
+    return rest.size() >= least && rest.size() <= most;
+  };
+  auto wrongCount = [&] { return refuse("wrong number of arguments for " + a); };
+  if (a == "--time") return takes(0, 0) ? timeAll() : wrongCount();
+  if (a == "--sheet") return takes(1, 1) ? sheet(rest[0]) : wrongCount();
+  if (a == "--mock-album") return takes(1, 1) ? mockAlbum(rest[0]) : wrongCount();
+  if (a == "--mock-splash") return takes(1, 1) ? mockSplash(rest[0]) : wrongCount();
+  if (a == "--mock-play" || a == "--mock-song") {
+    if (!takes(1, 2)) return wrongCount();
+    const auto level = rest.size() == 2 ? levelOf(rest[1]) : std::optional<int>(1);
+    if (!level) return refuse("LEVEL must be a whole number from 1 to 10, not " + rest[1]);
+    return a == "--mock-play" ? mockPlay(rest[0], *level) : mockSong(rest[0], *level);
+  }
+  if (a == "--zoom") {
+    if (!takes(3, 3)) return wrongCount();
+    char* end = nullptr;
+    const double factor = std::strtod(rest[1].c_str(), &end);
+    if (end == rest[1].c_str() || *end != '\0')
+      return refuse("FACTOR must be a number, not " + rest[1]);
+    return zoom(rest[0], factor, rest[2]);
+  }
+  if (a.rfind("-", 0) == 0) {
     usage();
     return 2;
   }
+  if (!rest.empty()) return refuse("one folder only, then nothing: " + rest[0]);
   return dumpAll(a);
 }

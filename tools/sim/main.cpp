@@ -8,7 +8,9 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "charts/builtin_charts.hpp"
@@ -17,6 +19,7 @@
 #include "state/catalogue.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
+#include "tools/sim/checks.hpp"
 #include "tools/sim/script.hpp"
 #include "tools/sim/sim_hooks.hpp"
 
@@ -128,11 +131,10 @@ ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
 }
 
 std::vector<std::string> allFields() {
-  std::vector<std::string> f{"frame", "scene"};
+  const auto& own = ownTraceFields();
+  std::vector<std::string> f(own.begin(), own.begin() + 2);  // frame, scene
   for (const std::string& n : globalNames()) f.push_back(n);
-  for (const char* n :
-       {"fader", "playing", "gain", "texts", "events", "hitline_y", "grades", "sync_error_ms"})
-    f.push_back(n);
+  f.insert(f.end(), own.begin() + 2, own.end());
   return f;
 }
 
@@ -148,7 +150,15 @@ int main(int argc, char** argv) {
   double audioLatencyMs = 0;
   std::vector<std::string> sets, shots;
   app.add_option("--data", dataDir, "folder for data.ini and recorder files");
-  app.add_option("--seed", seed, "random seed");
+  // Unchecked, "-1" would wrap round to the largest seed.
+  const CLI::Validator wholeNumber(
+      [](std::string& v) {
+        return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : "takes a whole number from 0 up, not " + v;
+      },
+      "UINT");
+  app.add_option("--seed", seed, "random seed")->check(wholeNumber);
   app.add_option("--frames", frames, "frames to run")->check(CLI::Range(0LL, 100000000LL));
   app.add_option("--frame-us", frameUs, "fixed frame duration in microseconds")
       ->check(CLI::Range(1LL, 10000000LL));
@@ -176,6 +186,16 @@ int main(int argc, char** argv) {
     }
     return usageError(e.what());
   }
+  // What the option parser lets through but the run cannot use.
+  if (!std::isfinite(fps)) return usageError("--fps takes a frame rate from 0.1 to 100000");
+  for (const std::string& problem :
+       {dataDir.empty() ? std::string() : checkDataDir(dataDir), checkAssetDir(assetDir),
+        scriptPath.empty() ? std::string() : checkScriptPath(scriptPath),
+        stopAtScene.empty() ? std::string() : checkSceneName("--stop-at-scene", stopAtScene)})
+    if (!problem.empty()) return usageError(problem);
+  if (traceSpec != "all")
+    for (const std::string& field : splitComma(traceSpec))
+      if (auto problem = checkTraceField(field); !problem.empty()) return usageError(problem);
 
   if (!std::isfinite(audioLatencyMs)) return usageError("--audio-latency-ms takes a number of ms");
   Script script;
@@ -189,17 +209,20 @@ int main(int argc, char** argv) {
     auto parsed = parseScript(ss.str(), err);
     if (!parsed) return usageError(scriptPath + ": " + err);
     script = std::move(*parsed);
+    for (const Action& a : script.actions)
+      if (a.type == Action::Type::Goto)
+        if (auto problem =
+                checkSceneName(scriptPath + ": line " + std::to_string(a.line) + ": goto", a.text);
+            !problem.empty())
+          return usageError(problem);
   }
   std::map<long long, std::string> shotAt;
   for (const std::string& s : shots) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == s.size())
-      return usageError("--screenshot takes FRAME=FILE.png");
-    try {
-      shotAt[std::stoll(s.substr(0, eq))] = s.substr(eq + 1);
-    } catch (...) {
-      return usageError("--screenshot frame must be a number: " + s);
-    }
+    long long frame = 0;
+    std::string file;
+    if (auto problem = checkScreenshot(s, frames, frame, file); !problem.empty())
+      return usageError(problem);
+    shotAt[frame] = file;
   }
   std::vector<std::pair<std::string, std::string>> setPairs;
   for (const std::string& s : sets) {
@@ -208,14 +231,12 @@ int main(int argc, char** argv) {
     setPairs.emplace_back(s.substr(0, eq), s.substr(eq + 1));
   }
   for (const std::string& c : charts) {
-    auto eq = c.find('=');
-    int level = 0;
-    if (eq != std::string::npos) level = std::atoi(c.substr(0, eq).c_str());
-    if (level < 1 || level > 10 || eq + 1 >= c.size())
-      return usageError("--chart takes LEVEL=FILE with a level from 1 to 10: " + c);
+    const auto eq = c.find('=');
+    const std::optional<int> level = chartLevel(c);
+    if (!level) return usageError("--chart takes LEVEL=FILE with a level from 1 to 10: " + c);
     RecorderRead read = readRecorderFile(c.substr(eq + 1));
     if (!read.file) return usageError("--chart " + c.substr(eq + 1) + ": " + read.error);
-    playChartInstead(level, std::move(read.file->chart));
+    playChartInstead(*level, std::move(read.file->chart));
   }
   if (dataDir.empty()) {
     std::random_device rd;
@@ -260,6 +281,7 @@ int main(int argc, char** argv) {
   std::map<long long, std::vector<InputEvent>> later;  // releases of taps
   Point held{-1, -1};
   std::string lastScene = host.scene().name();
+  std::set<std::string> answered;  // trace fields that were not null at least once
   for (long long f = 1; f <= frames; ++f) {
     std::vector<InputEvent> events = std::move(later[f]);
     later.erase(f);
@@ -350,15 +372,22 @@ int main(int argc, char** argv) {
       for (const std::string& field : run.fields)
         line[field] = fieldValue(run, field, host.game().frameNumber());
       std::cout << line.dump() << "\n";
+      for (const std::string& field : run.fields)
+        if (!line[field].is_null()) answered.insert(field);
     }
     if (auto it = shotAt.find(f); it != shotAt.end()) {
       std::string err;
       if (!saveScreenshot(host.game().draw(), it->second, assetDir, err))
-        std::cerr << "kestrune-sim: screenshot " << it->second << ": " << err << "\n";
+        return usageError("screenshot " + it->second + ": " + err);
     }
     if (stop) break;
   }
   std::cout.flush();
+  // An entity field that no entity answered to all run long is most likely misspelt.
+  if (traceSpec != "all")
+    for (const std::string& field : run.fields)
+      if (isEntityField(field) && !answered.count(field))
+        return usageError("--trace " + field + ": no such value, and no entity had such a field");
   return 0;
 }
 

@@ -1,0 +1,129 @@
+#include "tools/sim/checks.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "game/scenes.hpp"
+#include "platform/entity.hpp"
+#include "state/globals_table.hpp"
+
+namespace kes::sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool wholeNumber(const std::string& s) {
+  return !s.empty() && s.size() <= 12 &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool identifier(const std::string& s) {
+  return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
+         std::all_of(s.begin(), s.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+bool knownGlobal(const std::string& name) {
+  const Globals g;
+  return getGlobal(g, name).has_value();
+}
+
+}  // namespace
+
+std::string checkDataDir(const std::string& dir) {
+  std::error_code ec;
+  const auto st = fs::status(dir, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) return "--data " + dir + " is not a folder";
+  if (!fs::exists(st)) {
+    fs::create_directories(dir, ec);
+    if (ec) return "--data " + dir + ": cannot make the folder: " + ec.message();
+  }
+  return {};
+}
+
+std::string checkAssetDir(const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return "--assets " + dir + " is not a folder";
+  return {};
+}
+
+std::string checkScriptPath(const std::string& path) {
+  std::error_code ec;
+  const auto st = fs::status(path, ec);
+  if (!fs::exists(st)) return "cannot read script " + path + ": no such file";
+  if (fs::is_directory(st)) return "--script " + path + " is a folder, not a script file";
+  return {};
+}
+
+std::string checkSceneName(const std::string& what, const std::string& name) {
+  std::string known;
+  for (const SceneDef& s : kestruneScenes()) {
+    if (s.name == name) return {};
+    known += (known.empty() ? "" : ", ") + s.name;
+  }
+  return what + ": no scene " + name + " (the scenes are " + known + ")";
+}
+
+std::string checkScreenshot(const std::string& spec, long long frames, long long& frame,
+                            std::string& file) {
+  const auto eq = spec.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size())
+    return "--screenshot takes FRAME=FILE.png";
+  const std::string number = spec.substr(0, eq);
+  if (!wholeNumber(number) || std::stoll(number) < 1 || std::stoll(number) > frames)
+    return "--screenshot frame must be a whole number from 1 to " + std::to_string(frames) + ": " +
+           spec;
+  frame = std::stoll(number);
+  file = spec.substr(eq + 1);
+  const fs::path parent = fs::path(file).parent_path();
+  std::error_code ec;
+  if (!parent.empty() && !fs::is_directory(parent, ec))
+    return "--screenshot " + file + ": no folder " + parent.string();
+  if (fs::is_directory(file, ec)) return "--screenshot " + file + " is a folder";
+  return {};
+}
+
+std::optional<int> chartLevel(const std::string& spec) {
+  const auto eq = spec.find('=');
+  if (eq == std::string::npos || eq + 1 >= spec.size()) return std::nullopt;
+  const std::string number = spec.substr(0, eq);
+  if (!wholeNumber(number)) return std::nullopt;
+  const long long level = std::stoll(number);
+  if (level < 1 || level > 10) return std::nullopt;
+  return static_cast<int>(level);
+}
+
+const std::vector<std::string>& ownTraceFields() {
+  static const std::vector<std::string> names = {"frame",  "scene",        "fader",  "playing",
+                                                 "gain",   "texts",        "events", "hitline_y",
+                                                 "grades", "sync_error_ms"};
+  return names;
+}
+
+bool isEntityField(const std::string& field) {
+  const auto& own = ownTraceFields();
+  if (std::find(own.begin(), own.end(), field) != own.end()) return false;
+  if (field.rfind("count:", 0) == 0 || field.rfind("parked:", 0) == 0) return false;
+  return !knownGlobal(field);
+}
+
+std::string checkTraceField(const std::string& field) {
+  if (!isEntityField(field)) {
+    for (const char* prefix : {"count:", "parked:"})
+      if (field.rfind(prefix, 0) == 0) {
+        const std::string kind = field.substr(std::string(prefix).size());
+        if (!kindKnown(kind)) return "--trace " + field + ": no entity kind " + kind;
+      }
+    return {};
+  }
+  const auto dot = field.find('.');
+  const std::string kind = dot == std::string::npos ? "" : field.substr(0, dot);
+  const std::string name = dot == std::string::npos ? field : field.substr(dot + 1);
+  if (!kind.empty() && !kindKnown(kind)) return "--trace " + field + ": no entity kind " + kind;
+  if (!identifier(name)) return "--trace " + field + ": not a field name";
+  return {};
+}
+
+}  // namespace kes::sim
