@@ -22,6 +22,7 @@
 #include "platform/sdl/option_keys.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
+#include "platform/sdl/sound_maker.hpp"
 #include "platform/sdl/window.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
@@ -118,7 +119,11 @@ int main(int argc, char** argv) {
     SDL_RenderPresent(window.renderer());  // a black window while the pictures are made
     renderer.preload(spr::all());
 
-    MixerAudio mixer([](int i) { return renderSound(i); }, monotonicMicros);
+    // Tracks are made on a worker, never on the way to a frame; two level tracks and the
+    // effects fit the budget.
+    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 48u << 20,
+                      monotonicMicros);
+    MixerAudio mixer([&sounds](int i) { return sounds.ifMade(i); }, monotonicMicros);
     AudioDevice device(mixer, 256);
     AudioSync sync;
     TrackedAudio tracked(mixer, sync, kTrackCount);

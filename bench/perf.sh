@@ -98,15 +98,15 @@ play_run() {  # DISPLAY LOG [ENV...]
   env DISPLAY="$display" KES_STATS=1 "$@" "$game" 2>>"$log" &
   local gpid=$!
   echo "$gpid" >"$log.pid"
-  local wid=""
-  for _ in $(seq 200); do
+  local wid="" WIDTH="" HEIGHT="" X Y SCREEN WINDOW
+  for _ in $(seq 300); do
     wid=$(DISPLAY=$display xdotool search --name "The Kestrune" 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.05
+    [ -n "$wid" ] && eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+    [ -n "$WIDTH" ] && break
+    sleep 0.1
   done
+  [ -n "$WIDTH" ] || { echo "perf: $display: no window" >&2; kill "$gpid"; return; }
   sleep 2
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$wid")"
   tap() {
     local px py
     read -r px py < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
@@ -114,20 +114,37 @@ play_run() {  # DISPLAY LOG [ENV...]
       printf "%d %d\n", (w - 720 * s) / 2 + x * s, (h - 1600 * s) / 2 + y * s }')
     DISPLAY=$display xdotool mousemove --window "$wid" "$px" "$py" click 1
   }
-  tap 360 800; sleep 2     # splash -> albums
-  tap 360 690; sleep 3     # first album -> songs
+  # Waits (up to $2 seconds) for a figures line of scene $1 written after the call.
+  wait_scene() {
+    local from
+    from=$(wc -l <"$log")
+    for _ in $(seq $(( $2 * 10 ))); do
+      tail -n +"$((from + 1))" "$log" | grep -q "stats: $1 " && return 0
+      sleep 0.1
+    done
+    echo "perf: $display: no $1 within $2 s" >&2
+    return 1
+  }
+  local ok=1
+  tap 360 800              # splash -> albums
+  wait_scene rm_Albunes 20 || ok=0
+  sleep 1
+  tap 360 690              # first album -> songs
+  wait_scene rm_menu 20 || ok=0
+  sleep 2
   echo "arrows" >>"$log"
   for _ in $(seq 10); do tap 630 1090; sleep 1.5; done  # ten songs on: back at level 1
   tap 90 1090; sleep 2     # one back: level 10
   echo "level" >>"$log"
   tap 360 690              # the cover: level 10
-  local waited=0
-  while kill -0 "$gpid" 2>/dev/null; do
+  wait_scene Niveles 30 || ok=0
+  local waited=0 limit=$level_seconds
+  [ "$limit" -gt 0 ] || limit=400
+  while [ "$ok" -eq 1 ] && kill -0 "$gpid" 2>/dev/null && [ "$waited" -lt "$limit" ]; do
     sleep 1
     waited=$((waited + 1))
-    if [ "$level_seconds" -gt 0 ] && [ "$waited" -ge $((level_seconds + 4)) ]; then break; fi
     # Back on the song screen after the level: done.
-    if [ "$waited" -gt 10 ] && awk '/^level$/ { l = 1 } l && /Niveles/ { n = 1 } n && /rm_menu/ { f = 1 } END { exit !f }' "$log"; then break; fi
+    if awk '/^level$/ { l = 1 } l && /Niveles/ { n = 1 } n && /rm_menu/ { f = 1 } END { exit !f }' "$log"; then break; fi
   done
   grep VmHWM "/proc/$gpid/status" | awk '{ print "peak " $2 }' >>"$log"
   kill "$gpid" 2>/dev/null

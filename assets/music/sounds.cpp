@@ -94,10 +94,16 @@ double soundDurationSeconds(int index) {
 std::shared_ptr<const Pcm> renderSound(int index) {
   if (index < 0 || index >= kSoundCount) return std::make_shared<const Pcm>();
   Cache& c = cache();
-  std::lock_guard<std::mutex> g(c.lock);
-  if (auto held = c.sounds[index].lock()) return held;
+  std::string dir;
+  {
+    std::lock_guard<std::mutex> g(c.lock);
+    if (auto held = c.sounds[index].lock()) return held;
+    dir = c.assetDir;
+  }
+  // Made outside the lock: a long track takes a while, and other threads ask for lengths
+  // (every frame) and for other sounds meanwhile.
   std::shared_ptr<const Pcm> pcm;
-  const std::string file = replacementFile(c.assetDir, index);
+  const std::string file = replacementFile(dir, index);
   if (!file.empty()) {
     std::string why;
     if (auto wav = readWav(file, &why)) {
@@ -107,7 +113,9 @@ std::shared_ptr<const Pcm> renderSound(int index) {
     }
   }
   if (!pcm) pcm = std::make_shared<const Pcm>(synth::render(music::scoreOf(index)));
-  c.sounds[index] = pcm;
+  std::lock_guard<std::mutex> g(c.lock);
+  if (auto held = c.sounds[index].lock()) return held;  // made by another thread meanwhile
+  if (c.assetDir == dir) c.sounds[index] = pcm;
   return pcm;
 }
 

@@ -157,7 +157,52 @@ MixerAudio::MixerAudio(Loader loader, Now now) : loader_(std::move(loader)), now
 
 bool MixerAudio::live(int s) const {
   const Slot& sl = slots_[s];
+  if (sl.active && sl.waiting) return true;
   return sl.active && !core_.report(s, sl.seq).ended;
+}
+
+double MixerAudio::waitedPosition(const Slot& s) const {
+  if (s.paused || !now_) return s.requested;
+  return s.requested + static_cast<double>(std::max<std::int64_t>(0, now_() - s.waitFrom)) / 1e6;
+}
+
+void MixerAudio::startWaiting() {
+  for (int s = 0; s < MixerCore::kVoices; ++s) {
+    Slot& sl = slots_[s];
+    // A paused sound waits on: the mixer has no paused start, and nobody hears it anyway.
+    if (!sl.active || !sl.waiting || sl.paused) continue;
+    std::shared_ptr<const Pcm> pcm = loader_ ? loader_(sl.index) : nullptr;
+    if (!pcm) continue;
+    sl.waiting = false;
+    double at = waitedPosition(sl);
+    const double len = pcm->seconds();
+    if (sl.loop && len > 0) at = std::fmod(at, len);
+    if (pcm->frames() == 0 || (!sl.loop && at >= len)) {  // it would have ended unheard
+      sl.active = false;
+      continue;
+    }
+    // It sounds from the start of the next block: the distance to it is part of the wait.
+    if (now_ && core_.lastBlockFrames() > 0) {
+      const double block = static_cast<double>(core_.lastBlockFrames()) / rate;
+      const double since = static_cast<double>(now_() - core_.lastBlockMicros()) / 1e6;
+      at += std::clamp(block - since, 0.0, block);
+      if (sl.loop && len > 0) at = std::fmod(at, len);
+      if (!sl.loop && at >= len) {
+        sl.active = false;
+        continue;
+      }
+    }
+    sl.requested = at;
+    sl.pcm = std::move(pcm);
+    MixCommand c;
+    c.op = MixCommand::Op::Play;
+    c.slot = s;
+    c.seq = sl.seq;
+    c.pcm = sl.pcm.get();
+    c.loop = sl.loop;
+    c.frame = static_cast<std::int64_t>(std::llround(at * sl.pcm->sampleRate));
+    send(c);
+  }
 }
 
 int MixerAudio::slotOf(int index) const {
@@ -179,6 +224,7 @@ void MixerAudio::retire(Slot& s) {
   if (s.pcm) retired_.push_back({std::move(s.pcm), core_.blocks()});
   s.pcm.reset();
   s.active = false;
+  s.waiting = false;
 }
 
 void MixerAudio::collect() {
@@ -187,17 +233,19 @@ void MixerAudio::collect() {
   if (dropped_ > 0) return;
   std::uint64_t done = core_.blocks();
   std::erase_if(retired_, [done](const Retired& r) { return done >= r.block + 2; });
+  startWaiting();
 }
 
 void MixerAudio::prepare(int index) {
-  // Holding it keeps it in the sound cache, so play() finds it made.
-  prepared_ = loader_ ? loader_(index) : nullptr;
+  // Asking is enough: the loader makes it ahead, and keeps it for play().
+  if (loader_) loader_(index);
 }
 
 void MixerAudio::play(int index, int priority, bool loop) {
   collect();
-  std::shared_ptr<const Pcm> pcm = loader_ ? loader_(index) : nullptr;
-  if (!pcm || pcm->frames() == 0) return;  // an unknown sound plays nothing
+  if (!loader_) return;
+  std::shared_ptr<const Pcm> pcm = loader_(index);
+  if (pcm && pcm->frames() == 0) return;  // an unknown sound plays nothing
   int chosen = -1;
   for (int s = 0; s < MixerCore::kVoices && chosen < 0; ++s)
     if (!live(s)) chosen = s;
@@ -222,6 +270,9 @@ void MixerAudio::play(int index, int priority, bool loop) {
   sl.requested = 0;
   sl.seq = (sl.seq + 1) & ((1u << MixerCore::kSeqBits) - 1);
   if (sl.seq == 0) sl.seq = 1;
+  sl.waiting = !pcm;
+  sl.waitFrom = now_ ? now_() : 0;
+  if (sl.waiting) return;  // collect() starts it once it is made
   sl.pcm = std::move(pcm);
   MixCommand c;
   c.op = MixCommand::Op::Play;
@@ -242,7 +293,10 @@ void MixerAudio::stopAll() {
 
 void MixerAudio::pauseAll() {
   for (Slot& s : slots_)
-    if (s.active) s.paused = true;
+    if (s.active) {
+      if (s.waiting) s.requested = waitedPosition(s);  // it stops running on
+      s.paused = true;
+    }
   MixCommand c;
   c.op = MixCommand::Op::PauseAll;
   send(c);
@@ -252,6 +306,10 @@ void MixerAudio::resume(int index) {
   for (int s = 0; s < MixerCore::kVoices; ++s) {
     if (slots_[s].index != index || !live(s)) continue;
     slots_[s].paused = false;
+    if (slots_[s].waiting) {
+      slots_[s].waitFrom = now_ ? now_() : 0;
+      continue;
+    }
     MixCommand c;
     c.op = MixCommand::Op::Resume;
     c.slot = s;
@@ -265,6 +323,11 @@ void MixerAudio::setPosition(int index, double seconds) {
   for (int s = 0; s < MixerCore::kVoices; ++s) {
     Slot& sl = slots_[s];
     if (sl.index != index || !live(s)) continue;
+    if (sl.waiting) {  // its length is not known yet: clamped once it is made
+      sl.requested = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+      sl.waitFrom = now_ ? now_() : 0;
+      continue;
+    }
     double len = sl.pcm->seconds();
     double at = std::isfinite(seconds) ? std::clamp(seconds, 0.0, len) : 0.0;
     sl.requested = at;
@@ -283,6 +346,7 @@ double MixerAudio::position(int index) const {
   int s = slotOf(index);
   if (s < 0) return 0;
   const Slot& sl = slots_[s];
+  if (sl.waiting) return waitedPosition(sl);
   MixerCore::SlotReport r = core_.report(s, sl.seq);
   if (r.seq != sl.seq) return sl.requested;  // the callback has not taken the command yet
   return static_cast<double>(r.frames) / sl.pcm->sampleRate;
@@ -292,6 +356,7 @@ double MixerAudio::heardPosition(int index) const {
   int s = slotOf(index);
   if (s < 0) return -1;
   const Slot& sl = slots_[s];
+  if (sl.waiting) return -1;  // nothing of it heard yet
   MixerCore::SlotReport r = core_.report(s, sl.seq);
   if (r.seq != sl.seq) return -1;  // not started yet
   double sr = sl.pcm->sampleRate;

@@ -92,8 +92,12 @@ class MixerCore {
   std::atomic<int> lastBlockFrames_{0};
 };
 
+// A sound whose buffer the loader has not made yet still counts as playing from the moment
+// it was started: its voice begins once the buffer is there, at the position the sound has
+// reached by then (paused, seeked and stopped like any other).
 class MixerAudio : public Audio {
  public:
+  // The sound's buffer, or null while it is still being made (asked again every frame).
   using Loader = std::function<std::shared_ptr<const Pcm>(int)>;
   using Now = std::function<std::int64_t()>;  // monotonic micros
   MixerAudio(Loader loader, Now now);
@@ -115,7 +119,8 @@ class MixerAudio : public Audio {
   double heardPosition(int index) const override;
   void prepare(int index) override;
 
-  // Releases the buffers the callback can no longer be reading (call once a frame).
+  // Releases the buffers the callback can no longer be reading, and starts the sounds whose
+  // buffers have been made since (call once a frame).
   void collect();
   std::size_t heldBuffers() const { return retired_.size(); }
   std::uint64_t droppedCommands() const { return dropped_; }
@@ -128,12 +133,17 @@ class MixerAudio : public Audio {
     std::uint64_t order = 0;  // when it started, for stealing the oldest
     double requested = 0;     // position asked for and not yet applied
     std::shared_ptr<const Pcm> pcm;
+    // Waiting for its buffer: the position at waitFrom is `requested`, and runs on from there
+    // unless paused.
+    bool waiting = false;
+    std::int64_t waitFrom = 0;
   };
+  double waitedPosition(const Slot& s) const;
+  void startWaiting();
   bool live(int s) const;
   int slotOf(int index) const;  // first live slot playing the sound, or -1
   void send(const MixCommand& c);
   void retire(Slot& s);
-  std::shared_ptr<const Pcm> prepared_;  // kept ready for its play()
 
   Loader loader_;
   Now now_;

@@ -1,7 +1,9 @@
 // The mixer without a sound card: blocks are mixed by hand and read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "platform/options.hpp"
 #include "platform/sdl/mixer.hpp"
@@ -20,8 +22,12 @@ std::shared_ptr<const Pcm> makePcm(int frames, std::int16_t value, bool ramp = f
 class MixerTest : public ::testing::Test {
  protected:
   MixerTest()
-      : audio([this](int i) { return sounds.count(i) ? sounds[i] : nullptr; },
-              [this] { return now; }) {
+      : audio(
+            [this](int i) -> std::shared_ptr<const Pcm> {
+              if (unmade.count(i)) return nullptr;  // still being made
+              return sounds.count(i) ? sounds[i] : std::make_shared<const Pcm>();
+            },
+            [this] { return now; }) {
     sounds[0] = makePcm(1000, 8192);  // 0.25 in float
     sounds[1] = makePcm(100, 0, true);
     sounds[2] = makePcm(44100 * 2, 4096);
@@ -39,6 +45,7 @@ class MixerTest : public ::testing::Test {
     return mono;
   }
   std::map<int, std::shared_ptr<const Pcm>> sounds;
+  std::set<int> unmade;
   std::int64_t now = 0;
   MixerAudio audio;
 };
@@ -189,6 +196,61 @@ TEST_F(MixerTest, UnknownSoundPlaysNothing) {
   audio.play(42, 0, true);
   EXPECT_FALSE(audio.isPlaying(42));
   for (double v : block(8)) EXPECT_EQ(v, 0);
+}
+
+// A sound whose buffer comes late counts as playing from its start, and its voice begins
+// where the sound would be by then: paused time does not count, a seek moves it.
+TEST_F(MixerTest, ASoundMadeLateStartsWhereItWouldBeByThen) {
+  struct Case {
+    const char* what;
+    bool loop;
+    std::int64_t pauseAt, resumeAt;  // -1: never
+    double seekTo;                   // < 0: no seek (done at 0.1 s)
+    std::int64_t madeAt;
+    double expected;  // seconds into the sound at its first heard frame; < 0: ended unheard
+  };
+  for (Case c : {Case{"plain", false, -1, -1, -1, 250000, 0.25},
+                 Case{"paused while waiting", false, 100000, 500000, -1, 600000, 0.2},
+                 Case{"still paused when made", false, 100000, 900000, -1, 600000, 0.1},
+                 Case{"seeked while waiting", false, -1, -1, 1.0, 300000, 1.2},
+                 Case{"looped past its end", true, -1, -1, -1, 2500000, 0.5},
+                 Case{"ended before made", false, -1, -1, -1, 2500000, -1}}) {
+    SCOPED_TRACE(c.what);
+    audio.stopAll();
+    for (int i = 0; i < 3; ++i) block(16);
+    now = 0;
+    auto ramp = std::make_shared<Pcm>();  // sample i is i / 8: its value says where it is
+    ramp->samples.resize(44100 * 2);
+    for (std::size_t i = 0; i < ramp->samples.size(); ++i)
+      ramp->samples[i] = static_cast<std::int16_t>(i / 8);
+    sounds[5] = ramp;
+    unmade.insert(5);
+    audio.play(5, 0, c.loop);
+    EXPECT_TRUE(audio.isPlaying(5));
+    EXPECT_LT(audio.heardPosition(5), 0);
+    // The frame loop collects every frame; the events fall between.
+    for (std::int64_t t = 0; t <= std::max(c.madeAt, c.resumeAt) + 50000; t += 50000) {
+      now = t;
+      if (t == c.pauseAt) audio.pauseAll();
+      if (t == c.resumeAt) audio.resume(5);
+      if (t == 100000 && c.seekTo >= 0) audio.setPosition(5, c.seekTo);
+      if (t == c.madeAt) unmade.erase(5);
+      audio.collect();
+      if (t == c.madeAt) break;
+      for (double v : block(16)) ASSERT_EQ(v, 0) << "heard before it was made, at " << t;
+    }
+    if (c.expected < 0) {
+      EXPECT_FALSE(audio.isPlaying(5));
+      continue;
+    }
+    const std::vector<double> out = block(16);
+    if (now < c.resumeAt) {  // made while paused: it waits for its resume
+      EXPECT_EQ(out[0], 0);
+      EXPECT_NEAR(audio.position(5), c.expected, 1e-9);
+      continue;
+    }
+    EXPECT_NEAR(out[0], std::floor(c.expected * 44100 / 8), 1.0);
+  }
 }
 
 }  // namespace
