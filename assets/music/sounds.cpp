@@ -109,6 +109,7 @@ std::shared_ptr<const Pcm> renderSound(int index) {
     if (auto wav = readWav(file, &why)) {
       pcm = std::make_shared<const Pcm>(std::move(*wav));
     } else {
+      std::lock_guard<std::mutex> g(c.lock);
       saySkipped(c, file, why);
     }
   }
