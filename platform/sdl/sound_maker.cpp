@@ -78,7 +78,8 @@ void SoundMaker::trimLocked(int keep) {
       const Entry& e = entries_[static_cast<std::size_t>(i)];
       if (!e.pcm) continue;
       total += bytesOf(*e.pcm);
-      if (i != keep && (oldest < 0 || e.lastUse < entries_[static_cast<std::size_t>(oldest)].lastUse))
+      if (i != keep &&
+          (oldest < 0 || e.lastUse < entries_[static_cast<std::size_t>(oldest)].lastUse))
         oldest = i;
     }
     if (total <= budget_ || oldest < 0) return;
