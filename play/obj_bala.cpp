@@ -2,7 +2,10 @@
 
 #include "assets/sprites.hpp"
 #include "platform/scene.hpp"
+#include "play/meeting.hpp"
+#include "play/obj_nota.hpp"
 #include "play/obj_linea.hpp"
+#include "screens/obj_negro.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {
@@ -18,8 +21,23 @@ obj_bala::obj_bala() : Entity(kKind) {
 }
 
 void obj_bala::onUpdate() {
+  fromY_ = y;
   vspeed = kSpeed * G(*this).delta_factor;
   if (fgt(scene().gap(*this, obj_linea::kKind), kReach)) destroy();
+}
+
+// The shot meets the first note on the whole stretch it flew this frame, so a long frame cannot
+// carry it through a note, and the note is judged where the hit line stood at that moment.
+void obj_bala::onEndUpdate() {
+  if (!gateOpen(scene())) return;  // while the fader is not clear, shots pass through notes
+  const double dy = y - fromY_;
+  Rect from = box();
+  from.top -= dy;
+  from.bottom -= dy;
+  const std::optional<Crossing> c = firstNoteMet(scene(), from, dy);
+  if (!c) return;
+  const obj_linea* line = scene().first<obj_linea>();
+  c->note->hitBy(*this, line ? line->yAt(c->at) : 0);
 }
 
 }  // namespace kes

@@ -9,6 +9,10 @@ class obj_bala : public Entity {
   static inline const KindId kKind = kindId("obj_bala");
   obj_bala();
   void onUpdate() override;
+  void onEndUpdate() override;
+
+ private:
+  double fromY_ = 0;  // where this frame's motion took it from
 };
 
 }  // namespace kes

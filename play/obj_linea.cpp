@@ -5,6 +5,7 @@
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
+#include "play/obj_nota.hpp"
 #include "play/obj_prueba_lvl.hpp"
 #include "state/kestrune.hpp"
 #include "state/outline.hpp"
@@ -27,11 +28,27 @@ obj_linea::obj_linea() : Entity(kKind) {
 }
 
 void obj_linea::onUpdate() {
+  fromY_ = y;
   G(*this).delta_factor = tickCount(*this);
   if (scene().name() == kPlayScene && inactive == 0) vspeed = kLineSpeed * G(*this).delta_factor;
   Rect r = scene().view.roomRect();
   scene().wakeRect(
       {r.left - kWakeMargin, r.top - kWakeMargin, r.right + kWakeMargin, r.bottom + kWakeMargin});
+}
+
+// With the development switch the line takes every note it swept over this frame, each judged
+// where the line stood when it met it.
+void obj_linea::onEndUpdate() {
+  if (xd != 2 || G(*this).hack != 1) return;
+  const double dy = y - fromY_;
+  Rect from = box();
+  from.top -= dy;
+  from.bottom -= dy;
+  notesMet(scene(), from, dy, crossed_);
+  for (const Crossing& c : crossed_) {
+    if (!awake()) break;  // a spent life failed the level: the line is gone
+    if (c.note->alive()) c.note->takenByLine(yAt(c.at));
+  }
 }
 
 void obj_linea::onDrawBegin() { scene().view.angle = scene().name() == kPlayScene ? 180 : 0; }

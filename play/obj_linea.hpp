@@ -2,9 +2,11 @@
 // The hit line of the play scene (xd 2) and, on the menu screens, the text labels (xd 0, 1, 4,
 // 5). In every scene it keeps the tick count and wakes what comes near the view.
 #include <string>
+#include <vector>
 
 #include "platform/draw.hpp"
 #include "platform/entity.hpp"
+#include "play/meeting.hpp"
 #include "state/globals.hpp"
 
 namespace kes {
@@ -17,14 +19,21 @@ class obj_linea : public Entity {
   int xd = 0;        // role: 0 difficulty label, 1 title label, 2 hit line, 4 album name, 5 prompt
   int inactive = 0;  // 1 while the pause menu holds the line still
 
+  void onCreate() override { fromY_ = y; }
   void onUpdate() override;
+  void onEndUpdate() override;
   void onDrawBegin() override;
   void onDraw() override;
   void onDrawScreen() override;
   std::optional<double> field(std::string_view name) const override;
 
+  // Where the line stood at the fraction `at` (0 to 1) of this frame's motion.
+  double yAt(double at) const { return fromY_ + (y - fromY_) * at; }
+
  private:
   void scoreBar();
+  double fromY_ = 0;  // where this frame's motion took it from
+  std::vector<Crossing> crossed_;
 };
 
 // The record line of the song screen: the record of the level at the current difficulty.

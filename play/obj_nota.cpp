@@ -6,10 +6,9 @@
 #include "platform/game.hpp"
 #include "play/fail.hpp"
 #include "play/grades.hpp"
+#include "play/meeting.hpp"
 #include "play/obj_background.hpp"
-#include "play/obj_bala.hpp"
 #include "play/obj_linea.hpp"
-#include "play/obj_linea_2.hpp"
 #include "play/obj_prueba_lvl.hpp"
 #include "play/obj_sms.hpp"
 #include "play/obj_sms_2.hpp"
@@ -60,28 +59,29 @@ void obj_nota::onBeginUpdate() {
   if (fgt(scene().gap(*this, obj_linea::kKind), kParkGap)) park();
 }
 
-std::span<const KindId> obj_nota::collidesWith() const {
-  static const KindId kinds[] = {obj_bala::kKind, obj_linea_2::kKind, obj_linea::kKind};
-  return kinds;
-}
-
-void obj_nota::onCollision(Entity& other) {
+void obj_nota::hitBy(Entity& shot, double lineY) {
+  if (!gateOpen(scene())) return;
   Globals& g = G(*this);
-  const DifficultyRules& rules = rulesFor(g.dificultad);
-  if (other.kind() == obj_bala::kKind) {
-    if (!gateOpen(scene())) return;
-    destroy();
-    other.destroy();
-    g.vida += rules.lifePerHit;
-  } else if (other.kind() == obj_linea_2::kKind) {
-    destroy();
-    g.vida -= rules.lifePerMiss;
-  } else if (other.kind() == obj_linea::kKind && g.hack == 1) {
-    destroy();
-  }
+  const double gain = rulesFor(g.dificultad).lifePerHit;
+  judgedAt_ = lineY;
+  destroy();
+  shot.destroy();
+  g.vida += gain;
 }
 
-// Runs inside the collision that destroyed the note, before that collision changes life.
+void obj_nota::missed() {
+  Globals& g = G(*this);
+  const double loss = rulesFor(g.dificultad).lifePerMiss;
+  destroy();
+  g.vida -= loss;
+}
+
+void obj_nota::takenByLine(double lineY) {
+  judgedAt_ = lineY;
+  destroy();
+}
+
+// Runs inside the meeting that destroyed the note, before that meeting changes life.
 void obj_nota::onDestroy() {
   Globals& g = G(*this);
   Scene& s = scene();
@@ -97,7 +97,12 @@ void obj_nota::onDestroy() {
   obj_sms& sign = s.create<obj_sms>(360, 75);
   sign.frameSpeed = 0;
   if (const obj_linea* line = s.first<obj_linea>()) {
-    Judgement j = judge(flt(y, line->y), s.gap(*this, obj_linea::kKind));
+    // Judged where the line stood when the note was met, not where the frame left it.
+    const double lineY = judgedAt_.value_or(line->y);
+    Rect lineBox = line->box();
+    lineBox.top += lineY - line->y;
+    lineBox.bottom += lineY - line->y;
+    Judgement j = judge(flt(y, lineY), boxGapBetween(box(), lineBox));
     sign.frame = j.frame;
     g.puntaje += j.points;
   }

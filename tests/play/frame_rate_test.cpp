@@ -1,0 +1,114 @@
+// The frame rate changes only the smoothness: a tap at a moment of the music scores the same and
+// leaves the same life at any rate, and nothing that moves far in one frame passes a note by.
+#include "play/grades.hpp"
+#include "play/obj_bala.hpp"
+#include "play/rules.hpp"
+#include "tests/play/play_fixture.hpp"
+
+namespace kes::test {
+namespace {
+
+// Frame n of a steady rate ends at floor(n * 1e6 / fps) us: whole microseconds that keep exact
+// time, so that the rates tested share their moments (every 30th of a second).
+std::int64_t frameMicros(int fps, std::int64_t n) {
+  return n * 1'000'000 / fps - (n - 1) * 1'000'000 / fps;
+}
+
+struct TapCase {
+  const char* name;
+  int early;  // 30ths of a second before the note reaches the line (negative: after)
+  int frame;  // the sign the note leaves
+  double points;
+  double vida;  // from 50, on INSANE
+};
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
+class TapAtAnyRate : public PlayTest,
+                     public ::testing::WithParamInterface<std::tuple<TapCase, int>> {};
+
+// One note of chart time 60 in the middle lane, tapped once at the same moment of the music at
+// each rate. It reaches the line 3.5 s into the scene (the track starts at 2.5 s). Every rate
+// expects the same outcome.
+TEST_P(TapAtAnyRate, ScoresAndLeavesTheSameLife) {
+  const auto [c, fps] = GetParam();
+  playChart({{"60.000000", "3.000000"}, {"900.000000", "6.000000"}});
+  g().vida = 50;
+  const std::int64_t tapFrame = 3500LL * fps / 1000 - std::int64_t{c.early} * fps / 30 + 1;
+  const std::int64_t lastFrame = 5LL * fps;  // 1.5 s after the note: met or missed by then
+  for (std::int64_t n = 1; n <= lastFrame; ++n) {
+    std::vector<InputEvent> ev;
+    if (n == tapFrame) ev.push_back(keyDown(key::J));
+    if (n == tapFrame + 1) ev.push_back(keyUp(key::J));
+    host.frame(ev, frameMicros(fps, n));
+  }
+  GradeCounts want{};
+  want[static_cast<std::size_t>(c.frame)] = 1;
+  EXPECT_EQ(judgementCounts(scene()), want);
+  EXPECT_DOUBLE_EQ(g().puntaje, c.points);
+  EXPECT_DOUBLE_EQ(g().vida, c.vida);
+}
+
+// The shot starts at the line and gains 55 px per tick on it; it meets the note when its box
+// first touches the note's, and the note is judged by its gap to the line at that moment.
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, TapAtAnyRate,
+    ::testing::Combine(::testing::Values(TapCase{"OneSecondEarly", 30, 3, 500, 51},
+                                         TapCase{"TwoThirdsEarly", 20, 2, 800, 51},
+                                         TapCase{"FourTenthsEarly", 12, 1, 1200, 51},
+                                         // Met mid-frame: where the frame leaves the line, the
+                                         // gap would be under 250 at 30 frames per second.
+                                         TapCase{"OneThirdEarly", 10, 1, 1200, 51},
+                                         TapCase{"OneFifthEarly", 6, 0, 1500, 51},
+                                         TapCase{"OneThirtiethEarly", 1, 0, 1500, 51},
+                                         TapCase{"OneThirtiethLateStillMeetsIt", -1, 4, 0, 51},
+                                         TapCase{"OneTenthLateIsAMiss", -3, 4, 0, 44}),
+                       ::testing::Values(30, 60, 120, 900)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             std::to_string(std::get<1>(info.param)) + "fps";
+    });
+
+class LongFrameTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    playEmpty();
+    clearFader();
+  }
+  static std::int64_t ticks(int n) { return n * k60fps; }
+};
+
+TEST_F(LongFrameTest, AShotThatCrossesTwoNotesInOneFrameMeetsTheNearer) {
+  holdLine();
+  // Laid far first: the scene keeps notes in the order they were made.
+  obj_nota& far = noteAt(360, 200);
+  obj_nota& near = noteAt(360, 70);
+  scene().create<obj_bala>(360, line().y);
+  frame({}, ticks(2));  // 150 px: over the near note, onto the far one
+  EXPECT_FALSE(near.alive());
+  EXPECT_TRUE(far.alive());
+  EXPECT_EQ(count(obj_bala::kKind), 0);
+  EXPECT_DOUBLE_EQ(g().puntaje, 1500) << "the near note, 25 px from the line";
+}
+
+TEST_F(LongFrameTest, TheMissLineMissesANoteItJumps) {
+  // The miss line follows 300 px behind the line, a frame late; after a frame of 10 ticks it
+  // jumps 200 px in the next, over the note.
+  obj_nota& n = noteAt(360, -200);
+  frame({}, ticks(10));
+  ASSERT_TRUE(n.alive()) << "the miss line moves in the frame after the line";
+  const double vida = g().vida;
+  frame({}, ticks(10));
+  EXPECT_FALSE(n.alive());
+  EXPECT_DOUBLE_EQ(g().vida, vida - rulesFor("INSANE").lifePerMiss);
+}
+
+TEST_F(LongFrameTest, TheHitLineWithTheSwitchTakesANoteItJumpsAtTheMomentItTouches) {
+  g().hack = 1;
+  noteAt(360, 100);
+  frame({}, ticks(10));  // the line moves 200 px: from before the note to beyond it
+  EXPECT_EQ(count(obj_nota::kKind), 0);
+  EXPECT_DOUBLE_EQ(g().puntaje, 1500) << "judged ahead of the line, where they first touched";
+}
+
+}  // namespace
+}  // namespace kes::test
