@@ -3,9 +3,9 @@
 #include "assets/sprites.hpp"
 #include "platform/scene.hpp"
 #include "play/meeting.hpp"
-#include "play/obj_nota.hpp"
 #include "play/obj_linea.hpp"
-#include "screens/obj_negro.hpp"
+#include "play/obj_nota.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 
 namespace kes {
