@@ -80,12 +80,12 @@ class LongFrameTest : public PlayTest {
 TEST_F(LongFrameTest, AShotThatCrossesTwoNotesInOneFrameMeetsTheNearer) {
   holdLine();
   // Laid far first: the scene keeps notes in the order they were made.
-  obj_nota& far = noteAt(360, 200);
-  obj_nota& near = noteAt(360, 70);
+  const double farY = noteAt(360, 200).y;
+  noteAt(360, 70);
   scene().create<obj_bala>(360, line().y);
   frame({}, ticks(2));  // 150 px: over the near note, onto the far one
-  EXPECT_FALSE(near.alive());
-  EXPECT_TRUE(far.alive());
+  ASSERT_EQ(count(obj_nota::kKind), 1);
+  EXPECT_EQ(scene().first(obj_nota::kKind)->y, farY) << "the far note stays";
   EXPECT_EQ(count(obj_bala::kKind), 0);
   EXPECT_DOUBLE_EQ(g().puntaje, 1500) << "the near note, 25 px from the line";
 }
@@ -93,12 +93,12 @@ TEST_F(LongFrameTest, AShotThatCrossesTwoNotesInOneFrameMeetsTheNearer) {
 TEST_F(LongFrameTest, TheMissLineMissesANoteItJumps) {
   // The miss line follows 300 px behind the line, a frame late; after a frame of 10 ticks it
   // jumps 200 px in the next, over the note.
-  obj_nota& n = noteAt(360, -200);
+  noteAt(360, -200);
   frame({}, ticks(10));
-  ASSERT_TRUE(n.alive()) << "the miss line moves in the frame after the line";
+  ASSERT_EQ(count(obj_nota::kKind), 1) << "the miss line moves in the frame after the line";
   const double vida = g().vida;
   frame({}, ticks(10));
-  EXPECT_FALSE(n.alive());
+  EXPECT_EQ(count(obj_nota::kKind), 0);
   EXPECT_DOUBLE_EQ(g().vida, vida - rulesFor("INSANE").lifePerMiss);
 }
 
