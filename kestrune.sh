@@ -74,13 +74,14 @@ test_format() {  # every C++ file of the repository as .clang-format has it (cla
   echo "${#files[@]} files formatted"
 }
 
+# The test command's own builds turn warnings into errors; the player's build does not.
 test_unit() {
-  build build
+  build build -DKES_WERROR=ON
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
 }
 
 test_sanitized() {
-  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF
+  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j "$JOBS" --timeout 1200)
 }
@@ -98,7 +99,7 @@ test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<t
 }
 
 test_soak() {  # levels 1-2 on every difficulty, three rounds through the menus, under ASan
-  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF
+  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON
   tests/stress/soak.sh --sim build-asan/tools/sim/kestrune-sim \
     --probe-sim build/tools/sim/kestrune-sim --short --out build-asan/soak
 }
@@ -145,12 +146,12 @@ test_windows() {  # the game libraries and their unit tests for Windows (mingw-w
 case "${1:-play}" in
   play)
     install_missing "${PACKAGES[@]}"
-    build build -DKES_BUILD_TESTS=OFF -DKES_BUILD_BENCH=OFF
+    build build -DKES_BUILD_TESTS=OFF -DKES_BUILD_BENCH=OFF -DKES_WERROR=OFF
     exec ./build/app/kestrune "${@:2}"
     ;;
   build)
     install_missing "${PACKAGES[@]}"
-    build build
+    build build -DKES_WERROR=OFF
     ;;
   test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
