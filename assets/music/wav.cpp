@@ -237,7 +237,10 @@ std::vector<float> resample(const std::vector<float>& in, int fromRate, int toRa
   // kernel takes one of `phases` shapes; each is made once, unless there are too many.
   const long long g = std::gcd(fromRate, toRate);
   const long long phases = toRate / g, step = fromRate / g;
-  const bool cached = phases * taps <= (1 << 22);
+  const auto n = static_cast<long long>(in.size());
+  const auto outFrames = static_cast<std::size_t>((n * phases + step - 1) / step);
+  // A table of every phase pays only when most phases are used, and stays a few MB.
+  const bool cached = phases * taps <= (1 << 22) && phases <= static_cast<long long>(outFrames);
   std::vector<float> table(cached ? static_cast<std::size_t>(phases * taps) : 0);
   std::vector<float> scratch(static_cast<std::size_t>(taps));
   auto shape = [&](long long phase, float* out) {
@@ -246,8 +249,6 @@ std::vector<float> resample(const std::vector<float>& in, int fromRate, int toRa
   };
   if (cached)
     for (long long p = 0; p < phases; ++p) shape(p, &table[static_cast<std::size_t>(p * taps)]);
-  const auto n = static_cast<long long>(in.size());
-  const auto outFrames = static_cast<std::size_t>((n * phases + step - 1) / step);
   std::vector<float> out(outFrames);
   for (std::size_t i = 0; i < outFrames; ++i) {
     const long long pos = static_cast<long long>(i) * step;

@@ -393,4 +393,7 @@ int main(int argc, char** argv) {
 
 }  // namespace kes::sim
 
+// The command-line fuzz target calls kes::sim::main itself.
+#ifndef KES_SIM_NO_MAIN
 int main(int argc, char** argv) { return kes::sim::main(argc, argv); }
+#endif

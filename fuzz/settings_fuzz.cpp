@@ -1,0 +1,93 @@
+// The settings layer over the INI reader, as start-up runs it: any data.ini loads into sound
+// values and is written back; a second start-up reads what the first wrote; and a file that
+// could not be read is never lost: it is kept aside byte for byte.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/ini.hpp"
+#include "state/settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path workDir() {
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  static const auto dir = base / ("kes-fuzz-settings-" + std::to_string(getpid()));
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  });
+  return dir;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "settings: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void checkSound(const kes::Globals& g) {
+  if (g.dificultad != "EASY" && g.dificultad != "HARD" && g.dificultad != "INSANE")
+    fail("difficulty " + g.dificultad);
+  if (g.gamemodes != 1 && g.gamemodes != 2) fail("game mode " + std::to_string(g.gamemodes));
+  if (!std::isfinite(g.calibration) || g.calibration <= 0) fail("calibration");
+  for (const kes::Records* r : {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3})
+    for (double v : *r)
+      if (!std::isfinite(v)) fail("a record that is not a number");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fs::path dir = workDir();
+  static const bool quiet = [] {
+    std::cerr.setstate(std::ios::failbit);  // start-up says why a file is kept aside
+    return true;
+  }();
+  (void)quiet;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / kes::kSettingsFile;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  const bool readable = kes::IniFile(file).state() != kes::IniFile::State::Unreadable;
+
+  kes::Globals first;
+  kes::loadAndWriteBackSettings(first, file, nullptr);
+  checkSound(first);
+  // Nothing is lost: a file that could not be read is kept aside, whole.
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("data.ini.unreadable-", 0) == 0) {
+      ++aside;
+      if (slurp(e.path()) != bytes) fail("the file kept aside differs from the original");
+    }
+  if (aside != (readable ? 0 : 1)) fail("kept aside " + std::to_string(aside) + " files");
+
+  kes::Globals second;
+  kes::loadAndWriteBackSettings(second, file, nullptr);
+  if (second.dificultad != first.dificultad || second.gamemodes != first.gamemodes ||
+      second.calibration != first.calibration || second.pianorecord1 != first.pianorecord1 ||
+      second.pianorecord2 != first.pianorecord2 || second.pianorecord3 != first.pianorecord3)
+    fail("a second start-up read other values than the first wrote");
+  return 0;
+}
