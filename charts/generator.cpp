@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <sstream>
+
+#include "charts/melody.hpp"
 
 namespace kes {
 
@@ -21,45 +24,14 @@ struct Rng {
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 };
 
+// Two notes closer than this (ticks) on one lane are too quick to play.
+constexpr long kQuickRepeat = 12;
+// How far a lane may drift from where its pitch belongs before it turns back.
+constexpr int kDrift = 2;
+
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
   Rng r{a * 0x100000001B3ull ^ b};
   return r.next();
-}
-
-using Bank = std::vector<std::vector<const char*>>;  // by tier 0-3
-
-// Rhythm patterns, one bar each ('x' = note), by density tier.
-const Bank kEighths16 = {
-    {"x.......x.......", "x...x...x...x...", "x.....x.x.......", "x...x...x.x.x..."},
-    {"x.x.x...x.x.x...", "x...x.x.x...x.x.", "x.x...x.x.x...x.", "x..x..x.x...x...",
-     "x.x.x.x.x...x..."},
-    {"x.x.x.x.x.x.x.x.", "x.x.x.x.x.xxx.x.", "x..x..x.x.x.x.x.", "x.x.xxx.x.x.x..."},
-    {"x.x.xxx.x.x.xxx.", "xxx.x.x.xxx.x.x.", "x.xxx.x.x.xxx.x.", "x.x.x.x.xxxxx.x.",
-     "x.x.xxx.xxx.x.x."},
-};
-const Bank kSixteenths16 = {
-    {"x...x...x...x...", "x.x.x.x.x.x.x.x.", "x..x..x.x..x..x."},
-    {"x.x.xxx.x.x.xxx.", "xx.xx.x.xx.xx.x.", "x.xxx.xxx.x.x.x."},
-    {"xxx.xxx.xxx.xxx.", "xx.xxx.xxx.xxxx.", "xxxx.xx.xxxx.xx."},
-    {"xxxxxxxxxxxxxxxx", "xxxxxxx.xxxxxxx.", "xx.xxxxxxx.xxxxx"},
-};
-const Bank kSixEight = {
-    {"x..x..", "x.....", "x.xx.."},
-    {"x.xx.x", "xx.x..", "x.xxx.", "x..xxx"},
-    {"xxx.xx", "xx.xxx", "x.xxxx"},
-    {"xxxxxx", "xxxxx.", "xxx.xx"},
-};
-const Bank kTwelveEight = {
-    {"x..x..x..x..", "x.....x.....", "x..x..x.xx.."},
-    {"x.xx.xx.xx.x", "x.xx.xx.x..x", "xx.x.xxx.x.x"},
-    {"xxx.xxx.xxx.", "x.xxxxx.xxxx", "xx.xx.xxxxx."},
-    {"xxxxxxxxxxxx", "xxxxx.xxxxx.", "xxx.xxxxxxxx"},
-};
-
-const Bank& bankFor(const LevelSong& s) {
-  if (s.cellsPerBar() == 6) return kSixEight;
-  if (s.cellsPerBar() == 12) return kTwelveEight;
-  return s.unitCells == 2 ? kEighths16 : kSixteenths16;
 }
 
 int tierOf(SectionKind k) {
@@ -82,66 +54,26 @@ int tierOf(SectionKind k) {
   return 1;
 }
 
-// Lane shapes: cycles whose steps (the wrap included) move one or two lanes.
-const std::vector<std::vector<int>> kShapes = {
-    {1, 2, 3, 4, 5, 4, 3, 2},
-    {2, 3, 4, 3},
-    {3, 4, 5, 4},
-    {1, 2, 3, 2},
-    {2, 4, 3, 5, 4, 3},
-    {3, 2, 3, 4},
-    {2, 3},
-    {3, 4},
-    {4, 5},
-    {1, 2},
-    {1, 3, 2, 4, 3, 5, 4, 2},
-    {5, 3, 4, 2, 3, 1, 2, 4},
-    {3, 1, 3, 5},
-    {2, 4},
-    {1, 3, 5, 3},
-    {4, 2, 3, 5},
-    {5, 4, 3, 2, 1, 2, 3, 4},
-    {2, 1, 2, 3},
-};
-
 struct Note {
   long tick;
   int lane;
   bool grace;
+  int degree;  // of the tune, from the song's tonic
 };
 
 class Fitter {
  public:
   Fitter(const LevelSong& s, std::vector<std::string>& log) : s_(s), log_(log) {}
 
+  // The notes of the composed tune are the chart's first draft.
   void rhythm() {
-    const Bank& bank = bankFor(s_);
-    const int perBar = s_.cellsPerBar();
-    long bar = 0;
-    Rng rng{0xC0FFEEull + static_cast<std::uint64_t>(s_.level)};
-    for (const Section& sec : s_.sections) {
-      const int tier = tierOf(sec.kind);
-      const auto& t = bank[tier];
-      const auto& up = bank[std::min(tier + 1, 3)];
-      const char* a = t[rng.below(static_cast<int>(t.size()))];
-      const char* a2 = t[rng.below(static_cast<int>(t.size()))];
-      const char* b = t[rng.below(static_cast<int>(t.size()))];
-      const char* fill = up[rng.below(static_cast<int>(up.size()))];
-      for (int j = 0; j < sec.bars; ++j, ++bar) {
-        const int p = j % 4;
-        const char* pat = j == sec.bars - 1              ? fill
-                          : p == 3                       ? b
-                          : (p == 2 && (j / 4) % 2 == 1) ? a2
-                                                         : a;
-        for (int c = 0; c < perBar; ++c) {
-          const long cell = bar * perBar + c;
-          if (pat[c] == 'x' && cell >= s_.firstCell && cell <= s_.lastCell) cells_.insert(cell);
-        }
-        barPattern_[bar] = pat;
-      }
+    for (const MelodyNote& m : composeMelody(s_)) {
+      cells_.insert(m.cell);
+      degreeOf_[m.cell] = m.degree;
     }
     cells_.insert(s_.firstCell);
     cells_.insert(s_.lastCell);
+    const int perBar = s_.cellsPerBar();
     // Grace notes lead into each section's first downbeat and every fourth bar of a chorus.
     long start = 0;
     for (const Section& sec : s_.sections) {
@@ -283,46 +215,32 @@ class Fitter {
     }
   }
 
-  // Lanes follow a shape per phrase bar; bars with the same pattern share a shape.
-  std::vector<Note> lanes() const {
+  // The notes in time order with their degrees: notes the fitting added are passing tones
+  // between their neighbours (or a step above a repeated one); a grace note is a step above
+  // the note it leads into. Lanes are set later.
+  std::vector<Note> tune() const {
     std::vector<Note> out;
-    Rng rng{0xBEEFull + static_cast<std::uint64_t>(s_.level) * 7919};
-    std::map<const char*, int> shapeOfPattern;
-    int prev = 3;
-    long curBar = -1;
-    const std::vector<int>* shape = nullptr;
-    std::size_t pos = 0;
-    for (long c : cells_) {
-      const long bar = c / s_.cellsPerBar();
-      if (bar != curBar) {
-        curBar = bar;
-        auto pit = barPattern_.find(bar);
-        const char* pat = pit == barPattern_.end() ? nullptr : pit->second;
-        auto [it, fresh] = shapeOfPattern.try_emplace(pat, 0);
-        if (fresh || rng.below(4) == 0) it->second = rng.below(static_cast<int>(kShapes.size()));
-        shape = &kShapes[it->second];
-        // Start where the shape is nearest to the last lane, without repeating it.
-        pos = 0;
-        int bestD = 99;
-        for (std::size_t k = 0; k < shape->size(); ++k) {
-          const int d = std::abs((*shape)[k] - prev);
-          if (d >= 1 && d < bestD) bestD = d, pos = k;
+    for (auto it = cells_.begin(); it != cells_.end(); ++it) {
+      const long c = *it;
+      int degree;
+      if (auto d = degreeOf_.find(c); d != degreeOf_.end()) {
+        degree = d->second;
+      } else {
+        const int before = out.empty() ? 0 : out.back().degree;
+        int after = before;
+        for (auto nx = std::next(it); nx != cells_.end(); ++nx) {
+          if (auto d2 = degreeOf_.find(*nx); d2 != degreeOf_.end()) {
+            after = d2->second;
+            break;
+          }
         }
+        degree = (before + after) / 2;
+        if (degree == before) degree = after > before ? before + 1 : before - 1;
+        if (degree == before) degree = before + 1;
       }
-      int lane = (*shape)[pos % shape->size()];
-      // A quick repeat of one lane is hard to play: step aside.
-      if (lane == prev) lane = lane < 5 ? lane + 1 : lane - 1;
-      ++pos;
       const long tick = s_.tickOfCell(c);
-      if (graceHosts_.count(c)) {
-        // The grace sits next to its note, on the side away from the note before it.
-        int g = lane <= 3 ? lane + 1 : lane - 1;
-        if (g == prev) g = lane + (lane - g);
-        if (g < 1 || g > 5) g = lane <= 3 ? lane + 2 : lane - 2;
-        out.push_back({tick - s_.graceTicks, g, true});
-      }
-      out.push_back({tick, lane, false});
-      prev = lane;
+      if (graceHosts_.count(c)) out.push_back({tick - s_.graceTicks, 0, true, degree + 1});
+      out.push_back({tick, 0, false, degree});
     }
     return out;
   }
@@ -334,18 +252,94 @@ class Fitter {
   std::vector<std::string>& log_;
   std::set<long> cells_;
   std::set<long> graceHosts_;
-  std::map<long, const char*> barPattern_;
+  std::map<long, int> degreeOf_;
   int edits_ = 0;
 };
 
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// The lane counts a chart aims at: the level's own, or a bell over the five lanes.
+std::array<int, 5> laneTargets(const LevelSong& s, int notes) {
+  if (s.codes[0] > 0) return s.codes;
+  static constexpr double kShare[5] = {0.14, 0.22, 0.28, 0.22, 0.14};
+  std::array<int, 5> t{};
+  int sum = 0;
+  for (int i = 0; i < 5; ++i) sum += t[i] = static_cast<int>(kShare[i] * notes);
+  t[2] += notes - sum;
+  return t;
+}
+
+// Lanes follow the tune: higher notes to the right. Each note has an anchor, the lane its
+// pitch holds among all the song's notes (the lowest notes fill lane 1 up to its count, and so
+// on); the lane moves from the last one in the direction the tune moves, towards the anchor,
+// by at most three lanes, and never stays on a lane for a quick repeat.
+void contourLanesFrom(std::vector<Note>& notes, const std::array<int, 5>& target) {
+  const std::size_t n = notes.size();
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return notes[a].degree < notes[b].degree; });
+  std::vector<int> anchor(n, 3);
+  std::size_t k = 0;
+  for (int lane = 1; lane <= 5; ++lane) {
+    for (int c = 0; c < target[lane - 1] && k < n; ++c) anchor[order[k++]] = lane;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == 0) {
+      notes[i].lane = anchor[i];
+      continue;
+    }
+    const int prev = notes[i - 1].lane;
+    const int dir = sign(notes[i].degree - notes[i - 1].degree);
+    const bool quick = notes[i].tick - notes[i - 1].tick < kQuickRepeat;
+    int lane;
+    // Against the tune only at the edges, or where the lane has drifted kDrift lanes away from
+    // where the note's pitch belongs.
+    if (dir > 0) {
+      lane = prev == 5 ? 5 : std::clamp(anchor[i], prev + 1, std::min(5, prev + 3));
+      if (lane == 5 && prev == 5 && quick) lane = 4;
+      if (lane - anchor[i] >= kDrift) lane = prev - 1;
+    } else if (dir < 0) {
+      lane = prev == 1 ? 1 : std::clamp(anchor[i], std::max(1, prev - 3), prev - 1);
+      if (lane == 1 && prev == 1 && quick) lane = 2;
+      if (anchor[i] - lane >= kDrift) lane = prev + 1;
+    } else {
+      lane = !quick ? prev : anchor[i] > prev || prev == 1 ? prev + 1 : prev - 1;
+    }
+    notes[i].lane = lane;
+  }
+}
+
+// The contour drifts from the anchors: the anchors' counts are corrected a few times so that
+// the lanes' counts come out near their targets.
+void contourLanes(std::vector<Note>& notes, const std::array<int, 5>& target) {
+  std::array<int, 5> aim = target;
+  std::vector<Note> best = notes;
+  long bestMiss = -1;
+  for (int round = 0; round < 40; ++round) {
+    contourLanesFrom(notes, aim);
+    int count[5] = {0, 0, 0, 0, 0};
+    for (const Note& n : notes) ++count[n.lane - 1];
+    long miss = 0;
+    for (int l = 0; l < 5; ++l) miss += std::abs(count[l] - target[l]);
+    if (bestMiss < 0 || miss < bestMiss) bestMiss = miss, best = notes;
+    if (miss == 0) break;
+    int sum = 0;
+    for (int l = 0; l < 5; ++l) sum += aim[l] = std::max(0, aim[l] + (target[l] - count[l]) / 2);
+    aim[2] += static_cast<int>(notes.size()) - sum;
+  }
+  notes = best;
+}
+
 // Moves single notes one lane at a time until the code counts meet their targets, keeping
-// every step between neighbours at three lanes or less and never repeating a lane.
+// every step between neighbours at three lanes or less, never repeating a lane quickly, and
+// (while it can) keeping each step in the direction the tune moves.
 void fitCodes(std::vector<Note>& notes, const std::array<int, 5>& target,
               std::vector<std::string>& log) {
-  if (target[0] == 0) return;
-  int moved = 0;
+  int moved = 0, against = 0;
   long relaxTicks = 1L << 30;
-  for (int guard = 0; guard < 100000; ++guard) {
+  bool contour = true;
+  for (int guard = 0; guard < 200000; ++guard) {
     int count[5] = {0, 0, 0, 0, 0};
     for (const Note& n : notes) ++count[n.lane - 1];
     int from = -1;
@@ -359,36 +353,84 @@ void fitCodes(std::vector<Note>& notes, const std::array<int, 5>& target,
     }
     if (to < 0) break;
     const int dir = to > from ? 1 : -1;
-    // Walk the surplus one lane at a time towards the deficit.
-    const int src = from + 1, dst = src + dir;
+    // Walk the surplus one lane at a time towards the deficit; where the next lane is blocked
+    // for every note, make room further along the way first.
     bool done = false;
     const std::size_t n = notes.size();
-    const std::size_t startAt = static_cast<std::size_t>(mix(guard, 77) % n);
-    for (std::size_t k = 0; k < n && !done; ++k) {
-      const std::size_t i = (startAt + k * 7919) % n;
-      if (notes[i].lane != src) continue;
-      const int before = i > 0 ? notes[i - 1].lane : 0;
-      const int after = i + 1 < n ? notes[i + 1].lane : 0;
-      // A repeated lane is fine after a long enough pause (from the second pass on).
-      const bool longBefore = i == 0 || notes[i].tick - notes[i - 1].tick >= relaxTicks;
-      const bool longAfter = i + 1 >= n || notes[i + 1].tick - notes[i].tick >= relaxTicks;
-      if ((dst == before && !longBefore) || (dst == after && !longAfter)) continue;
-      if (before && std::abs(dst - before) > 3) continue;
-      if (after && std::abs(dst - after) > 3) continue;
-      notes[i].lane = dst;
-      done = true;
+    for (int src = from + 1; src != to + 1 && !done; src += dir) {
+      const int dst = src + dir;
+      const std::size_t startAt = static_cast<std::size_t>(mix(guard, 77) % n);
+      for (std::size_t k = 0; k < n && !done; ++k) {
+        const std::size_t i = (startAt + k * 7919) % n;
+        if (notes[i].lane != src) continue;
+        const int before = i > 0 ? notes[i - 1].lane : 0;
+        const int after = i + 1 < n ? notes[i + 1].lane : 0;
+        // A repeated lane is fine after a long enough pause (from the second pass on).
+        const bool longBefore = i == 0 || notes[i].tick - notes[i - 1].tick >= relaxTicks;
+        const bool longAfter = i + 1 >= n || notes[i + 1].tick - notes[i].tick >= relaxTicks;
+        if ((dst == before && !longBefore) || (dst == after && !longAfter)) continue;
+        if (before && std::abs(dst - before) > 3) continue;
+        if (after && std::abs(dst - after) > 3) continue;
+        const bool keeps =
+            (!before || sign(dst - before) == sign(notes[i].degree - notes[i - 1].degree)) &&
+            (!after || sign(after - dst) == sign(notes[i + 1].degree - notes[i].degree));
+        const bool kept =
+            (!before || sign(src - before) == sign(notes[i].degree - notes[i - 1].degree)) &&
+            (!after || sign(after - src) == sign(notes[i + 1].degree - notes[i].degree));
+        if (contour && kept && !keeps) continue;
+        notes[i].lane = dst;
+        against += kept && !keeps;
+        done = true;
+      }
     }
-    if (!done && relaxTicks > 12) {
+    // Still blocked: move a note together with the quick neighbour that sits on its new lane,
+    // the neighbour one lane further along.
+    for (int src = from + 1;
+         !done && src + dir >= 1 && src + dir <= 5 && src + 2 * dir >= 1 && src + 2 * dir <= 5;) {
+      const int dst = src + dir;
+      for (std::size_t i = 0; i < n && !done; ++i) {
+        if (notes[i].lane != src) continue;
+        for (std::size_t j : {i - 1, i + 1}) {
+          if (j >= n || notes[j].lane != dst) continue;
+          notes[i].lane = dst;
+          notes[j].lane = dst + dir;
+          const std::size_t lo = std::min(i, j), hi = std::max(i, j);
+          bool ok = true;
+          for (std::size_t a = lo == 0 ? 0 : lo - 1; a + 1 < n && a <= hi; ++a) {
+            const int jump = std::abs(notes[a + 1].lane - notes[a].lane);
+            if (jump > 3 || (jump == 0 && notes[a + 1].tick - notes[a].tick < kQuickRepeat))
+              ok = false;
+          }
+          if (ok) {
+            done = true;
+            ++against;
+            break;
+          }
+          notes[i].lane = src;
+          notes[j].lane = dst;
+        }
+      }
+      break;
+    }
+    if (!done && contour) {
+      contour = false;
+      continue;
+    }
+    if (!done && relaxTicks > kQuickRepeat) {
       relaxTicks = relaxTicks > 48 ? 48 : relaxTicks - 12;
       continue;
     }
     if (!done) {
-      log.push_back("lane fitting stopped");
+      std::ostringstream c;
+      for (int l = 0; l < 5; ++l) c << " " << count[l] << "/" << target[l];
+      log.push_back("lane fitting stopped:" + c.str());
       return;
     }
+    contour = true;
     ++moved;
   }
-  log.push_back("lanes moved to meet the code counts: " + std::to_string(moved));
+  log.push_back("lanes moved to meet the code counts: " + std::to_string(moved) +
+                ", against the tune: " + std::to_string(against));
 }
 
 }  // namespace
@@ -397,16 +439,19 @@ GeneratedChart generateChart(const LevelSong& song) {
   GeneratedChart out;
   Fitter f(song, out.log);
   f.rhythm();
-  out.log.push_back("pattern notes: " + std::to_string(f.notes()));
+  out.log.push_back("tune notes: " + std::to_string(f.notes()));
   f.fit();
   out.log.push_back("fitting edits: " + std::to_string(f.edits()));
-  auto notes = f.lanes();
-  fitCodes(notes, song.codes, out.log);
+  auto notes = f.tune();
+  const auto target = laneTargets(song, static_cast<int>(notes.size()));
+  contourLanes(notes, target);
+  fitCodes(notes, target, out.log);
   out.chart.Alarm_.emplace_back();
   out.chart.Nota_.emplace_back();
   for (const Note& n : notes) {
     out.chart.Alarm_.push_back(sixDecimalText(n.tick));
     out.chart.Nota_.push_back(sixDecimalText(n.lane));
+    out.pitches.push_back(degreeMidi(song, n.degree));
   }
   out.chart.Alarm_.push_back(sixDecimalText(song.endMarker));
   out.chart.Nota_.push_back(sixDecimalText(6));

@@ -1,6 +1,6 @@
 #pragma once
-// Builds a level's chart from its song: rhythm patterns on the song's grid, phrase by phrase,
-// lanes moving in shapes, then small deterministic edits until the chart meets its figures.
+// Builds a level's chart from its song's tune: the composed melody's notes on the song's grid,
+// small deterministic edits until the chart meets its figures, lanes that follow the tune.
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@ namespace kes {
 struct GeneratedChart {
   ChartText chart;
   std::vector<std::string> log;  // what the fitting changed, for the author
+  std::vector<int> pitches;      // the tune's MIDI note for each chart note, in order
 };
 
 GeneratedChart generateChart(const LevelSong& song);

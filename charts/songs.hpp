@@ -3,6 +3,7 @@
 // grid and the synthesiser plays drums, bass and chords on it, so chart and music share one
 // rhythm.
 #include <array>
+#include <string>
 #include <vector>
 
 namespace kes {
@@ -12,6 +13,12 @@ enum class SectionKind { Intro, Verse, Build, Chorus, Break, Bridge, Outro };
 struct Section {
   int bars;
   SectionKind kind;
+};
+
+// One bar each, a character per grid cell: '.' no new note, '0'-'9' and 'a'-'c' scale degrees
+// 0-12 above the bar's chord root, 'A'-'D' one to four degrees under it.
+struct Motifs {
+  std::string intro, verseA, verseB, build, chorusA, chorusB, bridge;
 };
 
 struct LevelSong {
@@ -31,7 +38,13 @@ struct LevelSong {
   std::array<int, 5> codes;
   double medianGap;
   std::vector<Section> sections;  // the form, from bar 0
-  const char* key = "";           // the key, for people: "F major"
+  const char* key;                // the key, for people: "F major"
+  const char* style;              // what kind of song it is, for people
+  int tonicMidi;                  // the lead's tonic
+  std::array<int, 7> scale;       // semitones of the mode's degrees
+  // Chord roots (scale degrees), one per bar, cycled through each section.
+  std::vector<int> verseChords, chorusChords, bridgeChords;
+  Motifs motifs;
 
   int cellsPerBar() const { return cellsPerBeat * beatsPerBar; }
   double cellTicks() const {

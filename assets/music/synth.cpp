@@ -53,14 +53,18 @@ float msToSamples(float ms) { return std::max(1.0f, ms * kRate / 1000.0f); }
 
 // --- drum kit: each hit is a short sample made once per render -------------------------------
 
-std::vector<float> makeDrum(Instr d, int kit) {
+std::vector<float> makeDrum(Instr d, const Score& score) {
+  const int kit = score.kit;
+  const float tune = std::clamp(score.kitTune, 0.5f, 2.0f);
+  const float ring = std::clamp(score.kitDecay, 0.3f, 3.0f);
   Noise n{0x1234567u + static_cast<std::uint32_t>(d) * 977u + static_cast<std::uint32_t>(kit)};
-  auto len = [](float s) { return static_cast<std::size_t>(s * kRate); };
+  auto len = [ring](float s) { return static_cast<std::size_t>(s * ring * kRate); };
   std::vector<float> b;
   switch (d) {
     case Instr::Kick: {
       b.resize(len(kit == 1 ? 0.45f : 0.3f));
-      const float top = kit == 2 ? 260.0f : 150.0f, bottom = kit == 1 ? 42.0f : 50.0f;
+      const float top = (kit == 2 ? 260.0f : 150.0f) * tune;
+      const float bottom = (kit == 1 ? 42.0f : 50.0f) * tune;
       float phase = 0;
       for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = i / kRate;
@@ -68,7 +72,8 @@ std::vector<float> makeDrum(Instr d, int kit) {
         phase += f / kRate;
         phase -= std::floor(phase);
         const float body = kit == 2 ? (phase < 0.5f ? 0.8f : -0.8f) : fastSine(phase);
-        b[i] = body * std::exp(-t * (kit == 1 ? 6.0f : 10.0f)) + (i < 40 ? n.next() * 0.3f : 0.0f);
+        b[i] = body * std::exp(-t * (kit == 1 ? 6.0f : 10.0f) / ring) +
+               (i < 40 ? n.next() * 0.3f : 0.0f);
       }
       break;
     }
@@ -78,12 +83,12 @@ std::vector<float> makeDrum(Instr d, int kit) {
       float phase = 0, hp = 0, prev = 0;
       for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = i / kRate;
-        phase += 185.0f / kRate;
+        phase += 185.0f * tune / kRate;
         phase -= std::floor(phase);
         const float x = n.next();
         hp = 0.7f * (hp + x - prev);
         prev = x;
-        float env = std::exp(-t * (kit == 2 ? 30.0f : 22.0f));
+        float env = std::exp(-t * (kit == 2 ? 30.0f : 22.0f) / ring);
         if (d == Instr::Clap) {
           // Three quick claps, then the tail.
           const float burst = std::fmod(t, 0.011f) < 0.004f && t < 0.033f ? 1.0f : 0.35f;
@@ -98,7 +103,7 @@ std::vector<float> makeDrum(Instr d, int kit) {
     case Instr::OpenHat:
     case Instr::Crash: {
       const float seconds = d == Instr::Hat ? 0.06f : d == Instr::OpenHat ? 0.3f : 1.6f;
-      const float decay = d == Instr::Hat ? 70.0f : d == Instr::OpenHat ? 12.0f : 2.6f;
+      const float decay = (d == Instr::Hat ? 70.0f : d == Instr::OpenHat ? 12.0f : 2.6f) / ring;
       b.resize(len(seconds));
       float prev = 0, hp = 0;
       for (std::size_t i = 0; i < b.size(); ++i) {
@@ -112,7 +117,7 @@ std::vector<float> makeDrum(Instr d, int kit) {
       break;
     }
     case Instr::Click: {
-      b.resize(len(0.015f));
+      b.resize(static_cast<std::size_t>(0.015f * kRate));  // the same in every kit
       for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = i / kRate;
         // Starts at its crest, so the click is heard from its first sample.
@@ -210,7 +215,7 @@ Pcm render(const Score& score, unsigned parts) {
   std::array<std::vector<float>, 16> drums;
   for (const Event* e : events) {
     auto& d = drums[static_cast<int>(e->instr)];
-    if (isDrum(e->instr) && d.empty()) d = makeDrum(e->instr, score.kit);
+    if (isDrum(e->instr) && d.empty()) d = makeDrum(e->instr, score);
   }
   Shape shapes[kTonalCount];
   for (int i = 0; i < kTonalCount; ++i) {

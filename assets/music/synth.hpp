@@ -56,6 +56,8 @@ struct Score {
   std::vector<Event> events;
   Timbre timbres[kTonalCount];
   int kit = 0;          // drum kit: 0 acoustic, 1 electronic, 2 chip
+  float kitTune = 1;    // the kit's drums pitched up (> 1) or down
+  float kitDecay = 1;   // and rung longer (> 1) or damped
   float master = 1.0f;  // gain before the output stage
 };
 

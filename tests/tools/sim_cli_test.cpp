@@ -151,7 +151,7 @@ TEST(SimCli, PlayerRoadFromSplashToANewRecord) {
   EXPECT_EQ(happened, ws.str());
   auto texts = run("--data " + tempDir("road2") + " --fps 60 --frames 10700 --autoplay --script " +
                    src + "/tests/tools/road.txt --trace-every 10700 --trace texts");
-  EXPECT_NE(texts.out.find("Record: 906000"), std::string::npos) << texts.out;
+  EXPECT_NE(texts.out.find("Record: 904500"), std::string::npos) << texts.out;
 }
 
 // The heard-music lock with a latency the device does not report: without the player's
