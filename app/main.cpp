@@ -114,10 +114,11 @@ int main(int argc, char** argv) {
     rs.assetDir = assetDir;
     rs.sprites = gameSpriteSource();
     Renderer renderer(window.renderer(), rs);
-    SDL_SetRenderDrawColor(window.renderer(), 0, 0, 0, 255);
-    SDL_RenderClear(window.renderer());
-    SDL_RenderPresent(window.renderer());  // a black window while the pictures are made
-    renderer.preload(spr::all());
+    // Every picture is painted on a worker, the splash's logo first; the first frames show
+    // without what is not painted yet rather than wait for it.
+    std::vector<const SpriteInfo*> paintOrder{&spr::logo};
+    for (const SpriteInfo* s : spr::all()) paintOrder.push_back(s);
+    renderer.paintAhead(paintOrder);
 
     // Tracks are made on a worker, never on the way to a frame; two level tracks and the
     // effects fit the budget.

@@ -40,19 +40,23 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # A data folder of our own: no records or settings of the player's are touched.
 export XDG_DATA_HOME=$work/data
 
-start_xvfb() {  # DISPLAY_NUMBER
-  Xvfb ":$1" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+# Starts an Xvfb on a free display (it picks one and tells us) and sets $display_number.
+start_xvfb() {
+  local fdfile=$work/xvfb.$RANDOM
+  Xvfb -displayfd 3 -screen 0 1080x1920x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
-    DISPLAY=:$1 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    display_number=$(head -1 "$fdfile" 2>/dev/null)
+    [ -n "$display_number" ] && return 0
     sleep 0.05
   done
-  echo "perf: Xvfb :$1 did not start" >&2
+  echo "perf: Xvfb did not start" >&2
   exit 1
 }
-base=$(( 170 + RANDOM % 500 ))
-start_xvfb $base
-start_xvfb $((base + 1))
+start_xvfb
+base=$display_number
+start_xvfb
+second=$display_number
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
 
@@ -154,7 +158,7 @@ play_run() {  # DISPLAY LOG [ENV...]
 echo "== song changes and level 10 (GL and software renderer side by side)"
 play_run ":$base" "$work/gl.log" &
 p1=$!
-play_run ":$((base + 1))" "$work/sw.log" KES_SOFTWARE=1 &
+play_run ":$second" "$work/sw.log" KES_SOFTWARE=1 &
 p2=$!
 wait $p1 $p2
 

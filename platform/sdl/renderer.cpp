@@ -1,5 +1,7 @@
 #include "platform/sdl/renderer.hpp"
 
+#include "platform/sdl/renderer_painter.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,16 +35,6 @@ Renderer::Renderer(SDL_Renderer* r, RendererSettings settings)
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
-
-Renderer::~Renderer() {
-  for (auto& [info, t] : sprites_) {
-    for (SDL_Texture* tex : t.tex)
-      if (tex) SDL_DestroyTexture(tex);
-    if (t.pixels) SDL_FreeSurface(t.pixels);
-  }
-  for (auto& [key, sc] : scaled_)
-    if (sc.tex) SDL_DestroyTexture(sc.tex);
 }
 
 const std::string& Renderer::fontFile(Font font) const {
@@ -92,7 +84,7 @@ void Renderer::quad(SDL_Texture* tex, const SDL_Rect& src, double w, double h, d
 void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   if (!(c.alpha > 0)) return;  // fully transparent: nothing to blend (a clear fader)
   const SpriteInfo& s = *c.sprite;
-  const SpriteTexture& t = textureFor(s);
+  SpriteTexture& t = textureFor(s);
   if (!t.tex[0] || t.frameWidth <= 0) return;
   // Placement follows the sprite table's size and origin, whatever the picture's size.
   Placement p =
@@ -108,7 +100,7 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   // In the left-right mirror the strip of frames runs backwards.
   int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - frame : frame;
   SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
-  SDL_Texture* tex = t.tex[p.flip];
+  SDL_Texture* tex = software_ ? mirrorFor(t, p.flip) : t.tex[p.flip];
   int sdlFlip = SDL_FLIP_NONE;
   if (!tex) {  // no mirrored copy (a GPU renderer mirrors for free)
     tex = t.tex[0];
@@ -319,12 +311,9 @@ void Renderer::draw(const DrawList& list) {
   // Sizes not drawn for a while (a bounce animation passing through) are let go.
   if (++frame_ % 60 == 0) {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-      if (frame_ - it->second.lastUse > 120) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        it = scaled_.erase(it);
-      } else {
-        ++it;
-      }
+      auto next = std::next(it);
+      if (frame_ - it->second.lastUse > 120) dropScaled(it);
+      it = next;
     }
   }
 }

@@ -37,6 +37,15 @@ class Renderer {
   // Makes the pictures of these sprites now (drawing them the first time they show would
   // hold up that frame; the backgrounds take a tenth of a second).
   void preload(std::span<const SpriteInfo* const> sprites);
+  // Paints the pictures of these sprites on a worker thread, in this order, so that none is
+  // painted on the way to a frame. Until its picture is painted such a sprite is not drawn:
+  // it shows a few frames later instead of holding the frame up. Sprites not listed are
+  // painted when first drawn.
+  void paintAhead(std::span<const SpriteInfo* const> sprites);
+  // Sprites whose pictures are painted and not yet made into textures (for the tests).
+  std::size_t paintedWaiting() const;
+  // Bytes held by the software renderer's kept scaled copies (for the tests).
+  std::size_t scaledBytes() const { return scaledBytes_; }
   // Draws only the screen layer of `list`, over what is there (the front end's own boxes).
   void drawOverlay(const DrawList& list);
 
@@ -68,17 +77,28 @@ class Renderer {
   struct Scaled {
     SDL_Texture* tex = nullptr;
     std::uint64_t lastUse = 0;
+    std::size_t bytes = 0;
   };
+  // What the kept copies may take together: a fade through 32 steps of a large picture, or a
+  // bounce through its sizes, would otherwise keep hundreds of megabytes.
+  static constexpr std::size_t kScaledBudget = 40u << 20;
+
   // sprite, frame, flip, width, height, tint, opacity in 32nds
   using ScaledKey = std::tuple<const SpriteInfo*, int, int, int, int, std::uint32_t, int>;
   static constexpr int kAlphaLevels = 32;
+  void dropScaled(std::map<ScaledKey, Scaled>::iterator it);
   SDL_Texture* scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip, int w,
                          int h, Color tint, int alphaLevel);
   bool stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst, Color tint,
                       Uint8 alpha);
   void clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color tint,
                    Uint8 alpha);
-  const SpriteTexture& textureFor(const SpriteInfo& s);
+  SpriteTexture& textureFor(const SpriteInfo& s);
+  SpriteTexture notYet_;  // what a sprite still being painted has: nothing to draw
+  void fromImage(SpriteTexture& t, const Image& img);
+  SDL_Texture* mirrorFor(SpriteTexture& t, int flip);
+  struct Painter;
+  std::unique_ptr<Painter> painter_;
   GlyphAtlas& atlas(Font f);
   void drawLayer(const DrawList& list, Layer layer, const View* view);
   void drawCmd(const DrawCmd& c, const View* view);
@@ -103,6 +123,7 @@ class Renderer {
   SDL_Renderer* r_;
   RendererSettings settings_;
   std::unordered_map<const SpriteInfo*, SpriteTexture> sprites_;
+  std::size_t scaledBytes_ = 0;
   std::map<ScaledKey, Scaled> scaled_;
   bool software_ = false;
   std::uint64_t frame_ = 0;

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/renderer.hpp"
+#include "platform/sdl/renderer_painter.hpp"
+#include "platform/sdl/thread_cpu.hpp"
 
 namespace kes {
 
@@ -57,56 +60,129 @@ bool opaque(const std::uint8_t* rgba, int w, int h, int pitch) {
 
 }  // namespace
 
-const Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
+namespace {
+std::string replacementPng(const std::string& dir, const SpriteInfo& s) {
+  if (dir.empty()) return {};
+  std::string png = (std::filesystem::path(dir) / (std::string(s.name) + ".png")).string();
+  std::error_code ec;
+  return std::filesystem::is_regular_file(png, ec) ? png : std::string();
+}
+}  // namespace
+
+Renderer::~Renderer() {
+  for (auto& [info, t] : sprites_) {
+    for (SDL_Texture* tex : t.tex)
+      if (tex) SDL_DestroyTexture(tex);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+  }
+  for (auto& [key, sc] : scaled_)
+    if (sc.tex) SDL_DestroyTexture(sc.tex);
+}
+
+void Renderer::paintAhead(std::span<const SpriteInfo* const> sprites) {
+  if (painter_ || !settings_.sprites) return;
+  painter_ = std::make_unique<Painter>();
+  std::vector<const SpriteInfo*> order;
+  for (const SpriteInfo* s : sprites)
+    if (s && !sprites_.count(s) && painter_->listed.insert(s).second) order.push_back(s);
+  Painter* p = painter_.get();
+  p->worker = std::thread([p, order, source = settings_.sprites, dir = settings_.assetDir] {
+    nameThisThread("kes-paint");
+    for (const SpriteInfo* s : order) {
+      if (p->stop.load()) return;
+      // A picture in the asset folder takes its place: nothing to paint.
+      Image img = replacementPng(dir, *s).empty() ? source(*s) : Image{};
+      std::lock_guard<std::mutex> lock(p->mutex);
+      p->painted.emplace(s, std::move(img));
+    }
+  });
+}
+
+std::size_t Renderer::paintedWaiting() const {
+  if (!painter_) return 0;
+  std::lock_guard<std::mutex> lock(painter_->mutex);
+  return painter_->painted.size();
+}
+
+void Renderer::fromImage(SpriteTexture& t, const Image& img) {
+  const bool sane = img.width >= t.frames && img.height > 0 &&
+                    img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
+  if (!sane) return;
+  // A software renderer's mirrored copies are made when first drawn (most never are).
+  makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex, 1);
+  t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
+  t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
+  if (software_) {
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width,
+                                           img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (view) {
+      t.pixels = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(view);
+    }
+  }
+  t.frameWidth = img.width / t.frames;
+  t.frameHeight = img.height;
+}
+
+SDL_Texture* Renderer::mirrorFor(SpriteTexture& t, int flip) {
+  if (flip <= 0 || flip > 3) return t.tex[0];
+  if (t.tex[flip] || !t.pixels) return t.tex[flip];
+  const int w = t.pixels->w, h = t.pixels->h;
+  std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+  SDL_LockSurface(t.pixels);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(t.pixels->pixels) +
+        static_cast<std::size_t>(flip & SDL_FLIP_VERTICAL ? h - 1 - y : y) * t.pixels->pitch);
+    Uint32* dst = &px[static_cast<std::size_t>(y) * w];
+    for (int x = 0; x < w; ++x) dst[x] = row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
+  }
+  SDL_UnlockSurface(t.pixels);
+  t.tex[flip] = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (t.tex[flip]) {
+    SDL_UpdateTexture(t.tex[flip], nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(t.tex[flip], SDL_BLENDMODE_BLEND);
+  }
+  return t.tex[flip];
+}
+
+Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
   auto it = sprites_.find(&s);
   if (it != sprites_.end()) return it->second;
   SpriteTexture t;
   t.frames = std::max(1, s.frames);
   // A picture of the same name in the asset folder takes the drawn one's place.
-  if (!settings_.assetDir.empty()) {
-    std::string png =
-        (std::filesystem::path(settings_.assetDir) / (std::string(s.name) + ".png")).string();
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(png, ec)) {
-      SDL_Surface* loaded = IMG_Load(png.c_str());
-      SDL_Surface* surf =
-          loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-      if (surf && surf->w >= t.frames && surf->h > 0) {
-        SDL_LockSurface(surf);
-        const auto* px = static_cast<const std::uint8_t*>(surf->pixels);
-        makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex, software_ ? 4 : 1);
-        t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
-        t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
-        if (software_) t.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_UnlockSurface(surf);
-        t.frameWidth = surf->w / t.frames;
-        t.frameHeight = surf->h;
-      } else {
-        std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), IMG_GetError());
-      }
-      if (surf) SDL_FreeSurface(surf);
-      if (loaded) SDL_FreeSurface(loaded);
+  if (const std::string png = replacementPng(settings_.assetDir, s); !png.empty()) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    SDL_Surface* surf =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (surf && surf->w >= t.frames && surf->h > 0) {
+      SDL_LockSurface(surf);
+      const auto* px = static_cast<const std::uint8_t*>(surf->pixels);
+      makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex, 1);
+      t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
+      t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
+      if (software_) t.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_UnlockSurface(surf);
+      t.frameWidth = surf->w / t.frames;
+      t.frameHeight = surf->h;
+    } else {
+      std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), IMG_GetError());
     }
+    if (surf) SDL_FreeSurface(surf);
+    if (loaded) SDL_FreeSurface(loaded);
   }
   if (!t.tex[0] && settings_.sprites) {
-    Image img = settings_.sprites(s);
-    bool sane = img.width >= t.frames && img.height > 0 &&
-                img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
-    if (sane) {
-      makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex,
-                   software_ ? 4 : 1);
-      t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
-      t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
-      if (software_) {
-        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-            img.rgba.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (view) {
-          t.pixels = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
-          SDL_FreeSurface(view);
-        }
+    if (painter_ && painter_->listed.count(&s)) {
+      std::optional<Image> img = painter_->take(&s);
+      if (!img) {
+        notYet_ = SpriteTexture{};
+        return notYet_;  // not painted yet: not drawn this frame
       }
-      t.frameWidth = img.width / t.frames;
-      t.frameHeight = img.height;
+      fromImage(t, *img);
+    } else {
+      fromImage(t, settings_.sprites(s));
     }
   }
   return sprites_.emplace(&s, t).first->second;
@@ -177,6 +253,12 @@ void Renderer::clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRec
   SDL_RenderGeometry(r_, tex, verts, 4, idx, 6);
 }
 
+void Renderer::dropScaled(std::map<ScaledKey, Scaled>::iterator it) {
+  if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+  scaledBytes_ -= it->second.bytes;
+  scaled_.erase(it);
+}
+
 SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, int frame, int flip,
                                  int w, int h, Color tint, int alphaLevel) {
   if (!t.pixels) return nullptr;
@@ -188,6 +270,17 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
     return it->second.tex;
   }
   if (scaled_.size() >= 256) return nullptr;  // too many sizes at once: stretch on the fly
+  // Over the budget: the least recently drawn copies go, never one drawn in this frame.
+  const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+  while (scaledBytes_ + bytes > kScaledBudget) {
+    auto oldest = scaled_.end();
+    for (auto i = scaled_.begin(); i != scaled_.end(); ++i)
+      if (i->second.lastUse < frame_ &&
+          (oldest == scaled_.end() || i->second.lastUse < oldest->second.lastUse))
+        oldest = i;
+    if (oldest == scaled_.end()) return nullptr;  // all in use: stretch on the fly
+    dropScaled(oldest);
+  }
   // Stretch with premultiplied colour, so transparent pixels do not bleed into the edges.
   auto premultiplied = [](SDL_Surface* surf, bool undo) {
     SDL_LockSurface(surf);
@@ -250,7 +343,8 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
   }
   if (one) SDL_FreeSurface(one);
   if (out) SDL_FreeSurface(out);
-  scaled_[key] = Scaled{tex, frame_};
+  scaled_[key] = Scaled{tex, frame_, tex ? bytes : 0};
+  if (tex) scaledBytes_ += bytes;
   return tex;
 }
 

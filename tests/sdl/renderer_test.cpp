@@ -3,8 +3,11 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "game/scenes.hpp"
 #include "platform/sdl/screenshot.hpp"
@@ -344,6 +347,77 @@ TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
   EXPECT_FALSE(
       renderScreenshot(list, (dir / "no such folder" / "x.png").string(), "", gameSpriteSource()));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kes
+
+namespace kes {
+namespace {
+
+// Sprites painted ahead on the painter's thread: until a picture is painted its sprite is left
+// out of the frame (the frame is not held up), then it is drawn like any other.
+TEST(RendererPaintAhead, ASpriteShowsOnceItsPictureIsPainted) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool open = false;
+  RendererSettings s;
+  s.sprites = [&](const SpriteInfo& info) {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return open; });
+    return testPicture(info);
+  };
+  OffscreenRenderer off(720, 1600, s);
+  ASSERT_TRUE(off.ok()) << SDL_GetError();
+  const SpriteInfo* order[] = {&sprWhite};
+  off.renderer().paintAhead(order);
+  DrawList list;
+  list.background = Color{10, 20, 30};
+  list.view.cx = 360;
+  list.view.cy = 800;
+  list.sprite(&sprWhite, 0, 360, 800);
+  off.render(list);  // returns although the painter is held up
+  EXPECT_EQ(off.pixel(360, 800).b, 30);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    open = true;
+  }
+  cv.notify_all();
+  while (off.renderer().paintedWaiting() == 0) std::this_thread::yield();
+  off.render(list);
+  EXPECT_EQ(off.pixel(360, 800).b, 255);
+  EXPECT_EQ(off.renderer().paintedWaiting(), 0u);  // taken into a texture
+}
+
+// A software renderer keeps scaled, faded copies of what it draws again and again, within a
+// budget: a fade of a large picture through every step would otherwise keep all of them.
+TEST(RendererScaledCopies, StayWithinTheirBudgetThroughAFade) {
+  static const SpriteInfo big{"t_big", 1000, 1000, 1, 0, 0, 0, 0, 1000, 1000};
+  RendererSettings s;
+  s.sprites = [](const SpriteInfo& info) {  // stripes: a picture of one colour is drawn as a box
+    Image img;
+    img.width = info.width;
+    img.height = info.height;
+    img.rgba.assign(static_cast<std::size_t>(img.width) * img.height * 4, 255);
+    for (std::size_t i = 0; i < img.rgba.size(); i += 8) img.rgba[i] = 0;
+    return img;
+  };
+  OffscreenRenderer off(720, 1600, s);
+  ASSERT_TRUE(off.ok()) << SDL_GetError();
+  std::size_t most = 0;
+  // 32 fade steps at three sizes: 96 copies of 1.4 to 2.6 MB, far over the budget.
+  for (int step = 1; step <= 32; ++step) {
+    for (double scale : {0.6, 0.7, 0.8}) {
+      DrawList list;
+      list.view.cx = 360;
+      list.view.cy = 800;
+      list.sprite(&big, 0, 0, 0, scale, scale, 0, kWhite, step / 32.0);
+      off.render(list);
+      most = std::max(most, off.renderer().scaledBytes());
+    }
+  }
+  EXPECT_GT(most, 0u);  // copies are kept
+  EXPECT_LE(most, std::size_t{40} << 20);
 }
 
 }  // namespace
