@@ -4,6 +4,7 @@
 
 #include "assets/sounds.hpp"
 #include "charts/builtin.hpp"
+#include "charts/chart_text.hpp"
 #include "platform/game.hpp"
 #include "play/obj_background.hpp"
 #include "play/obj_bala.hpp"
@@ -100,12 +101,10 @@ void obj_prueba_lvl::chartLoader() {
   if (code == kEndMarker) return;
   for (std::size_t lane = 0; lane < std::size(kLaneCodes); ++lane) {
     if (code != kLaneCodes[lane]) continue;
-    const std::string& t = Alarm_[static_cast<std::size_t>(fpn)];
-    double time = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), time);
-    // A time that does not read as a number lays no note.
-    if (ec == std::errc{} && end == t.data() + t.size())
-      scene().create<obj_nota>(kChartLaneX[lane], time * jojojo);
+    // Read as the chart checker reads it: a time that is not a plain number ("inf", "nan",
+    // "1e3") lays no note.
+    if (auto time = chartNumber(Alarm_[static_cast<std::size_t>(fpn)]))
+      scene().create<obj_nota>(kChartLaneX[lane], *time * jojojo);
     break;
   }
   // A chart whose entries run out without an end marker stops at its last entry.
