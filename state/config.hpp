@@ -14,8 +14,8 @@ struct GameConfig {
   std::string adAppId = "example-app-id";
 };
 
-// Reads "key = value" lines; unknown keys and bad lines are ignored, missing keys keep the
-// defaults above. A missing file gives the defaults.
+// Reads "key = value" lines through the INI layer, outside any section; unknown keys and bad
+// lines are ignored, missing keys keep the defaults above. A missing file gives the defaults.
 GameConfig loadConfig(const std::string& path);
 
 }  // namespace kes
