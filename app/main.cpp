@@ -2,10 +2,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/sound_maker.hpp"
 #include "platform/sdl/window.hpp"
+#include "platform/text.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"
@@ -59,25 +62,29 @@ std::filesystem::path findDataDir() {
 }
 
 // Development switches and other shared values, as `--set NAME=VALUE` (e.g. `--set creador=1`
-// turns the song cover into the door of the chart recorder). Anything else is refused.
-bool parseSets(int argc, char** argv, std::vector<std::pair<std::string, std::string>>& sets) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--set" && i + 1 < argc) a = std::string("--set=") + argv[++i];
-    if (a.rfind("--set=", 0) != 0) {
-      std::fprintf(stderr, "kestrune: unknown argument \"%s\" (only --set NAME=VALUE)\n",
-                   a.c_str());
-      return false;
-    }
-    std::string kv = a.substr(6);
-    auto eq = kv.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      std::fprintf(stderr, "kestrune: --set takes NAME=VALUE, not \"%s\"\n", kv.c_str());
-      return false;
-    }
-    sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+// turns the song cover into the door of the chart recorder). Anything else is refused, with
+// exit code 2; --help prints the usage.
+std::optional<int> parseCommandLine(int argc, char** argv,
+                                    std::vector<std::pair<std::string, std::string>>& sets) {
+  CLI::App app{"The Kestrune: the game in a window."};
+  std::vector<std::string> specs;
+  app.add_option("--set", specs, "NAME=VALUE: set a shared value after start-up (repeatable)")
+      ->check(
+          [](const std::string& v) {
+            return kes::splitNameValue(v) ? std::string() : "--set takes NAME=VALUE, not " + v;
+          },
+          "NAME=VALUE");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;
   }
-  return true;
+  for (const std::string& s : specs) {
+    auto nv = kes::splitNameValue(s);
+    sets.emplace_back(std::string(nv->first), std::string(nv->second));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ bool parseSets(int argc, char** argv, std::vector<std::pair<std::string, std::st
 int main(int argc, char** argv) {
   using namespace kes;
   std::vector<std::pair<std::string, std::string>> sets;
-  if (!parseSets(argc, argv, sets)) return 2;
+  if (auto exitCode = parseCommandLine(argc, argv, sets)) return *exitCode;
   // Fingers arrive as fingers only; the mouse as the mouse only.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

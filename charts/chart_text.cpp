@@ -7,6 +7,9 @@
 #include <map>
 #include <sstream>
 
+#include "platform/ini.hpp"
+#include "platform/text.hpp"
+
 namespace kes {
 
 std::optional<double> chartNumber(std::string_view text) {
@@ -46,16 +49,9 @@ bool isSixDecimal(std::string_view text) {
   return whole.size() <= 15;
 }
 
-std::string sixDecimalText(long long value) { return std::to_string(value) + ".000000"; }
+std::string sixDecimalText(long long value) { return sixDecimal(static_cast<double>(value)); }
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // "Nota_[12]" -> field 0, 12; "Alarm_[3]" -> field 1, 3; anything else -> field -1.
 struct KeyName {

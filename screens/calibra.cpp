@@ -6,6 +6,7 @@
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
+#include "platform/text.hpp"
 #include "state/kestrune.hpp"
 #include "state/settings.hpp"
 
@@ -23,11 +24,10 @@ std::string calibrationText(double calibration) {
 }
 
 std::optional<double> parseCalibration(const std::string& text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::nullopt;
-  std::size_t e = text.find_last_not_of(" \t\r\n") + 1;
-  const char* first = text.data() + b;
-  const char* last = text.data() + e;
+  const std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
   if (*first == '+') ++first;
   double v = 0;
   auto [end, ec] = std::from_chars(first, last, v);

@@ -16,6 +16,7 @@
 #include "charts/builtin_charts.hpp"
 #include "game/host.hpp"
 #include "platform/scene.hpp"
+#include "platform/text.hpp"
 #include "state/catalogue.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
@@ -226,9 +227,9 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<std::string, std::string>> setPairs;
   for (const std::string& s : sets) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) return usageError("--set takes NAME=VALUE: " + s);
-    setPairs.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    const auto nv = splitNameValue(s);
+    if (!nv) return usageError("--set takes NAME=VALUE: " + s);
+    setPairs.emplace_back(nv->first, nv->second);
   }
   for (const std::string& c : charts) {
     const auto eq = c.find('=');
