@@ -17,18 +17,22 @@ constexpr double kLineSpeed = 20, kShotSpeed = 75;  // px per tick
 constexpr double kMargin = 2;                       // px kept clear of every edge
 
 // Distances from the hit line (before this frame's motion) at which a note is met by a shot
-// fired in this frame, in this frame's collisions, still ahead of the line and within the best
-// grade's gap.
+// fired in this frame, during this frame, within the best grade's gap. A shot meets a note when
+// its box first overlaps the note's, and the note is judged by its gap to the line then.
 struct Window {
   double from, to;
 };
 Window bestWindow(double ticks) {
-  const double line = kLineSpeed * ticks, shot = kShotSpeed * ticks;
   // Boxes overlap while the centres are closer than half the two heights together.
   const double reach = (spr::nota.height + spr::bala.height) / 2.0;
-  // The best grade: the gap between the note's and the line's boxes under 250.
-  const double best = 250 + (spr::nota.height + spr::linea.height) / 2.0;
-  return {std::max(line, shot - reach) + kMargin, std::min(shot + reach, line + best) - kMargin};
+  const double touch = (spr::nota.height + spr::linea.height) / 2.0;
+  // A note `ahead` px from the line is met once the shot has closed ahead - reach, while the
+  // line has come kLineSpeed / kShotSpeed of that: its gap is then under 250 up to `best`.
+  const double lag = kLineSpeed / kShotSpeed;
+  const double best = (250 + touch - lag * reach) / (1 - lag);
+  // A note the line is about to leave behind (the line outran the window in one long frame)
+  // is still taken, late, rather than left to the miss line.
+  return {kMargin - reach, std::min(kShotSpeed * ticks + reach, best) - kMargin};
 }
 }  // namespace
 

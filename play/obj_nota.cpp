@@ -19,7 +19,6 @@
 namespace kes {
 
 namespace {
-constexpr double kTrackOffset = 3300;  // where chart time 0 lies on the track
 constexpr double kParkGap = 2000;
 
 struct Grade {
@@ -46,7 +45,7 @@ obj_nota::obj_nota() : Entity(kKind) {
 void obj_nota::onCreate() {
   const Globals& g = G(*this);
   tint = g.colorxd;
-  y += kTrackOffset;
+  y += obj_nota::kTrackOffset;
   const DifficultyRules& rules = rulesFor(g.dificultad);
   if (!rules.randomLanes.empty()) {
     auto i = game().random().integer(0, static_cast<long long>(rules.randomLanes.size()) - 1);

@@ -10,6 +10,7 @@ namespace kes {
 class obj_nota : public Entity {
  public:
   static inline const KindId kKind = kindId("obj_nota");
+  static constexpr double kTrackOffset = 3300;  // where chart time 0 lies on the track
   obj_nota();
 
   void onCreate() override;

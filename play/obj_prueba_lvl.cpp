@@ -93,12 +93,13 @@ void obj_prueba_lvl::trackStart() {
   if (obj_background* b = scene().first<obj_background>()) b->palpito = 1;
 }
 
-void obj_prueba_lvl::chartLoader() {
+// Reads the next entry and lays its note; false once loading is over.
+bool obj_prueba_lvl::readEntry() {
   const int last = static_cast<int>(std::min(Alarm_.size(), Nota_.size())) - 1;
   ++fpn;
-  if (fpn > last) return;
+  if (fpn > last) return false;
   const std::string& code = Nota_[static_cast<std::size_t>(fpn)];
-  if (code == kEndMarker) return;
+  if (code == kEndMarker) return false;
   for (std::size_t lane = 0; lane < std::size(kLaneCodes); ++lane) {
     if (code != kLaneCodes[lane]) continue;
     // Read as the chart checker reads it: a time that is not a plain number ("inf", "nan",
@@ -108,7 +109,30 @@ void obj_prueba_lvl::chartLoader() {
     break;
   }
   // A chart whose entries run out without an end marker stops at its last entry.
-  if (fpn < last) setCountdown(kChartLoader, 1);
+  return fpn < last;
+}
+
+// One entry per frame, and more while the hit line has come near the next one's place, as it
+// does with a high calibration at a low frame rate (at 1000 ticks per second and 60 frames per
+// second it covers 16 ticks of chart a frame): a note laid late would appear behind the line,
+// missed without a chance, or beyond the miss line, never judged at all.
+void obj_prueba_lvl::chartLoader() {
+  bool more = readEntry();
+  while (more && lineNearNextEntry()) more = readEntry();
+  if (more) setCountdown(kChartLoader, 1);
+}
+
+bool obj_prueba_lvl::lineNearNextEntry() const {
+  // As far ahead as the first notes lie when a level starts, well beyond the line's wake region.
+  constexpr double kLayAhead = 3000;
+  const obj_linea* line = scene().first<obj_linea>();
+  const auto next = static_cast<std::size_t>(fpn + 1);
+  if (!line || next >= Alarm_.size()) return false;
+  const std::string& t = Alarm_[next];
+  double time = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), time);
+  if (ec != std::errc{} || end != t.data() + t.size()) return false;
+  return time * jojojo + obj_nota::kTrackOffset - line->y < kLayAhead;
 }
 
 void obj_prueba_lvl::completionWatch() {

@@ -48,6 +48,8 @@ class obj_prueba_lvl : public Entity {
  private:
   void trackStart();
   void chartLoader();
+  bool readEntry();
+  bool lineNearNextEntry() const;
   void completionWatch();
   void complete();
 };

@@ -13,11 +13,13 @@ inline constexpr const char* kSettingsSection = "Niveles";
 
 // The calibrations a level can be played and left with, in ticks per second. At 10 the level
 // track, 150 ticks in, starts after 15 s, and with it the pause menu; slower, a player waits
-// ever longer to leave. At 1000 the hit line moves 333 px in a 60th of a second, still inside the
-// best grade's reach, and 666 px at 30 frames per second, inside the region where notes wake;
-// faster, notes would be passed asleep and never missed.
+// ever longer to leave. At 400 and 60 frames per second the hit line covers under 7 ticks of
+// chart and 134 px a frame, and the earliest first note comes after the opening fade: a perfect
+// player still takes every note of every level at the best grade, one tap per lane and frame.
+// Faster, notes come closer than a frame apart or before the fade clears, and the densest
+// chart fails whatever the player does.
 inline constexpr double kCalibrationMin = 10;
-inline constexpr double kCalibrationMax = 1000;
+inline constexpr double kCalibrationMax = 400;
 bool calibrationInRange(double calibration);
 
 // Start-up: reads the settings and the mode-2 records into g, then writes them straight back

@@ -57,19 +57,19 @@ TEST_F(CalibraTest, AConfirmedNumberBecomesTheCalibrationAndIsSaved) {
   answer(host.dialog.lastId(), true, " 120 ");
   EXPECT_EQ(g().calibration, 120);
   // Both ends of the range are accepted.
-  const std::pair<const char*, double> bounds[] = {{"10", 10}, {"1000", 1000}, {"1e3", 1000}};
+  const std::pair<const char*, double> bounds[] = {{"10", 10}, {"400", 400}, {"4e2", 400}};
   for (const auto& [text, value] : bounds) {
     click(button());
     answer(host.dialog.lastId(), true, text);
     EXPECT_EQ(g().calibration, value) << text;
   }
-  EXPECT_EQ(savedCalibration(), "1000.000000");
+  EXPECT_EQ(savedCalibration(), "400.000000");
 }
 
 TEST_F(CalibraTest, AnythingButANumberInTheRangeChangesNothing) {
   // Out of the range: a clock that crawls (the pause menu out of reach) or runs away.
-  const char* bad[] = {"",      "   ",   "abc", "0",      "-5",    "nan",     "inf",   "-inf",
-                       "1e999", "12abc", "7,5", "0.0001", "9.999", "1000.01", "10000", "1e300"};
+  const char* bad[] = {"",      "   ",   "abc", "0",      "-5",    "nan",    "inf",  "-inf",
+                       "1e999", "12abc", "7,5", "0.0001", "9.999", "400.01", "1000", "1e300"};
   for (const char* text : bad) {
     click(button());
     answer(host.dialog.lastId(), true, text);

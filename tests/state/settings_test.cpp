@@ -105,10 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the range (or as the default, when it is no usable number) and the repair is written back.
 TEST_F(Settings, CalibrationOutOfTheRangeIsReadAsItsNearestBoundAndWrittenBack) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0.0001", "10.000000"}, {"9.5", "10.000000"},     {"10", "10.000000"},
-      {"1000", "1000.000000"}, {"10000", "1000.000000"}, {"1e300", "1000.000000"},
-      {"0", "60.000000"},      {"-5", "60.000000"},      {"nan", "60.000000"},
-      {"inf", "60.000000"},    {"144", "144.000000"}};
+      {"0.0001", "10.000000"}, {"9.5", "10.000000"},    {"10", "10.000000"},  {"400", "400.000000"},
+      {"10000", "400.000000"}, {"1e300", "400.000000"}, {"0", "60.000000"},   {"-5", "60.000000"},
+      {"nan", "60.000000"},    {"inf", "60.000000"},    {"144", "144.000000"}};
   for (const auto& [stored, read] : cases) {
     std::ofstream(file, std::ios::trunc) << "[Niveles]\ncalibration=" << stored << "\n";
     Globals g;
