@@ -15,6 +15,8 @@
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
 #include "game/scenes.hpp"
+#include "game/tap_click.hpp"
+#include "game/tap_test.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/options.hpp"
 #include "platform/sdl/dialog.hpp"
@@ -131,7 +133,10 @@ int main(int argc, char** argv) {
     // effects fit the budget.
     SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 48u << 20,
                       monotonicMicros);
-    MixerAudio mixer([&sounds](int i) { return sounds.ifMade(i); }, monotonicMicros);
+    // The tap test's click is made apart from the game's list (it is small and quick).
+    MixerAudio mixer(
+        [&sounds](int i) { return i == kTapClickSound ? tapClickSound() : sounds.ifMade(i); },
+        monotonicMicros);
     AudioDevice device(mixer, 256);
     AudioSync sync;
     TrackedAudio tracked(mixer, sync, kTrackCount);
@@ -163,6 +168,8 @@ int main(int argc, char** argv) {
     if (options.get().fullscreen) optionKeys.setFullscreen(true);
     auto game =
         makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir), config);
+    TapTest tapTest(options);
+    game->overlay = &tapTest;
     std::string setError;
     game->afterFirstCreationCode = [&] {
       for (const auto& [name, value] : sets)

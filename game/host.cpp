@@ -4,27 +4,29 @@
 
 #include "assets/sounds.hpp"
 #include "game/scenes.hpp"
-#include "platform/options.hpp"
+#include "game/tap_click.hpp"
 
 namespace kes {
 
 HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t seed)
-    : audio([](int i) { return soundDurationSeconds(i); }, &log,
-            [](int i) { return soundName(i); }),
-      tracked(audio, sync, kTrackCount) {
+    : audio([](int i) { return gameSoundSeconds(i); }, &log,
+            [](int i) { return gameSoundName(i); }),
+      tracked(audio, sync, kTrackCount),
+      options(dataDir / kOptionsFile, &log) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   clock.seed = seed;
   game_ = makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir));
   game_->random().fixed = true;
   game_->random().fixedSeed = seed;
+  options.onChange = [this](const Options& o) { sync.setOffsetSeconds(o.audioOffsetMs / 1000); };
+  options.onChange(options.get());
+  game_->overlay = &tapTest;
 }
 
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::start(std::function<void()> afterFirstCreationCode) {
-  const Options options = readOptions(game_->services().dataDir / kOptionsFile);
-  sync.setOffsetSeconds(options.audioOffsetMs / 1000);
   game_->afterFirstCreationCode = std::move(afterFirstCreationCode);
   game_->start();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/tap_test.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/input.hpp"
@@ -19,8 +20,8 @@ class HeadlessHost {
   explicit HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t seed = 1);
   ~HeadlessHost();
 
-  // Starts the first scene (call once), with the audio offset of the data folder's
-  // options.ini. `afterFirstCreationCode` runs right after the first scene's creation code.
+  // Starts the first scene (call once). `afterFirstCreationCode` runs right after the first
+  // scene's creation code.
   void start(std::function<void()> afterFirstCreationCode = {});
   // One frame: frameMicros <= 0 means 1,000,000 / the scene's target rate.
   void frame(const std::vector<InputEvent>& events = {}, std::int64_t frameMicros = 0);
@@ -43,6 +44,9 @@ class HeadlessHost {
   HeadlessDialog dialog{&log};
   HeadlessAds ads{&log};
   HeadlessClock clock;
+  // The data folder's options.ini; the tap test saves into it.
+  OptionsStore options;
+  TapTest tapTest{options};
 
  private:
   std::unique_ptr<Kestrune> game_;

@@ -32,9 +32,13 @@ void Game::startScene(std::size_t index) {
 }
 
 void Game::step(std::int64_t frameMicros, const std::vector<InputEvent>& events) {
+  if (overlay) {
+    overlayEvents_ = events;
+    if (overlay->frame(*this, frameMicros, overlayEvents_)) return;
+  }
   ++frame_;
   frameMicros_ = frameMicros;
-  input_.beginFrame(events);
+  input_.beginFrame(overlay ? overlayEvents_ : events);
   Scene& s = *scene_;
   s.beginUpdate();
   s.countdowns(frame_);

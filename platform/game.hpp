@@ -15,6 +15,19 @@
 
 namespace kes {
 
+class Game;
+
+// Something outside the scene list that can take over frames for a while (the player's tap
+// test). While it takes a frame the scene stands still and hears nothing; it draws over the
+// scene's last picture itself.
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  // Runs first in every frame. True: the overlay took the frame. False: the scene runs with
+  // `events`, which the overlay may have thinned (releases of what was pressed over it).
+  virtual bool frame(Game& game, std::int64_t frameMicros, std::vector<InputEvent>& events) = 0;
+};
+
 class Game {
  public:
   Game(Services services, std::vector<SceneDef> scenes);
@@ -50,6 +63,8 @@ class Game {
 
   // Runs once, right after the first scene's creation code (the simulator's --set).
   std::function<void()> afterFirstCreationCode;
+  // Not owned; null for none.
+  Overlay* overlay = nullptr;
 
  private:
   void startScene(std::size_t index);
@@ -66,6 +81,7 @@ class Game {
   std::int64_t frameMicros_ = 0;
   std::uint64_t frame_ = 0;
   InputState input_;
+  std::vector<InputEvent> overlayEvents_;
   DrawList draw_;
   Random random_;
 };

@@ -47,6 +47,7 @@ inline constexpr int A = 65;
 inline constexpr int J = 74;
 inline constexpr int K = 75;
 inline constexpr int L = 76;
+inline constexpr int O = 79;  // the tap test, on the menu screens
 inline constexpr int P = 80;
 inline constexpr int S = 83;
 inline constexpr int kCount = 256;

@@ -32,7 +32,7 @@ std::optional<int> keyByName(const std::string& n) {
       {"A", key::A},          {"S", key::S},         {"J", key::J},
       {"K", key::K},          {"L", key::L},         {"P", key::P},
       {"SPACE", key::Space},  {"ENTER", key::Enter}, {"BACKSPACE", key::Backspace},
-      {"ESCAPE", key::Escape}};
+      {"ESCAPE", key::Escape}, {"O", key::O}};
   auto it = keys.find(n);
   if (it == keys.end()) return std::nullopt;
   return it->second;
