@@ -22,7 +22,8 @@ Pcm makeClicks() {
       const double t = static_cast<double>(i) / p.sampleRate;
       const double env = std::min(1.0, static_cast<double>(i) / attack) * std::exp(-t / 0.008);
       const double v = 0.5 * env * std::sin(2 * std::numbers::pi * 1500 * t);
-      p.samples[at + static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(v * 32767));
+      p.samples[at + static_cast<std::size_t>(i)] =
+          static_cast<std::int16_t>(std::lround(v * 32767));
     }
   }
   return p;

@@ -30,7 +30,12 @@ bool isTap(const InputEvent& e) {
   if (e.type == T::PointerDown || e.type == T::RightDown) return true;
   if (e.type != T::KeyDown) return false;
   switch (e.code) {
-    case key::A: case key::S: case key::J: case key::K: case key::L: case key::Space:
+    case key::A:
+    case key::S:
+    case key::J:
+    case key::K:
+    case key::L:
+    case key::Space:
       return true;
     default:
       return false;
@@ -133,8 +138,12 @@ void TapTest::note(const InputEvent& e, bool scenePressed) {
     case T::KeyDown:
       if (e.code >= 0 && e.code < key::kCount) keys_[static_cast<std::size_t>(e.code)] = true;
       break;
-    case T::PointerDown: pointers_[static_cast<std::size_t>(p)] = true; break;
-    case T::RightDown: right_ = true; break;
+    case T::PointerDown:
+      pointers_[static_cast<std::size_t>(p)] = true;
+      break;
+    case T::RightDown:
+      right_ = true;
+      break;
     case T::KeyUp:
     case T::PointerUp:
     case T::RightUp: {
@@ -149,7 +158,8 @@ void TapTest::note(const InputEvent& e, bool scenePressed) {
       if (e.type == T::RightUp) right_ = false;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -179,11 +189,10 @@ void TapTest::thin(std::vector<InputEvent>& events) {
 
 bool TapTest::frame(Game& game, std::int64_t /*frameMicros*/, std::vector<InputEvent>& events) {
   if (state_ == State::Closed) {
-    const bool opening =
-        opensOn(game.scene().name()) &&
-        std::any_of(events.begin(), events.end(), [](const InputEvent& e) {
-          return e.type == InputEvent::Type::KeyDown && e.code == key::O;
-        });
+    const bool opening = opensOn(game.scene().name()) &&
+                         std::any_of(events.begin(), events.end(), [](const InputEvent& e) {
+                           return e.type == InputEvent::Type::KeyDown && e.code == key::O;
+                         });
     if (!opening) {
       thin(events);
       return false;
@@ -197,8 +206,8 @@ bool TapTest::frame(Game& game, std::int64_t /*frameMicros*/, std::vector<InputE
       continue;
     }
     note(e, scenePressed(game, e));
-    const bool cancel = e.type == InputEvent::Type::KeyDown &&
-                        (e.code == key::Escape || e.code == key::Backspace);
+    const bool cancel =
+        e.type == InputEvent::Type::KeyDown && (e.code == key::Escape || e.code == key::Backspace);
     if (state_ == State::Showing) {
       if (cancel || isTap(e) || (e.type == InputEvent::Type::KeyDown && e.code == key::Enter))
         close(game);
@@ -238,8 +247,8 @@ void TapTest::draw(Game& game) {
   if (state_ == State::Tapping) {
     out.text(360, 740, "TAP ON EVERY CLICK YOU HEAR", 0.42, 0.42);
     out.text(360, 800, "A S J K L, SPACE, A CLICK OR A TOUCH", 0.34, 0.34);
-    out.text(360, 900, "TAPS " + std::to_string(taps_.size()) + " / " + std::to_string(kTaps),
-             0.6, 0.6);
+    out.text(360, 900, "TAPS " + std::to_string(taps_.size()) + " / " + std::to_string(kTaps), 0.6,
+             0.6);
     out.text(360, 990, "ESCAPE: BACK", 0.4, 0.4);
   } else if (result_ && result_->ok) {
     out.text(360, 740, "AUDIO OFFSET " + signedMs(std::round(result_->offsetMs)), 0.5, 0.5);

@@ -16,9 +16,9 @@
 namespace kes {
 
 struct TapResult {
-  bool ok = false;       // enough taps agreed to trust the figure
-  double offsetMs = 0;   // median of tap minus beat, strays left out
-  double spreadMs = 0;   // standard deviation of the taps kept
+  bool ok = false;      // enough taps agreed to trust the figure
+  double offsetMs = 0;  // median of tap minus beat, strays left out
+  double spreadMs = 0;  // standard deviation of the taps kept
   int kept = 0;
 };
 

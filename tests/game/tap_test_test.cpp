@@ -40,14 +40,18 @@ TEST(TapOffset, MedianOfTheTapsThatAgree) {
       // Three strays beyond 120 ms of the median are left out; with them the median would move.
       {"strays", {30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 200, 210, -150}, true, 42},
       // A lag near half a beat: taps either side of 300 ms count against the same beat.
-      {"half a beat", {285, 290, 295, 300, 305, 310, 315, 290, 300, 310, 295, 305, 300, 290, 310, 300},
-       true, 300},
+      {"half a beat",
+       {285, 290, 295, 300, 305, 310, 315, 290, 300, 310, 295, 305, 300, 290, 310, 300},
+       true,
+       300},
       {"early", std::vector<double>(16, -60), true, -60},
       // 150 ms early cannot be told from 450 ms late: read as late, wireless latencies are.
       {"ambiguous", std::vector<double>(16, -150), true, 450},
       // Taps all over the beat agree on nothing.
-      {"random", {0, 37, 75, 112, 150, 187, 225, 262, 300, 337, 375, 412, 450, 487, 525, 562},
-       false, 0},
+      {"random",
+       {0, 37, 75, 112, 150, 187, 225, 262, 300, 337, 375, 412, 450, 487, 525, 562},
+       false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,10 +62,10 @@ TEST(TapOffset, MedianOfTheTapsThatAgree) {
     }
   }
   EXPECT_NEAR(tapOffset(tapsAt(steady), kBeat).spreadMs, 0, 1e-6);
-  EXPECT_EQ(tapOffset(tapsAt({30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 200, 210, -150}),
-                      kBeat)
-                .kept,
-            13);
+  EXPECT_EQ(
+      tapOffset(tapsAt({30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 200, 210, -150}), kBeat)
+          .kept,
+      13);
   // The spread is the kept taps' standard deviation: two halves 10 ms either side.
   std::vector<double> two(16, 30);
   std::fill(two.begin() + 8, two.end(), 50);

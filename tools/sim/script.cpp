@@ -29,9 +29,9 @@ bool parseFrame(const std::string& s, int& out) {
 
 std::optional<int> keyByName(const std::string& n) {
   static const std::map<std::string, int> keys{
-      {"A", key::A},          {"S", key::S},         {"J", key::J},
-      {"K", key::K},          {"L", key::L},         {"P", key::P},
-      {"SPACE", key::Space},  {"ENTER", key::Enter}, {"BACKSPACE", key::Backspace},
+      {"A", key::A},           {"S", key::S},         {"J", key::J},
+      {"K", key::K},           {"L", key::L},         {"P", key::P},
+      {"SPACE", key::Space},   {"ENTER", key::Enter}, {"BACKSPACE", key::Backspace},
       {"ESCAPE", key::Escape}, {"O", key::O}};
   auto it = keys.find(n);
   if (it == keys.end()) return std::nullopt;
