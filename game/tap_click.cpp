@@ -41,10 +41,6 @@ double tapClickSeconds() {
          kSampleRate;
 }
 
-std::shared_ptr<const Pcm> gameSound(int index) {
-  return index == kTapClickSound ? tapClickSound() : renderSound(index);
-}
-
 double gameSoundSeconds(int index) {
   return index == kTapClickSound ? tapClickSeconds() : soundDurationSeconds(index);
 }

@@ -17,8 +17,7 @@ inline constexpr int kTapClickBeats = 40;       // clicks at beats 1 to 40; beat
 std::shared_ptr<const Pcm> tapClickSound();
 double tapClickSeconds();
 
-// The game's sounds, with the click beside them.
-std::shared_ptr<const Pcm> gameSound(int index);
+// The game's sounds' lengths and names, with the click beside them (the headless audio).
 double gameSoundSeconds(int index);
 std::string gameSoundName(int index);
 
