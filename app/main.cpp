@@ -1,6 +1,5 @@
 // The Kestrune: the game in a window, with sound, keyboard, mouse and touch.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <CLI/CLI.hpp>
 
@@ -104,7 +103,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   TTF_Init();
-  IMG_Init(IMG_INIT_PNG);
   const bool stats = envOn("KES_STATS");
 
   const std::string assetDir = findAssetDir();
@@ -196,7 +194,6 @@ int main(int argc, char** argv) {
     game.reset();
     mixer.stopAll();
   }
-  IMG_Quit();
   TTF_Quit();
   SDL_Quit();
   return exitCode;

@@ -46,7 +46,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.com/")
-# The libraries the program links (SDL2, SDL2_ttf, SDL2_image, the C++ runtime) come from
+# The libraries the program links (SDL2, SDL2_ttf, the C++ runtime) come from
 # dpkg-shlibdeps; the fonts are read at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-league-spartan, fonts-dejavu-core")

@@ -12,13 +12,13 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 # Static runtime: the programs run under wine (or on a Windows machine) without the mingw DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# The header-only libraries (SimpleIni, nlohmann-json, CLI11) come from the build machine, but
+# The header-only libraries (SimpleIni, nlohmann-json, CLI11, stb) come from the build machine, but
 # /usr/include as a whole must stay out of sight of the cross compiler (glibc's headers would
 # shadow mingw's). A small prefix in the build folder shows only those headers and the
 # libraries' CMake packages.
 set(kes_host_prefix ${CMAKE_BINARY_DIR}/mingw-host)
 file(MAKE_DIRECTORY ${kes_host_prefix}/include ${kes_host_prefix}/share/cmake)
-foreach(item SimpleIni.h nlohmann CLI)
+foreach(item SimpleIni.h nlohmann CLI stb)
   if(EXISTS /usr/include/${item} AND NOT EXISTS ${kes_host_prefix}/include/${item})
     file(CREATE_LINK /usr/include/${item} ${kes_host_prefix}/include/${item} SYMBOLIC)
   endif()

@@ -1,6 +1,5 @@
 // The renderer's sprite pictures: made once per sprite (or read from a PNG), mirrored, and
 // on a software renderer also kept at the sizes, tints and fades they are drawn at.
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/png.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/renderer_painter.hpp"
 #include "platform/sdl/thread_cpu.hpp"
@@ -154,24 +154,11 @@ Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
   t.frames = std::max(1, s.frames);
   // A picture of the same name in the asset folder takes the drawn one's place.
   if (const std::string png = replacementPng(settings_.assetDir, s); !png.empty()) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    SDL_Surface* surf =
-        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (surf && surf->w >= t.frames && surf->h > 0) {
-      SDL_LockSurface(surf);
-      const auto* px = static_cast<const std::uint8_t*>(surf->pixels);
-      makeTextures(r_, px, surf->w, surf->h, surf->pitch, t.tex, 1);
-      t.solid = uniform(px, surf->w, surf->h, surf->pitch, t.solidColor);
-      t.opaque = opaque(px, surf->w, surf->h, surf->pitch);
-      if (software_) t.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_UnlockSurface(surf);
-      t.frameWidth = surf->w / t.frames;
-      t.frameHeight = surf->h;
-    } else {
-      std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), IMG_GetError());
-    }
-    if (surf) SDL_FreeSurface(surf);
-    if (loaded) SDL_FreeSurface(loaded);
+    std::string why = "narrower than its frames";
+    if (std::optional<Image> img = readPng(png, &why); img && img->width >= t.frames)
+      fromImage(t, *img);
+    else
+      std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), why.c_str());
   }
   if (!t.tex[0] && settings_.sprites) {
     if (painter_ && painter_->listed.count(&s)) {

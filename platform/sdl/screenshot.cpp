@@ -1,9 +1,9 @@
 #include "platform/sdl/screenshot.hpp"
 
-#include <SDL_image.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/png.hpp"
 
 namespace kes {
 
@@ -38,7 +38,19 @@ SDL_Color OffscreenRenderer::pixel(int x, int y) const {
 }
 
 bool OffscreenRenderer::savePng(const std::string& path) const {
-  return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
+  if (!surface_) return false;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return false;
+  Image img;
+  img.width = rgba->w;
+  img.height = rgba->h;
+  img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+  for (int y = 0; y < img.height; ++y)
+    std::memcpy(img.rgba.data() + static_cast<std::size_t>(y) * img.width * 4,
+                static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<std::size_t>(img.width) * 4);
+  SDL_FreeSurface(rgba);
+  return writePng(path, img);
 }
 
 bool renderScreenshot(const DrawList& list, const std::string& pngPath, const std::string& assetDir,
@@ -62,7 +74,7 @@ bool renderScreenshot(const DrawList& list, const std::string& pngPath, const st
   }
   cached->render(list);
   if (!cached->savePng(pngPath)) {
-    std::fprintf(stderr, "kestrune: cannot write %s: %s\n", pngPath.c_str(), IMG_GetError());
+    std::fprintf(stderr, "kestrune: cannot write %s\n", pngPath.c_str());
     return false;
   }
   return true;

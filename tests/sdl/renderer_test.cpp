@@ -1,5 +1,4 @@
 // The renderer on a software surface: where sprites land, turns, flips, tints, bars, text.
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "game/scenes.hpp"
+#include "platform/png.hpp"
 #include "platform/sdl/screenshot.hpp"
 
 namespace kes {
@@ -295,11 +295,9 @@ TEST_F(RendererTest, BaseSizeFitsTheGameTexts) {
 TEST(RendererAssets, PngInTheAssetFolderReplacesTheDrawnSprite) {
   auto dir = std::filesystem::temp_directory_path() / "kes_renderer_png";
   std::filesystem::create_directories(dir);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 10, 10, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(s, nullptr);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 200, 100, 255));
-  ASSERT_EQ(IMG_SavePNG(s, (dir / "t_white.png").string().c_str()), 0);
-  SDL_FreeSurface(s);
+  Image green{10, 10, {}};
+  for (int i = 0; i < 100; ++i) green.rgba.insert(green.rgba.end(), {0, 200, 100, 255});
+  ASSERT_TRUE(writePng((dir / "t_white.png").string(), green));
   RendererSettings rs;
   rs.sprites = testPicture;
   rs.assetDir = dir.string();
@@ -330,20 +328,17 @@ TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
   list.rect(0, 0, 100, 100, kYellow, 1, false);
   const std::string path = (dir / "shot.png").string();
   ASSERT_TRUE(renderScreenshot(list, path, "", gameSpriteSource()));
-  SDL_Surface* back = IMG_Load(path.c_str());
-  ASSERT_NE(back, nullptr) << IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
-  ASSERT_NE(rgba, nullptr);
-  EXPECT_EQ(rgba->w, 720);
-  EXPECT_EQ(rgba->h, 1600);
+  std::string why;
+  const std::optional<Image> back = readPng(path, &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->width, 720);
+  EXPECT_EQ(back->height, 1600);
   auto px = [&](int x, int y) {
-    const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    const auto* p = back->rgba.data() + (static_cast<std::size_t>(y) * back->width + x) * 4;
     return Color{p[0], p[1], p[2]};
   };
   EXPECT_EQ(px(50, 50), kYellow);
   EXPECT_EQ(px(700, 1500), (Color{30, 60, 90}));
-  SDL_FreeSurface(rgba);
-  SDL_FreeSurface(back);
   EXPECT_FALSE(
       renderScreenshot(list, (dir / "no such folder" / "x.png").string(), "", gameSpriteSource()));
   std::filesystem::remove_all(dir);

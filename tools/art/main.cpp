@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "assets/art/glyphs.hpp"
-#include "assets/art/png.hpp"
 #include "assets/art/style.hpp"
 #include "assets/sprites.hpp"
+#include "platform/png.hpp"
 #include "tools/art/compose.hpp"
 
 namespace kes::arttool {
