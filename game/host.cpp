@@ -1,5 +1,6 @@
 #include "game/host.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/sounds.hpp"
@@ -31,13 +32,23 @@ void HeadlessHost::start(std::function<void()> afterFirstCreationCode) {
   game_->start();
 }
 
-std::int64_t HeadlessHost::defaultFrameMicros() const {
-  int fps = game_->targetFps() > 0 ? game_->targetFps() : 60;
-  return static_cast<std::int64_t>(std::llround(1e6 / fps));
+std::int64_t FrameLengths::endOf(std::int64_t n) const {
+  const auto whole = static_cast<std::int64_t>(fps_);
+  if (static_cast<double>(whole) == fps_) return n * 1'000'000 / whole;
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(n) * 1e6 / fps_));
+}
+
+std::int64_t FrameLengths::next(double fps) {
+  if (fps != fps_) {
+    fps_ = fps;
+    n_ = 0;
+  }
+  ++n_;
+  return std::max<std::int64_t>(1, endOf(n_) - endOf(n_ - 1));
 }
 
 void HeadlessHost::frame(const std::vector<InputEvent>& events, std::int64_t micros) {
-  if (micros <= 0) micros = defaultFrameMicros();
+  if (micros <= 0) micros = lengths_.next(game_->targetFps() > 0 ? game_->targetFps() : 60);
   audio.advance(micros);
   const bool heard = tracked.trackedHeard() >= 0;
   const std::int64_t given = sync.frame(micros, tracked.trackedHeard());

@@ -1,6 +1,7 @@
 // The play clock: ticks from frame durations, the controller's timers, the chart loader, the
 // track start, the completion watch, and how notes park and wake.
 #include <algorithm>
+#include <set>
 
 #include "assets/sounds.hpp"
 #include "tests/play/play_fixture.hpp"
@@ -87,6 +88,39 @@ TEST_F(PlayTest, AFrameOfTwoHundredTicksFiresTheLoaderTheTrackAndTheWatchOnceEac
   host.audio.stopAll();
   frame();
   EXPECT_TRUE(ctrl().completed) << "the watch kept testing, one frame at a time";
+}
+
+// Without a given frame length the host runs the scene's own rate in whole microseconds that
+// keep exact time, so at 900 frames per second the track starts on its tick: frame 2251.
+TEST_F(PlayTest, AtThePlaySceneOwnRateTheTrackStartsInFrame2251) {
+  playEmpty();
+  ASSERT_EQ(host.game().targetFps(), 900);
+  for (int f = 1; f <= 2250; ++f) host.frame();
+  EXPECT_FALSE(trackPlaying());
+  host.frame();
+  EXPECT_TRUE(trackPlaying());
+}
+
+TEST(FrameLengths, WholeMicrosecondsThatAddUpToTheRate) {
+  for (double fps : {900.0, 60.0, 30.0, 144.0, 7.5}) {
+    FrameLengths lengths;
+    std::int64_t total = 0;
+    std::set<std::int64_t> seen;
+    const auto frames = static_cast<int>(fps * 2);
+    for (int n = 0; n < frames; ++n) {
+      const std::int64_t us = lengths.next(fps);
+      total += us;
+      seen.insert(us);
+    }
+    EXPECT_EQ(total, 2'000'000) << fps << " frames per second for two seconds";
+    EXPECT_LE(*seen.rbegin() - *seen.begin(), 1) << fps;
+  }
+  // A new rate counts afresh: its first second is whole again.
+  FrameLengths lengths;
+  for (int n = 0; n < 7; ++n) lengths.next(900);
+  std::int64_t total = 0;
+  for (int n = 0; n < 60; ++n) total += lengths.next(60);
+  EXPECT_EQ(total, 1'000'000);
 }
 
 struct LoaderCase {

@@ -275,7 +275,8 @@ int main(int argc, char** argv) {
   host.log.clear();
   std::unique_ptr<AutoplayHook> bot = autoplay ? makeAutoplay() : nullptr;
 
-  std::int64_t fixedUs = frameUs > 0 ? frameUs : (fps > 0 ? std::llround(1e6 / fps) : 0);
+  // --fps keeps exact time as the default rate does: whole microseconds spread over the frames.
+  FrameLengths fpsLengths;
   std::size_t next = 0;
   std::sort(script.actions.begin(), script.actions.end(),
             [](const Action& a, const Action& b) { return a.frame < b.frame; });
@@ -358,7 +359,7 @@ int main(int argc, char** argv) {
       auto more = bot->frameInput(host.game());
       events.insert(events.end(), more.begin(), more.end());
     }
-    host.frame(events, fixedUs);
+    host.frame(events, frameUs > 0 ? frameUs : fps > 0 ? fpsLengths.next(fps) : 0);
     run.frameEvents = std::move(pendingEvents);
     pendingEvents.clear();
     for (const std::string& e : host.log.events()) run.frameEvents.push_back(e);
