@@ -32,6 +32,10 @@
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 bool envOn(const char* name) {
@@ -92,6 +96,12 @@ std::optional<int> parseCommandLine(int argc, char** argv,
 
 int main(int argc, char** argv) {
   using namespace kes;
+#if defined(__GLIBC__)
+  // Tracks of many megabytes come and go with the songs. In mappings of their own they go
+  // back to the system when freed; glibc would otherwise raise its threshold past them and
+  // keep what they leave in its heaps.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   std::vector<std::pair<std::string, std::string>> sets;
   if (auto exitCode = parseCommandLine(argc, argv, sets)) return *exitCode;
   // Fingers arrive as fingers only; the mouse as the mouse only.
@@ -127,9 +137,10 @@ int main(int argc, char** argv) {
     for (const SpriteInfo* s : spr::all()) paintOrder.push_back(s);
     renderer.paintAhead(paintOrder);
 
-    // Tracks are made on a worker, never on the way to a frame; two level tracks and the
-    // effects fit the budget.
-    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 48u << 20,
+    // Tracks are made on a worker, never on the way to a frame. The budget holds the longest
+    // level track and the effects: a track made ahead is kept for its level, the tracks of
+    // songs passed by on the song screen are not.
+    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 24u << 20,
                       monotonicMicros);
     // The tap test's click is made apart from the game's list (it is small and quick).
     MixerAudio mixer(

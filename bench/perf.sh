@@ -40,17 +40,27 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # A data folder of our own: no records or settings of the player's are touched.
 export XDG_DATA_HOME=$work/data
 
-# Starts an Xvfb on a free display (it picks one and tells us) and sets $display_number.
+# Starts an Xvfb on a display nobody uses and sets $display_number; the display is ours once
+# its lock file names our server.
 start_xvfb() {
-  local fdfile=$work/xvfb.$RANDOM
-  Xvfb -displayfd 3 -screen 0 1080x1920x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    display_number=$(head -1 "$fdfile" 2>/dev/null)
-    [ -n "$display_number" ] && return 0
-    sleep 0.05
+  for _ in $(seq 20); do
+    local n=$(( 300 + RANDOM % 600 ))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+    local xpid=$!
+    for _ in $(seq 100); do
+      if [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xpid" ] &&
+         DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
+        pids+=("$xpid")
+        display_number=$n
+        return 0
+      fi
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$xpid" 2>/dev/null
   done
-  echo "perf: Xvfb did not start" >&2
+  echo "perf: no Xvfb could be started" >&2
   exit 1
 }
 start_xvfb
@@ -129,6 +139,12 @@ play_run() {  # DISPLAY LOG [ENV...]
     echo "perf: $display: no $1 within $2 s" >&2
     return 1
   }
+  # Resident memory five times a second, with the phase it falls in.
+  echo menus >"$log.phase"
+  (while kill -0 "$gpid" 2>/dev/null; do
+     echo "$(cat "$log.phase" 2>/dev/null) $(awk '/VmRSS/ { print $2 }' "/proc/$gpid/status" 2>/dev/null)"
+     sleep 0.2
+   done >"$log.rss") &
   local ok=1
   tap 360 800              # splash -> albums
   wait_scene rm_Albunes 20 || ok=0
@@ -137,9 +153,11 @@ play_run() {  # DISPLAY LOG [ENV...]
   wait_scene rm_menu 20 || ok=0
   sleep 2
   echo "arrows" >>"$log"
+  echo arrows >"$log.phase"
   for _ in $(seq 10); do tap 630 1090; sleep 1.5; done  # ten songs on: back at level 1
   tap 90 1090; sleep 2     # one back: level 10
   echo "level" >>"$log"
+  echo level >"$log.phase"
   tap 360 690              # the cover: level 10
   wait_scene Niveles 30 || ok=0
   local waited=0 limit=$level_seconds
@@ -182,6 +200,9 @@ report() {  # NAME LOG
   echo "$name: level 10 over $n s: CPU of the game's threads ${cpu} % of a core (median), logic thread ${logic} %;"
   echo "$name:   logic rate at least ${rate} frames/s; worst lateness ${late} us; peak memory ${peak} MB"
   echo "$name: song changes: worst picture gap ${gap} ms"
+  awk 'NF == 2 && $2 > m[$1] { m[$1] = $2 } END {
+         printf "'"$name"': most resident memory: menus %d MB, song changes %d MB, level %d MB\n",
+           m["menus"] / 1024, m["arrows"] / 1024, m["level"] / 1024 }' "$log.rss"
 }
 report "GL" "$work/gl.log"
 report "software" "$work/sw.log"

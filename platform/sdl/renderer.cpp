@@ -308,6 +308,7 @@ void Renderer::draw(const DrawList& list) {
   drawLayer(list, Layer::World, &list.view);
   drawLayer(list, Layer::Screen, nullptr);
   texts_.endFrame();
+  adoptPainted();
   // Sizes not drawn for a while (a bounce animation passing through) are let go.
   if (++frame_ % 60 == 0) {
     for (auto it = scaled_.begin(); it != scaled_.end();) {

@@ -96,6 +96,8 @@ class Renderer {
   SpriteTexture& textureFor(const SpriteInfo& s);
   SpriteTexture notYet_;  // what a sprite still being painted has: nothing to draw
   void fromImage(SpriteTexture& t, const Image& img);
+  // Makes one painted picture into its texture, so that pictures do not wait in two forms.
+  void adoptPainted();
   SDL_Texture* mirrorFor(SpriteTexture& t, int flip);
   struct Painter;
   std::unique_ptr<Painter> painter_;

@@ -98,6 +98,17 @@ void Renderer::paintAhead(std::span<const SpriteInfo* const> sprites) {
   });
 }
 
+void Renderer::adoptPainted() {
+  if (!painter_) return;
+  const SpriteInfo* next = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(painter_->mutex);
+    if (painter_->painted.empty()) return;
+    next = painter_->painted.begin()->first;
+  }
+  textureFor(*next);
+}
+
 std::size_t Renderer::paintedWaiting() const {
   if (!painter_) return 0;
   std::lock_guard<std::mutex> lock(painter_->mutex);
