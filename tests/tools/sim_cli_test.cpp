@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/data_dir.hpp"
+
 namespace {
 
 struct Result {
@@ -157,7 +159,8 @@ TEST(SimCli, PlayerRoadFromSplashToANewRecord) {
 // The heard-music lock with a latency the device does not report: without the player's
 // offset the play clock runs that far ahead of the ear; with it, the error settles near 0.
 TEST(SimCli, AudioOffsetTakesUpALatencyTheDeviceDoesNotReport) {
-  const std::string dir = tempDir("offset");
+  // A folder of its own: several builds may run this test at once on one machine.
+  const std::string dir = kes::test::freshDataDir("kes-sim-").string();
   const std::string script = dir + "-script.txt";
   std::ofstream(script) << "1 goto Niveles\n";
   struct Case {
@@ -195,4 +198,6 @@ TEST(SimCli, AudioOffsetTakesUpALatencyTheDeviceDoesNotReport) {
     }
     EXPECT_GT(measured, 50);
   }
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(script);
 }
