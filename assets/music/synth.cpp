@@ -128,6 +128,11 @@ std::vector<float> makeDrum(Instr d, const Score& score) {
     default:
       break;
   }
+  // Every hit but the chart click rises over its first 0.7 ms instead of jumping from silence:
+  // still an onset on its sample, without the click of a step.
+  if (d != Instr::Click) {
+    for (std::size_t i = 0; i < b.size() && i < 32; ++i) b[i] *= static_cast<float>(i + 1) / 32.0f;
+  }
   return b;
 }
 
@@ -229,7 +234,7 @@ Pcm render(const Score& score, unsigned parts) {
   std::vector<Voice> active;
   std::vector<float> block(kBlock);
   Limiter limiter(kSampleRate);
-  float dc = 0, dcIn = 0;
+  float dc = 0, dcIn = 0, dc2 = 0, dc2In = 0;
   std::size_t nextEvent = 0;
   for (std::int64_t b0 = 0; b0 < score.frames; b0 += kBlock) {
     const std::int64_t b1 = std::min<std::int64_t>(b0 + kBlock, score.frames);
@@ -294,16 +299,21 @@ Pcm render(const Score& score, unsigned parts) {
       }
     }
     std::erase_if(active, [&](const Voice& v) { return v.end <= b1; });
-    // The output stage: gain, DC removed, the last few milliseconds faded so a sound never
-    // stops on a step, and the limiter, which leaves everything under -1 dBFS alone.
+    // The output stage: gain, DC removed, the limiter (which leaves everything under -1 dBFS
+    // alone), and the last few milliseconds faded so a sound never stops on a step.
     const std::int64_t fadeFrom = score.frames - kFadeFrames;
     for (std::int64_t i = b0; i < b1; ++i) {
       const float x = block[i - b0] * score.master;
       dc = x - dcIn + kDcPole * dc;
       dcIn = x;
-      float u = dc;
+      // Limiting a lopsided wave shifts its mean: a second blocker takes that out too, the
+      // clamp only shaving its tiny overshoot.
+      const float l = limiter.process(dc);
+      dc2 = l - dc2In + kDcPole * dc2;
+      dc2In = l;
+      float u = std::clamp(dc2, -Limiter::kThreshold, Limiter::kThreshold);
       if (i > fadeFrom) u *= static_cast<float>(score.frames - 1 - i) / kFadeFrames;
-      const float q = limiter.process(u) * 32767.0f;
+      const float q = u * 32767.0f;
       out.samples[i] = static_cast<std::int16_t>(static_cast<int>(q + (q >= 0 ? 0.5f : -0.5f)));
     }
   }

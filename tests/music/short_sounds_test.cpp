@@ -32,7 +32,7 @@ TEST(ShortSounds, LoudnessMatchesTheTracks) {
                  Case{snd_gg, -16, 2}, Case{snd_traniscion, -19, 2}}) {
     const Pcm p = rendered(c.index);
     EXPECT_NEAR(analysis::loudnessLufs(p), c.lufs, c.tolerance) << soundName(c.index);
-    EXPECT_LT(analysis::dcDbfs(p), -60.0) << soundName(c.index);
+    EXPECT_LT(analysis::dcDbfs(p), -90.0) << soundName(c.index);
   }
 }
 

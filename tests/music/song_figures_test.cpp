@@ -63,7 +63,7 @@ TEST(SongFigures, EvenlyLoudWithoutDcOrClipping) {
     SCOPED_TRACE("level " + std::to_string(level));
     const Pcm& p = track(level);
     EXPECT_NEAR(analysis::loudnessLufs(p), -16.0, 1.0);
-    EXPECT_LT(analysis::dcDbfs(p), -70.0);
+    EXPECT_LT(analysis::dcDbfs(p), -90.0);
     EXPECT_LE(analysis::peakDbfs(p), -0.99);
   }
 }
