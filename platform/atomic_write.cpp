@@ -271,6 +271,28 @@ fs::path moveAside(const fs::path& path, const std::string& tag, std::string* er
   return {};
 }
 
+int removeStaleTemporaries(const fs::path& dir, fs::file_time_type::duration age) {
+  int removed = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // "." + target name + "." + 16 hex digits + ".tmp", as temporaryName makes them.
+    constexpr std::size_t kTail = 1 + 16 + 4;
+    if (name.size() < 2 + kTail || name[0] != '.' || !name.ends_with(".tmp")) continue;
+    const std::string hex = name.substr(name.size() - kTail + 1, 16);
+    if (name[name.size() - kTail] != '.' ||
+        hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+      continue;
+    std::error_code e;
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), e))) continue;
+    const auto written = fs::last_write_time(it->path(), e);
+    if (e || now - written < age) continue;
+    if (fs::remove(it->path(), e)) ++removed;
+  }
+  return removed;
+}
+
 void reportSaveFailure(const fs::path& path, const std::string& why) {
   static std::mutex mutex;
   static std::set<std::string> reported;

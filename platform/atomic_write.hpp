@@ -5,6 +5,7 @@
 // synced, so a crash or a power cut leaves either the old file or the new one, whole.
 // A target that is a symlink is written through to the file it names, in that file's folder,
 // and a replaced file keeps its permissions.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,12 @@ std::filesystem::path writeTarget(const std::filesystem::path& path, std::string
 // folder, never over an existing file; returns the new name, or empty with the reason.
 std::filesystem::path moveAside(const std::filesystem::path& path, const std::string& tag,
                                 std::string* error = nullptr);
+
+// Removes the temporary files a write killed half-way left in `dir` (ours by their name, regular
+// files, untouched for `age`); returns how many. Younger ones may belong to a write under way.
+int removeStaleTemporaries(
+    const std::filesystem::path& dir,
+    std::filesystem::file_time_type::duration age = std::chrono::minutes(10));
 
 // One line on standard error for a file that could not be saved, only the first time that file
 // fails in this run: a player or packager sees why records are not kept, without a flood.

@@ -149,9 +149,13 @@ void IniFile::load() {
     if (data.size() > kMaxFileBytes) return unreadable("larger than 16 MB");
   }
   if (std::ferror(f.get())) return unreadable("read error");
-  if (data.size() >= 2 && data[0] == '\xFF' && data[1] == '\xFE') {
+  // UTF-16 by its mark, and by the NUL bytes its ASCII text always holds: a file of ours whose
+  // first key happens to begin with those two bytes stays bytes (it can hold no NUL: a line
+  // with one is never read, so never written back).
+  const bool wide = data.size() >= 2 && data.find('\0', 2) != std::string::npos;
+  if (wide && data[0] == '\xFF' && data[1] == '\xFE') {
     data = utf16ToUtf8(data, false);
-  } else if (data.size() >= 2 && data[0] == '\xFE' && data[1] == '\xFF') {
+  } else if (wide && data[0] == '\xFE' && data[1] == '\xFF') {
     data = utf16ToUtf8(data, true);
   }
   data = tidyLines(std::move(data), damaged_);

@@ -36,6 +36,8 @@ bool calibrationInRange(double calibration) {
 }
 
 void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log) {
+  // Saves killed half-way (a crash, a power cut) leave their temporary files behind.
+  removeStaleTemporaries(file.parent_path().empty() ? "." : file.parent_path());
   bool writeBack = true;
   {
     IniFile ini(file, log);

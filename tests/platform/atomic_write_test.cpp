@@ -170,6 +170,24 @@ TEST_F(AtomicWrite, MoveAsideKeepsTheFileUnderAFreshNameBesideItsTarget) {
 
 #endif
 
+TEST_F(AtomicWrite, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto make = [&](const std::string& name, bool stale) {
+    std::ofstream(dir / name) << "x";
+    if (stale) fs::last_write_time(dir / name, old);
+  };
+  make(".data.ini.0123456789abcdef.tmp", true);   // a killed save: removed
+  make(".2.txt.fedcba9876543210.tmp", true);      // a killed recorder save: removed
+  make(".data.ini.00000000000000ff.tmp", false);  // a save under way: kept
+  make("data.ini.tmp", true);                     // not a name of ours: kept
+  make(".data.ini.0123456789ABCDEF.tmp", true);   // not a name of ours: kept
+  make("data.ini", true);
+  EXPECT_EQ(removeStaleTemporaries(dir), 2);
+  EXPECT_EQ(names(dir), (std::vector<std::string>{".data.ini.00000000000000ff.tmp",
+                                                  ".data.ini.0123456789ABCDEF.tmp", "data.ini",
+                                                  "data.ini.tmp"}));
+}
+
 TEST(SaveFailure, IsReportedOnceForEachFile) {
   ::testing::internal::CaptureStderr();
   reportSaveFailure("/nowhere/a.ini", "first reason");

@@ -73,7 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"", {{"top", "1"}}}, {"s", {{"x", "2"}}}}},
         // Removing one mark joined its neighbours into another.
         IniFinding{
-            "MarkInsideMark", "\x01=\xEF\xBB" + kMark + "\xBF" + "ep\n", {{"", {{"\x01", "ep"}}}}}),
+            "MarkInsideMark", "\x01=\xEF\xBB" + kMark + "\xBF" + "ep\n", {{"", {{"\x01", "ep"}}}}},
+        // A first key beginning with the bytes of a UTF-16 mark, written first, made the file
+        // read back as UTF-16 and lose every key.
+        IniFinding{"WideMarkStartsAKey",
+                   "s[\r\n\xFE\xFF\xFF]3\x0F"
+                   "key=valua\r\n\xFFs]",
+                   {{"",
+                     {{"\xFE\xFF\xFF]3\x0F"
+                       "key",
+                       "valua"}}}}},
+        IniFinding{"WideMarkStartsAKeyLittleEndian",
+                   "\xFF\xFEk = 1\n[s]\nx = 2\n",
+                   {{"", {{"\xFF\xFEk", "1"}}}, {"s", {{"x", "2"}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The calibration dialog opens with the current value as its text; confirming it unchanged must

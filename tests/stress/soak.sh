@@ -9,7 +9,10 @@
 #
 # The simulator (an ASan build finds memory errors, and LeakSanitizer leaks at its exit) runs
 # one generated script per player. Its resident memory is sampled every 600 frames; from the
-# second round on, no round may end up more than 8 MB or 5 % above the second round's peak.
+# second round on (the first fills caches and the sanitizer's quarantine), no round may peak more
+# than 2 MB above the second round's peak: more than 2 MB leaked after round 2 fails, that is
+# 0.7 MB a round over five rounds. Measured: rounds 2 and 3 of the short run differ by 0.0 MB
+# (perfect player) and 0.3 MB (bad player).
 # --short: three rounds over levels 1 and 2 (the test command's run).
 #
 # The script is built from `tapon` actions block by block: each level's block is first run on
@@ -198,7 +201,7 @@ run() {
       for (r = 1; r <= n; r++) line = line sprintf(" %.1f", peak[r] / 1024)
       print line
       bad = 0
-      for (r = 3; r <= n; r++) if (peak[r] > peak[2] * 1.05 && peak[r] > peak[2] + 8 * 1024) {
+      for (r = 3; r <= n; r++) if (peak[r] > peak[2] + 2 * 1024) {
         printf "soak (%s player): round %d peaks at %.1f MB, round 2 at %.1f MB: memory grows\n", player, r, peak[r] / 1024, peak[2] / 1024
         bad = 1
       }
