@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/atomic_write.hpp"
+#include "tests/support/data_dir.hpp"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 class AtomicWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("kes-atomic-" + std::string(info->name()));
-    fs::remove_all(dir);
+    dir = test::freshDataDir("kes-atomic-");
     fs::create_directories(dir);
   }
   void TearDown() override {

@@ -8,13 +8,14 @@
 #endif
 
 #include "platform/ini.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace kes {
 namespace {
 
 std::filesystem::path tempFile(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() /
-             ("kes-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ("kes-ini-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::create_directories(dir);
   return dir / name;

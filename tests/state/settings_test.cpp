@@ -11,6 +11,7 @@
 #include "platform/ini.hpp"
 #include "platform/services.hpp"
 #include "state/settings.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace kes {
 namespace {
@@ -18,9 +19,8 @@ namespace {
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kes-settings-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // Per process: other checkouts run these same tests at the same time.
+    dir = test::freshDataDir("kes-settings-");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     file = dir / "data.ini";

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/data_dir.hpp"
+
 #ifndef _WIN32
 namespace {
 
@@ -27,8 +29,7 @@ Result art(const std::string& args) {
 }
 
 TEST(ArtCli, BadArgumentsAreRefusedNotClampedOrIgnored) {
-  const auto dir = std::filesystem::temp_directory_path() / "kes-art-cli";
-  std::filesystem::remove_all(dir);
+  const auto dir = kes::test::freshDataDir("kes-art-cli-");
   std::filesystem::create_directories(dir);
   const std::string png = (dir / "x.png").string();
   const struct {
