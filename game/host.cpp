@@ -6,6 +6,7 @@
 #include "assets/sounds.hpp"
 #include "game/scenes.hpp"
 #include "game/tap_click.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -59,7 +60,8 @@ void HeadlessHost::frame(const std::vector<InputEvent>& events, std::int64_t mic
 }
 
 std::optional<double> HeadlessHost::syncErrorSeconds() {
-  if (scene().name() != "Niveles" || tracked.trackIndex < 0 || tracked.trackIndex != g().menu_song)
+  if (scene().name() != scenes::kPlay || tracked.trackIndex < 0 ||
+      tracked.trackIndex != g().menu_song)
     return std::nullopt;
   const double ear = audio.earPosition(tracked.trackIndex);
   if (ear < 0) return std::nullopt;

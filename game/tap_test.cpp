@@ -7,6 +7,7 @@
 
 #include "assets/sounds.hpp"
 #include "game/tap_click.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -22,7 +23,7 @@ double median(std::vector<double> v) {
 }
 
 bool opensOn(const std::string& scene) {
-  return scene == "rm_valores" || scene == "rm_Albunes" || scene == "rm_menu";
+  return scene == scenes::kSplash || scene == scenes::kAlbums || scene == scenes::kSongs;
 }
 
 bool isTap(const InputEvent& e) {

@@ -16,6 +16,7 @@
 #include "play/rules.hpp"
 #include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -30,12 +31,12 @@ constexpr double kZoneTop = 200;
 
 SceneDef nivelesScene() {
   SceneDef d;
-  d.name = "Niveles";
+  d.name = scenes::kPlay;
   d.viewFollows = "obj_ojo";
   d.viewAngle = 180;
   d.place<obj_prueba_lvl>(kControllerX, 0);
   d.place<obj_linea>(360, kLineStart, [](obj_linea& e) {
-    e.xd = 2;
+    e.xd = obj_linea::kHitLine;
     e.depth = -1;
   });
   d.place<obj_linea_2>(360, kLineStart - 300);
@@ -50,7 +51,7 @@ SceneDef nivelesScene() {
   d.place<obj_vida>(140, 111, [](obj_vida& e) { G(e).vida = 100; });
   d.place<obj_gg>(0, 0);
   d.place<obj_pause>(50, kLineStart + 1550);
-  for (int b = 1; b <= 3; ++b)
+  for (int b = obj_pause_buttons::kResume; b <= obj_pause_buttons::kBackMenu; ++b)
     d.place<obj_pause_buttons>(360, kLineStart + 800, [b](obj_pause_buttons& e) { e.boton = b; });
   d.place<obj_negro>(0, 0);
   d.place<obj_tally>(kControllerX, 0);

@@ -9,6 +9,7 @@
 #include "platform/game.hpp"
 #include "state/kestrune.hpp"
 #include "state/outline.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -23,7 +24,7 @@ void obj_gg::onCountdown(int) {
     return;
   }
   if (Ads* ads = game().services().ads) ads->showInterstitial();
-  game().gotoScene("rm_menu");
+  game().gotoScene(scenes::kSongs);
 }
 
 std::string bannerText(const std::string& dificultad, double puntaje) {

@@ -9,11 +9,11 @@
 #include "play/obj_prueba_lvl.hpp"
 #include "state/kestrune.hpp"
 #include "state/outline.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
 namespace {
-constexpr const char* kPlayScene = "Niveles";
 constexpr double kWakeMargin = 64;
 constexpr double kLineSpeed = 20;  // px per tick
 
@@ -30,7 +30,7 @@ obj_linea::obj_linea() : Entity(kKind) {
 void obj_linea::onUpdate() {
   fromY_ = y;
   G(*this).delta_factor = tickCount(*this);
-  if (scene().name() == kPlayScene && inactive == 0) vspeed = kLineSpeed * G(*this).delta_factor;
+  if (scene().name() == scenes::kPlay && inactive == 0) vspeed = kLineSpeed * G(*this).delta_factor;
   Rect r = scene().view.roomRect();
   scene().wakeRect(
       {r.left - kWakeMargin, r.top - kWakeMargin, r.right + kWakeMargin, r.bottom + kWakeMargin});
@@ -39,7 +39,7 @@ void obj_linea::onUpdate() {
 // With the development switch the line takes every note it swept over this frame, each judged
 // where the line stood when it met it.
 void obj_linea::onEndUpdate() {
-  if (xd != 2 || G(*this).hack != 1) return;
+  if (xd != kHitLine || G(*this).hack != 1) return;
   const double dy = y - fromY_;
   Rect from = box();
   from.top -= dy;
@@ -51,10 +51,10 @@ void obj_linea::onEndUpdate() {
   }
 }
 
-void obj_linea::onDrawBegin() { scene().view.angle = scene().name() == kPlayScene ? 180 : 0; }
+void obj_linea::onDrawBegin() { scene().view.angle = scene().name() == scenes::kPlay ? 180 : 0; }
 
 void obj_linea::onDraw() {
-  if (xd == 2) drawSelf();
+  if (xd == kHitLine) drawSelf();
 }
 
 void obj_linea::onDrawScreen() {
@@ -62,23 +62,23 @@ void obj_linea::onDrawScreen() {
   const Globals& g = G(*this);
   setCentredText(dl, alpha);
   switch (xd) {
-    case 0:
+    case kDifficultyLabel:
       dl.sprite(sprite, 0, x, y, xscale, yscale);
       outlined(dl, 360, 165, g.dificultad, 0.7);
       records(dl, g);
       break;
-    case 1:
+    case kTitleLabel:
       dl.sprite(sprite, 0, x, y, 1.2, 1.2);
       outlined(dl, 360, 45, g.name_song, 0.6);
       break;
-    case 2:
+    case kHitLine:
       scoreBar();
       break;
-    case 4:
+    case kAlbumName:
       dl.sprite(sprite, 0, x, y, xscale, yscale);
       outlined(dl, 360, 45, g.Albun_Name, 0.65);
       break;
-    case 5:
+    case kPrompt:
       dl.sprite(sprite, 0, x, y, xscale, yscale);
       outlined(dl, 360, 1570, "Select Album to Play", 0.65);
       break;

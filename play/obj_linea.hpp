@@ -16,7 +16,15 @@ class obj_linea : public Entity {
   static inline const KindId kKind = kindId("obj_linea");
   obj_linea();
 
-  int xd = 0;        // role: 0 difficulty label, 1 title label, 2 hit line, 4 album name, 5 prompt
+  // The roles `xd` takes (the numbers are the game's own, in data and traces).
+  enum Xd : int {
+    kDifficultyLabel = 0,  // song screen: the difficulty and the records
+    kTitleLabel = 1,       // song screen: the song's title
+    kHitLine = 2,          // the play scene's hit line and score bar
+    kAlbumName = 4,        // album screen: the album's name
+    kPrompt = 5,           // album screen: "Select Album to Play"
+  };
+  int xd = 0;        // role, one of Xd
   int inactive = 0;  // 1 while the pause menu holds the line still
 
   void onCreate() override { fromY_ = y; }

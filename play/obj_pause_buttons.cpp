@@ -10,6 +10,7 @@
 #include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 #include "state/outline.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -23,7 +24,9 @@ constexpr std::array<Role, 3> kRoles{
     {{300, "RESUME", 500}, {0, "RESET SONG", 800}, {-300, "BACK MENU", 1100}}};
 
 const Role* roleOf(int boton) {
-  return boton >= 1 && boton <= 3 ? &kRoles[static_cast<std::size_t>(boton - 1)] : nullptr;
+  return boton >= obj_pause_buttons::kResume && boton <= obj_pause_buttons::kBackMenu
+             ? &kRoles[static_cast<std::size_t>(boton - obj_pause_buttons::kResume)]
+             : nullptr;
 }
 }  // namespace
 
@@ -43,7 +46,7 @@ void obj_pause_buttons::onCreate() {
 void obj_pause_buttons::onBeginUpdate() {
   if (const Role* r = roleOf(boton))
     if (const obj_ojo* eye = scene().first<obj_ojo>()) y = eye->y + r->offset;
-  if (boton == 1 && F == 1) destroy();
+  if (boton == kResume && F == 1) destroy();
 }
 
 // Hidden buttons stay out of reach even in a frame in which the fader passes half dark.
@@ -67,19 +70,19 @@ void obj_pause_buttons::onCountdown(int) {
   Globals& g = G(*this);
   g.negrito = 0;
   switch (boton) {
-    case 1:
+    case kResume:
       // The line always moves again: a resume in a gap between notes, where every note ahead
       // is parked, must not freeze it for the rest of the level.
       if (obj_linea* line = scene().first<obj_linea>()) line->inactive = 0;
       scene().wake(obj_prueba_lvl::kKind);
       game().audio().resume(g.menu_song);
       break;
-    case 2:
+    case kReset:
       game().restartScene();
       break;
-    case 3:
+    case kBackMenu:
       if (Ads* ads = game().services().ads) ads->showInterstitial();
-      game().gotoScene("rm_menu");
+      game().gotoScene(scenes::kSongs);
       break;
     default:
       break;
@@ -100,7 +103,8 @@ void obj_pause_buttons::onDrawScreen() {
   if (!r || !halfGateOpen(scene())) return;
   DrawList& dl = draw();
   setCentredText(dl, alpha);
-  if (boton == 1) draw_text_outline(dl, 360, 300, G(*this).name_song, 3, kBlack, 15, 0.7, 0.7, 0);
+  if (boton == kResume)
+    draw_text_outline(dl, 360, 300, G(*this).name_song, 3, kBlack, 15, 0.7, 0.7, 0);
   const double s = xscale * 0.85;
   draw_text_outline(dl, x, r->labelY, r->label, 3, kBlack, 15, s, s, 0);
 }

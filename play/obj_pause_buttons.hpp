@@ -11,7 +11,9 @@ class obj_pause_buttons : public Entity {
   static inline const KindId kKind = kindId("obj_pause_buttons");
   obj_pause_buttons();
 
-  int boton = 0;  // role
+  // The roles `boton` takes (the numbers are the game's own, in data and traces).
+  enum Boton : int { kResume = 1, kReset = 2, kBackMenu = 3 };
+  int boton = 0;  // role, one of Boton
   int F = 0;      // 1: failed mode, no resume
   Bounce bounce;
 

@@ -9,6 +9,7 @@
 #include "screens/obj_portadas.hpp"
 #include "state/config.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -20,7 +21,7 @@ constexpr double kLinkRowY = 1330;
 // A link button whose address comes from the shipped configuration.
 SceneDef& placeLink(SceneDef& d, double x, int icon, std::string GameConfig::*link) {
   return d.place<obj_button>(x, kLinkRowY, [icon, link](obj_button& b) {
-    b.buton = 2;
+    b.buton = obj_button::kLink;
     b.frame = icon;
     b.url = K(b).config.*link;
   });
@@ -29,10 +30,10 @@ SceneDef& placeLink(SceneDef& d, double x, int icon, std::string GameConfig::*li
 
 SceneDef albumScene() {
   SceneDef d;
-  d.name = "rm_Albunes";
-  d.place<obj_portadas_2>(360, kCoverY, [](obj_portadas_2& c) { c.buton = 4; });
-  d.place<obj_linea>(360, 1570, [](obj_linea& l) { l.xd = 5; });
-  d.place<obj_linea>(360, 45, [](obj_linea& l) { l.xd = 4; });
+  d.name = scenes::kAlbums;
+  d.place<obj_portadas_2>(360, kCoverY, [](obj_portadas_2& c) { c.buton = CoverControl::kActs; });
+  d.place<obj_linea>(360, 1570, [](obj_linea& l) { l.xd = obj_linea::kPrompt; });
+  d.place<obj_linea>(360, 45, [](obj_linea& l) { l.xd = obj_linea::kAlbumName; });
   placeLink(d, 135, 1, &GameConfig::socialUrl);
   placeLink(d, 285, 0, &GameConfig::storeGameUrl);
   placeLink(d, 435, 6, &GameConfig::videoUrl);

@@ -3,6 +3,7 @@
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 #include "state/settings.hpp"
 
 namespace kes {
@@ -48,13 +49,13 @@ void obj_button::onCountdown(int slot) {
   Kestrune& k = K(*this);
   k.g.negrito = 0;
   switch (buton) {
-    case 2:
+    case kLink:
       k.services().browser->openUrl(url, "_blank");
       break;
-    case 5:
-      k.gotoScene("rm_Albunes");
+    case kBack:
+      k.gotoScene(scenes::kAlbums);
       break;
-    case 7:
+    case kDifficulty:
       k.g.dificultad = nextDifficulty(k.g.dificultad);
       writeDifficulty(k.g, k.dataPath(kSettingsFile), k.services().log);
       break;
@@ -67,7 +68,8 @@ void obj_button::onUpdate() { bounceUpdate(); }
 
 void obj_button::onDrawScreen() {
   drawImage();
-  if (buton == 7 && scene().name() == "rm_menu") Dificultad_local(draw(), G(*this), x, y);
+  if (buton == kDifficulty && scene().name() == scenes::kSongs)
+    Dificultad_local(draw(), G(*this), x, y);
 }
 
 std::optional<double> obj_button::field(std::string_view name) const {

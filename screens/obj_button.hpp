@@ -13,7 +13,13 @@ class obj_button : public BouncingControl {
   static inline const KindId kKind = kindId("obj_button");
   obj_button();
 
-  int buton = 0;
+  // The roles `buton` takes (the numbers are the game's own, in data and traces).
+  enum Buton : int {
+    kLink = 2,        // opens its address in the browser
+    kBack = 5,        // back to the album screen
+    kDifficulty = 7,  // cycles the difficulty
+  };
+  int buton = 0;    // role, one of Buton
   std::string url;  // a link button's address, from the game's configuration
 
   void onCountdown(int slot) override;

@@ -5,6 +5,7 @@
 #include "platform/game.hpp"
 #include "state/catalogue.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -36,9 +37,9 @@ void obj_flecha::onCountdown(int slot) {
   vol = 0;
   g.negrito = 0;
   const int step = next() ? 1 : -1;
-  if (scene().name() == "rm_Albunes") {
+  if (scene().name() == scenes::kAlbums) {
     g.Albun = wrap(g.Albun + step, g.Albun_Maximo);
-  } else if (scene().name() == "rm_menu") {
+  } else if (scene().name() == scenes::kSongs) {
     // The fader restarts the music with the new level's track once the lookups have run.
     game().audio().stopAll();
     g.nivel = wrap(g.nivel + step, g.nivel_maximo);

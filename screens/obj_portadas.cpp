@@ -3,6 +3,7 @@
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -24,7 +25,7 @@ void CoverControl::onPointerReleased(Button) {
 void CoverControl::onCountdown(int slot) {
   if (slot != kActionSlot) return;
   G(*this).negrito = 0;
-  if (buton == 4) act();
+  if (buton == kActs) act();
 }
 
 std::optional<double> CoverControl::field(std::string_view name) const {
@@ -41,7 +42,9 @@ void obj_portadas::onUpdate() {
 
 void obj_portadas::onDraw() { draw().sprite(sprite, frame, x, y, xscale, yscale, 0, kWhite, 1); }
 
-void obj_portadas::act() { game().gotoScene(G(*this).creador == 0 ? "Niveles" : "Creador"); }
+void obj_portadas::act() {
+  game().gotoScene(G(*this).creador == 0 ? scenes::kPlay : scenes::kRecorder);
+}
 
 obj_portadas_2::obj_portadas_2() : CoverControl(kKind, &spr::portadas_2, kAlbumCoverBounce) {}
 
@@ -59,7 +62,7 @@ void obj_portadas_2::act() {
   Kestrune& k = K(*this);
   if (k.g.Albun == 1) {
     k.g.nivel = 1;
-    k.gotoScene("rm_menu");
+    k.gotoScene(scenes::kSongs);
   } else if (k.g.Albun == 2) {
     k.services().browser->openUrl(k.config.storeMakerUrl, "");
   }

@@ -9,7 +9,8 @@ namespace kes {
 class CoverControl : public BouncingControl {
  public:
   using BouncingControl::BouncingControl;
-  int buton = 0;  // 4 marks the cover that acts
+  static constexpr int kActs = 4;  // the `buton` of the cover that acts (the game's own number)
+  int buton = 0;
 
   void onCountdown(int slot) override;
   void onPointerHeld(Button b) override;

@@ -12,6 +12,7 @@
 #include "screens/obj_portadas.hpp"
 #include "state/config.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -23,23 +24,23 @@ constexpr double kButtonRowY = 1290;
 
 SceneDef songScene() {
   SceneDef d;
-  d.name = "rm_menu";
-  d.place<obj_portadas>(360, kCoverY, [](obj_portadas& c) { c.buton = 4; });
-  d.place<obj_linea>(360, 165, [](obj_linea& l) { l.xd = 0; });
-  d.place<obj_linea>(360, 45, [](obj_linea& l) { l.xd = 1; });
+  d.name = scenes::kSongs;
+  d.place<obj_portadas>(360, kCoverY, [](obj_portadas& c) { c.buton = CoverControl::kActs; });
+  d.place<obj_linea>(360, 165, [](obj_linea& l) { l.xd = obj_linea::kDifficultyLabel; });
+  d.place<obj_linea>(360, 45, [](obj_linea& l) { l.xd = obj_linea::kTitleLabel; });
   d.place<obj_button>(85, 300, [](obj_button& b) {
-    b.buton = 5;
+    b.buton = obj_button::kBack;
     b.frame = 4;
   });
   d.place<obj_flecha>(630, kArrowY, [](obj_flecha& a) { a.frame = 1; });
-  d.place<obj_button>(135, kButtonRowY, [](obj_button& b) { b.buton = 7; });
+  d.place<obj_button>(135, kButtonRowY, [](obj_button& b) { b.buton = obj_button::kDifficulty; });
   d.place<obj_button>(435, kButtonRowY, [](obj_button& b) {
-    b.buton = 2;
+    b.buton = obj_button::kLink;
     b.frame = 1;
     b.url = K(b).config.socialUrl;
   });
   d.place<obj_button>(585, kButtonRowY, [](obj_button& b) {
-    b.buton = 2;
+    b.buton = obj_button::kLink;
     b.frame = 6;
     b.url = K(b).config.videoUrl;
   });

@@ -2,13 +2,14 @@
 // black and moves on to the album screen.
 #include "screens/menus.hpp"
 #include "screens/obj_logo.hpp"
+#include "state/scene_names.hpp"
 #include "state/startup.hpp"
 
 namespace kes {
 
 SceneDef splashScene() {
   SceneDef d;
-  d.name = "rm_valores";
+  d.name = scenes::kSplash;
   // The reflection stands close enough under the logo that their boxes overlap at every
   // jitter scale, so it keeps following the logo.
   d.place<obj_logo>(360, 640, [](obj_logo& e) { e.depth -= 1; });

@@ -4,12 +4,13 @@
 #include "charts/recorder/obj_creador_lvl.hpp"
 #include "platform/game.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
 SceneDef creadorScene() {
   SceneDef d;
-  d.name = "Creador";
+  d.name = scenes::kRecorder;
   d.place<obj_creador_lvl>(0, 0, [](obj_creador_lvl& r) { G(r).nivel = 1; });
   d.creationCode = [](Game& game) {
     game.audio().stopAll();

@@ -8,6 +8,7 @@
 #include "platform/scene.hpp"
 #include "play/obj_ojo.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -57,7 +58,7 @@ void obj_creador_lvl::onKeyPressed(int code) {
 void obj_creador_lvl::onKeyReleased(int code) {
   if (code == key::Enter) {
     game().audio().stopAll();
-    game().gotoScene("rm_menu");
+    game().gotoScene(scenes::kSongs);
   } else if (code == key::Backspace) {
     game().restartGame();
   }

@@ -4,6 +4,7 @@
 #include "assets/sprites.hpp"
 #include "platform/scene.hpp"
 #include "state/kestrune.hpp"
+#include "state/scene_names.hpp"
 
 namespace kes {
 
@@ -25,7 +26,7 @@ obj_negro::obj_negro() : Entity(kKind) {
 void obj_negro::onCreate() {
   dark = 0;
   alpha = 1;
-  if (scene().name() != "rm_Albunes") G(*this).volumen = 0;
+  if (scene().name() != scenes::kAlbums) G(*this).volumen = 0;
 }
 
 void obj_negro::onUpdate() {
@@ -49,8 +50,8 @@ void obj_negro::onUpdate() {
 
 void obj_negro::menuMusicCheck() {
   const std::string& s = scene().name();
-  const bool songScreen = s == "rm_menu";
-  if (!songScreen && s != "rm_Albunes") return;
+  const bool songScreen = s == scenes::kSongs;
+  if (!songScreen && s != scenes::kAlbums) return;
   Globals& g = G(*this);
   Audio& audio = game().audio();
   if (audio.isPlaying(g.menu_song)) return;
