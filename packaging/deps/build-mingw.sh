@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Cross-builds the game's SDL libraries for 64-bit Windows from Debian's own source packages:
+#   packaging/deps/build-mingw.sh [DEPS_DIR]      (default: build-mingw/deps)
+# SDL2, FreeType (static, inside SDL2_ttf.dll), SDL2_ttf and SDL2_image (PNG through its own
+# stb_image, nothing else) are built with cmake/mingw-w64.cmake and installed into
+# DEPS_DIR/prefix: bin/*.dll, lib/ (import libraries), include/, and their CMake and pkg-config
+# files. Each library is built once; a stamp holding its source folder's name says it is done,
+# so a second run costs nothing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+deps=$(mkdir -p "${1:-$root/build-mingw/deps}" && cd "${1:-$root/build-mingw/deps}" && pwd)
+prefix=$deps/prefix
+toolchain=$root/cmake/mingw-w64.cmake
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+mapfile -t srcs < <("$root/packaging/deps/debian-sources.sh" "$deps" \
+  libsdl2 freetype libsdl2-ttf libsdl2-image)
+
+# build NAME SOURCE [cmake options...]
+build() {
+  local name=$1 src=$2 stamp=$deps/.built-$1
+  shift 2
+  if [ "$(cat "$stamp" 2>/dev/null)" = "$(basename "$src")" ]; then return 0; fi
+  echo "== $name: $(basename "$src")" >&2
+  local start=$SECONDS bdir=$deps/build/$name
+  rm -rf "$bdir"
+  cmake -S "$src" -B "$bdir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKES_MINGW_DEPS="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$deps/$name.log" 2>&1 ||
+    { tail -n 30 "$deps/$name.log" >&2; exit 1; }
+  { cmake --build "$bdir" -j "$jobs" && cmake --install "$bdir"; } >>"$deps/$name.log" 2>&1 ||
+    { tail -n 30 "$deps/$name.log" >&2; exit 1; }
+  basename "$src" >"$stamp"
+  echo "   $name built in $((SECONDS - start)) s" >&2
+}
+
+build sdl2 "${srcs[0]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+# FreeType with none of its optional helpers: the game's fonts are plain TrueType/OpenType.
+build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  -DFT_DISABLE_BROTLI=ON
+build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
+  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+# Only PNG (read and write), decoded by the copy of stb_image in SDL2_image's own source.
+img_off=()
+for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do
+  img_off+=("-DSDL2IMAGE_$f=OFF")
+done
+build sdl2_image "${srcs[3]}" -DBUILD_SHARED_LIBS=ON -DSDL2IMAGE_VENDORED=OFF \
+  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
+  -DSDL2IMAGE_DEPS_SHARED=OFF "${img_off[@]}"
+echo "$prefix"
