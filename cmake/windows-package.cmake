@@ -1,0 +1,53 @@
+# The Windows zip (cpack in a mingw build folder; `./kestrune.sh windows` does it all):
+#   kestrune-<version>-windows-x64/
+#     kestrune.exe, SDL2.dll, SDL2_ttf.dll, SDL2_image.dll
+#     assets/     kestrune.cfg, any replacement files, Down_Hill.otf and Default.ttf
+#     licences/   the fonts' and the libraries' licences
+#     README.txt
+# Windows has no system copy of the fonts, so the build machine's (Debian's fonts-league-spartan
+# and fonts-dejavu-core) go into the asset folder under the names the game looks for there.
+set(kes_font_display /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf
+    CACHE FILEPATH "The display font shipped as assets/Down_Hill.otf")
+set(kes_font_default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    CACHE FILEPATH "The fallback font shipped as assets/Default.ttf")
+set(kes_deps_src ${KES_MINGW_DEPS}/../src)
+
+install(TARGETS kestrune RUNTIME DESTINATION .)
+file(GLOB kes_dlls ${KES_MINGW_DEPS}/bin/*.dll)
+install(FILES ${kes_dlls} DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/kestrune.cfg DESTINATION assets)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION assets
+        FILES_MATCHING PATTERN "*.wav" PATTERN "*.png" PATTERN "*.ttf" PATTERN "*.otf"
+        PATTERN "art" EXCLUDE PATTERN "music" EXCLUDE)
+install(FILES ${kes_font_display} DESTINATION assets RENAME Down_Hill.otf)
+install(FILES ${kes_font_default} DESTINATION assets RENAME Default.ttf)
+
+# Licences: the fonts' from their Debian copyright files, the libraries' from their sources.
+install(FILES /usr/share/doc/fonts-league-spartan/copyright DESTINATION licences
+        RENAME League-Spartan.txt)
+install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION licences RENAME DejaVu.txt)
+foreach(pair "libsdl2-[0-9]*/LICENSE.txt=SDL2.txt" "libsdl2-ttf-*/LICENSE.txt=SDL2_ttf.txt"
+             "libsdl2-image-*/LICENSE.txt=SDL2_image.txt" "freetype-*/docs/FTL.TXT=FreeType.txt")
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 pattern)
+  list(GET pair 1 name)
+  file(GLOB found ${kes_deps_src}/${pattern})
+  if(NOT found)
+    message(FATAL_ERROR "No ${pattern} under ${kes_deps_src}: run packaging/deps/build-mingw.sh")
+  endif()
+  list(GET found 0 found)
+  install(FILES ${found} DESTINATION licences RENAME ${name})
+endforeach()
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+               ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME kestrune)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Morrowgale Games")
+set(CPACK_PACKAGE_FILE_NAME kestrune-${PROJECT_VERSION}-windows-x64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
