@@ -4,6 +4,8 @@
 #   ./kestrune.sh test    install what is missing, build, run every test (also under ASan+UBSan)
 #   ./kestrune.sh build   install what is missing and build only
 #   ./kestrune.sh bench   install what is missing, build, measure the real game (bench/perf.sh)
+#   ./kestrune.sh windows install what is missing, cross-build the game for Windows and pack
+#                         build-mingw/kestrune-<version>-windows-x64.zip
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,9 +18,14 @@ PACKAGES=(
 )
 # The test command's extra tools: the fuzzing build (clang, libFuzzer), static analysis, and
 # the Windows cross build; wine runs the Windows tests when it can be installed.
-TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 g++-mingw-w64-x86-64-posix
-               googletest)
-OPTIONAL_TEST_PACKAGES=(wine64)
+# The Windows build: the cross compiler, and dpkg-dev to unpack the SDL libraries' Debian
+# source packages (packaging/deps/build-mingw.sh builds them).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev)
+TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 googletest
+               "${WINDOWS_PACKAGES[@]}")
+# wine runs the Windows build: its unit tests, and the game on a virtual display (Xvfb), with
+# xwininfo to find its window and ImageMagick to look at the screenshot.
+OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)
 # The performance bench (bench/perf.sh): the real game under a virtual display, driven by
 # real input events.
 BENCH_PACKAGES=(xvfb xdotool)
@@ -122,15 +129,28 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
   return $status
 }
 
-test_windows() {  # the game libraries and their unit tests for Windows (mingw-w64), run under wine
+VERSION=$(sed -n 's/^project(kestrune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WINDOWS_ZIP=build-mingw/kestrune-$VERSION-windows-x64.zip
+
+# The Windows build (mingw-w64) in build-mingw: the SDL libraries from Debian's source
+# packages once (cached in build-mingw/deps), then the game, packed into $WINDOWS_ZIP.
+windows_zip() {  # windows_zip [cmake options...]
+  JOBS=$JOBS packaging/deps/build-mingw.sh build-mingw/deps >/dev/null
   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=OFF -DKES_BUILD_BENCH=OFF >/dev/null
-  # Everything but the SDL front end and the tools' tests (those start the tools as processes).
+    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=ON -DKES_BUILD_BENCH=OFF "$@" >/dev/null
+  cmake --build build-mingw -j "$JOBS" --target kestrune
+  (cd build-mingw && cpack -G ZIP >/dev/null)
+  echo "Windows zip: $WINDOWS_ZIP"
+}
+
+test_windows() {  # the game and its unit tests for Windows, run under wine
+  local status=0
+  windows_zip -DKES_BUILD_TESTS=ON || return 1
+  # The game libraries' tests (not the tools': those start the tools as processes).
   local targets
   targets=$(cmake --build build-mingw --target help | sed -n 's/^\.\.\. //p' |
-            grep -E '^(kestrune_(platform|charts|assets|state|fader|play|screens|recorder|game)|test_[a-z]+|[a-z]+_tests)$' |
+            grep -E '^(test_[a-z]+|[a-z]+_tests)$' |
             grep -v -E '^(test_tools|test_sdl)$' | tr '\n' ' ')
-  local status=0
   # Keep going past a test program that does not compile, so the others still build and run.
   cmake --build build-mingw -j "$JOBS" --target $targets -- -k || status=$?
   if command -v wine64 >/dev/null || command -v wine >/dev/null; then
@@ -138,8 +158,14 @@ test_windows() {  # the game libraries and their unit tests for Windows (mingw-w
     # run again, up to three times, before it counts as failed.
     WINEDEBUG=-all ctest --test-dir build-mingw --output-on-failure -j "$JOBS" \
       -E '_NOT_BUILT' --timeout 600 --repeat until-pass:3 || status=$?
+    if command -v Xvfb >/dev/null && command -v import >/dev/null; then
+      echo "-- the game from $WINDOWS_ZIP under wine"
+      tests/windows/game_under_wine.sh "$WINDOWS_ZIP" build-mingw/wine || status=1
+    else
+      echo "Xvfb or ImageMagick is missing: the Windows game was built, not run"
+    fi
   else
-    echo "wine64 is not installed: the Windows tests were built, not run"
+    echo "wine is not installed: the Windows tests were built, not run"
   fi
   return $status
 }
@@ -157,7 +183,7 @@ case "${1:-play}" in
   test)
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     (install_missing "${OPTIONAL_TEST_PACKAGES[@]}") ||
-      echo "wine64 could not be installed: the Windows tests are built but not run"
+      echo "wine could not be installed: the Windows tests are built but not run"
     # No display or sound card is needed: SDL runs on its dummy drivers.
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
     export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -167,7 +193,7 @@ case "${1:-play}" in
     run_stage "fuzzing (short run)" test_fuzz
     run_stage "soak (short run, ASan)" test_soak
     run_stage "static analysis" test_analysis
-    run_stage "Windows cross build" test_windows
+    run_stage "Windows: cross build, unit tests and the game under wine" test_windows
     echo "== summary"
     printf '  %s\n' "${STAGE_REPORT[@]}"
     echo "  total $SECONDS s"
@@ -178,7 +204,11 @@ case "${1:-play}" in
     build build
     exec bench/perf.sh --build build "${@:2}"
     ;;
+  windows)
+    install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    windows_zip -DKES_BUILD_TESTS=OFF
+    ;;
   *)
-    echo "usage: $0 play|test|build|bench" >&2; exit 2
+    echo "usage: $0 play|test|build|bench|windows" >&2; exit 2
     ;;
 esac

@@ -27,7 +27,12 @@
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/sound_maker.hpp"
 #include "platform/sdl/window.hpp"
+<<<<<<< HEAD
 #include "platform/text.hpp"
+#include "platform/utf8_path.hpp"
+=======
+#include "platform/utf8_path.hpp"
+>>>>>>> 9c7e558 (Windows: paths as UTF-8 reach the wide file API (asset folder, data folder, settings, sounds, configuration), the fonts come from the asset folder with no fontconfig; ./kestrune.sh windows packs the zip and the test command runs the packed game under wine)
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"
@@ -48,18 +53,19 @@ bool envOn(const char* name) {
 std::string findAssetDir() {
   std::error_code ec;
   if (char* base = SDL_GetBasePath()) {
-    const std::filesystem::path dir(base);
+    const std::filesystem::path dir = kes::pathFromUtf8(base);
     SDL_free(base);
     for (const std::filesystem::path& p : {dir / "assets", dir / ".." / "share" / "kestrune"})
       if (std::filesystem::is_regular_file(p / "kestrune.cfg", ec))
-        return p.lexically_normal().string();
+        return kes::pathToUtf8(p.lexically_normal());
   }
   return KES_ASSET_DIR;
 }
 
+// On Windows %APPDATA%\Morrowgale Games\The Kestrune\, handed over as UTF-8.
 std::filesystem::path findDataDir() {
   if (char* pref = SDL_GetPrefPath("Morrowgale Games", "The Kestrune")) {
-    std::filesystem::path p(pref);
+    std::filesystem::path p = kes::pathFromUtf8(pref);
     SDL_free(pref);
     return p;
   }
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
 
   const std::string assetDir = findAssetDir();
   setAssetDir(assetDir);
-  GameConfig config = loadConfig((std::filesystem::path(assetDir) / "kestrune.cfg").string());
+  GameConfig config = loadConfig(kes::pathToUtf8(kes::pathFromUtf8(assetDir) / "kestrune.cfg"));
 
   int exitCode = 0;
   {

@@ -50,4 +50,6 @@ set(CPACK_PACKAGE_VENDOR "Morrowgale Games")
 set(CPACK_PACKAGE_FILE_NAME kestrune-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+# cpack packs what the build made (the game); it does not build every target first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)

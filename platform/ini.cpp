@@ -139,8 +139,12 @@ void IniFile::load() {
   const auto size = std::filesystem::file_size(path_, ec);
   if (ec) return unreadable(ec.message());
   if (size > kMaxFileBytes) return unreadable("larger than 16 MB");
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path_.string().c_str(), "rb"),
-                                                    &std::fclose);
+#ifdef _WIN32
+  // The wide name: a narrow one goes through the code page and misses "C:\\Users\\Zoë".
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(_wfopen(path_.c_str(), L"rb"), &std::fclose);
+#else
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path_.c_str(), "rb"), &std::fclose);
+#endif
   if (!f) return unreadable(std::strerror(errno));
   std::string data;
   char buf[65536];

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ini.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace kes {
 
@@ -19,7 +20,7 @@ GameConfig loadConfig(const std::string& path) {
       {"ad_app_id", &c.adAppId},
   }};
   // The shipped file has its keys before any section: SimpleIni's section "".
-  IniFile ini(path);
+  IniFile ini(pathFromUtf8(path));
   for (const auto& [key, value] : keys) *value = ini.readString("", key, *value);
   return c;
 }

@@ -10,6 +10,7 @@
 
 #include "assets/music/scores.hpp"
 #include "assets/music/wav.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace kes {
 
@@ -35,11 +36,12 @@ std::string replacementFile(const std::string& dir, int index) {
   if (dir.empty()) return {};
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path byName = fs::path(dir) / (soundName(index) + ".wav");
-  if (fs::is_regular_file(byName, ec)) return byName.string();
+  const fs::path byName = pathFromUtf8(dir) / (soundName(index) + ".wav");
+  if (fs::is_regular_file(byName, ec)) return pathToUtf8(byName);
   if (index < kTrackCount) {
     const std::string nn = (index < 10 ? "track_0" : "track_") + std::to_string(index) + ".wav";
-    if (fs::is_regular_file(fs::path(dir) / nn, ec)) return (fs::path(dir) / nn).string();
+    const fs::path byNumber = pathFromUtf8(dir) / nn;
+    if (fs::is_regular_file(byNumber, ec)) return pathToUtf8(byNumber);
   }
   return {};
 }

@@ -12,6 +12,8 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/utf8_path.hpp"
+
 namespace kes {
 
 namespace {
@@ -181,9 +183,10 @@ struct FileSource {
 };
 
 std::optional<FileSource> openSource(const std::string& path, std::string* error) {
+  const std::filesystem::path file = pathFromUtf8(path);
   std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || !std::filesystem::is_regular_file(path, ec)) {
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || !std::filesystem::is_regular_file(file, ec)) {
     if (error) *error = "cannot open " + path;
     return std::nullopt;
   }
@@ -192,7 +195,7 @@ std::optional<FileSource> openSource(const std::string& path, std::string* error
     return std::nullopt;
   }
   FileSource s;
-  s.in.open(path, std::ios::binary);
+  s.in.open(file, std::ios::binary);
   s.size = size;
   if (!s.in) {
     if (error) *error = "cannot open " + path;
@@ -305,7 +308,7 @@ std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error) {
 }
 
 bool writeWav(const std::string& path, const Pcm& pcm) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   auto put32 = [&](std::uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),

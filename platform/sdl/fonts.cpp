@@ -1,8 +1,11 @@
 #include "platform/sdl/fonts.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+#include "platform/utf8_path.hpp"
 
 namespace kes {
 
@@ -10,11 +13,23 @@ namespace {
 
 bool readable(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+  return !path.empty() && std::filesystem::is_regular_file(pathFromUtf8(path), ec);
 }
 
+#ifdef _WIN32
+// Windows has neither fontconfig nor the fonts' packages: the game ships its fonts in the asset
+// folder, and a system font stands in for the default one if that copy is gone.
+std::string systemFont(Font font) {
+  if (font == Font::Down_Hill) return {};
+  const char* windir = std::getenv("WINDIR");
+  const std::string fonts = std::string(windir && *windir ? windir : "C:\\Windows") + "\\Fonts\\";
+  for (const char* name : {"segoeui.ttf", "arial.ttf", "tahoma.ttf"})
+    if (readable(fonts + name)) return fonts + name;
+  return {};
+}
+#else
 // Asks fontconfig for a family. The command is fixed text: nothing from outside goes in.
-std::string askFontconfig(Font font) {
+std::string systemFont(Font font) {
   const char* cmd = font == Font::Down_Hill
                         ? "fc-match -f '%{file}' 'League Spartan:style=Bold' 2>/dev/null"
                         : "fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null";
@@ -26,6 +41,7 @@ std::string askFontconfig(Font font) {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return readable(out) ? out : std::string{};
 }
+#endif
 
 }  // namespace
 
@@ -34,10 +50,11 @@ std::string findFontFile(Font font, const std::string& wanted, const std::string
   if (!assetDir.empty()) {
     const char* base = font == Font::Down_Hill ? "Down_Hill" : "Default";
     for (const char* ext : {".ttf", ".otf"}) {
-      std::string p = (std::filesystem::path(assetDir) / (std::string(base) + ext)).string();
+      std::string p = pathToUtf8(pathFromUtf8(assetDir) / (std::string(base) + ext));
       if (readable(p)) return p;
     }
   }
+#ifndef _WIN32  // the fonts' Debian packages and the usual places of other systems
   static const char* const kSpartan[] = {
       "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf",
       "/usr/share/fonts/truetype/league-spartan/LeagueSpartan-Bold.ttf",
@@ -58,7 +75,8 @@ std::string findFontFile(Font font, const std::string& wanted, const std::string
     for (const char* p : kDejaVu)
       if (readable(p)) return p;
   }
-  std::string found = askFontconfig(font);
+#endif
+  std::string found = systemFont(font);
   if (!found.empty()) return found;
   // The display font missing entirely: the default font still shows the text.
   return font == Font::Down_Hill ? findFontFile(Font::Default, "", assetDir) : std::string{};

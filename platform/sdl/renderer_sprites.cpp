@@ -13,6 +13,7 @@
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/renderer_painter.hpp"
 #include "platform/sdl/thread_cpu.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace kes {
 
@@ -63,9 +64,10 @@ bool opaque(const std::uint8_t* rgba, int w, int h, int pitch) {
 namespace {
 std::string replacementPng(const std::string& dir, const SpriteInfo& s) {
   if (dir.empty()) return {};
-  std::string png = (std::filesystem::path(dir) / (std::string(s.name) + ".png")).string();
+  const std::filesystem::path file = pathFromUtf8(dir) / (std::string(s.name) + ".png");
   std::error_code ec;
-  return std::filesystem::is_regular_file(png, ec) ? png : std::string();
+  // UTF-8, as SDL opens names.
+  return std::filesystem::is_regular_file(file, ec) ? pathToUtf8(file) : std::string();
 }
 }  // namespace
 

@@ -109,7 +109,7 @@ grep -q 'fonts: .*[\\/]assets[\\/]Down_Hill.otf' "$work/game.err" ||
 
 ini="$data_dir/data.ini"
 [ -f "$ini" ] || fail "no data.ini in $data_dir"
-keys=$(grep -c -E '^[^=[]+ *= *' "$ini" || true)
+keys=$(grep -c -E '^[^[;#][^=]*=' "$ini" || true)
 [ "$keys" -eq 36 ] || fail "data.ini holds $keys keys, not 36"
 grep -q '^\[Niveles\]' "$ini" || fail "data.ini has no section Niveles"
 grep -q -E '^dificultad *= *INSANE' "$ini" || fail "data.ini: dificultad is not INSANE"
