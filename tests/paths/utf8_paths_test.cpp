@@ -9,10 +9,10 @@
 
 #include "assets/music/wav.hpp"
 #include "assets/sounds.hpp"
+#include "game/host.hpp"
 #include "platform/ini.hpp"
 #include "platform/utf8_path.hpp"
 #include "state/config.hpp"
-#include "game/host.hpp"
 #include "tests/support/data_dir.hpp"
 
 namespace kes {
