@@ -53,7 +53,13 @@ std::string randomSuffix() {
 // Hidden, in the target's own folder (a rename never crosses file systems), never a name the
 // game reads.
 fs::path temporaryName(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + "." + randomSuffix() + ".tmp");
+  // Joined as paths, so a file name outside the code page keeps its letters on Windows.
+  fs::path tmp = target.parent_path() / ".";
+  tmp += target.filename();
+  tmp += ".";
+  tmp += randomSuffix();
+  tmp += ".tmp";
+  return tmp;
 }
 
 #ifdef _WIN32

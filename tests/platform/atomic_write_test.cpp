@@ -57,7 +57,14 @@ TEST_F(AtomicWrite, ReplacesWholeAndLeavesNoTemporaryFile) {
 TEST_F(AtomicWrite, MissingFolderFailsWithTheReason) {
   std::string error;
   EXPECT_FALSE(writeFileAtomic(dir / "no-such-folder" / "data.ini", "text", &error));
+#ifdef _WIN32
+  // The system's own words, in the language of the Windows installation.
+  const auto reason = error.find("data.ini: ");
+  ASSERT_NE(reason, std::string::npos) << error;
+  EXPECT_GT(error.size(), reason + 10) << error;
+#else
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+#endif
 }
 
 #ifndef _WIN32
