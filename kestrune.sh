@@ -135,17 +135,19 @@ WINDOWS_ZIP=build-mingw/kestrune-$VERSION-windows-x64.zip
 # The Windows build (mingw-w64) in build-mingw: the SDL libraries from Debian's source
 # packages once (cached in build-mingw/deps), then the game, packed into $WINDOWS_ZIP.
 windows_zip() {  # windows_zip [cmake options...]
-  JOBS=$JOBS packaging/deps/build-mingw.sh build-mingw/deps >/dev/null
+  # Each step checked by hand: callers test this function, which turns errexit off inside it.
+  rm -f "$WINDOWS_ZIP"
+  JOBS=$JOBS packaging/deps/build-mingw.sh build-mingw/deps >/dev/null || return 1
   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=ON -DKES_BUILD_BENCH=OFF "$@" >/dev/null
-  cmake --build build-mingw -j "$JOBS" --target kestrune
-  (cd build-mingw && cpack -G ZIP >/dev/null)
+    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=ON -DKES_BUILD_BENCH=OFF "$@" >/dev/null || return 1
+  cmake --build build-mingw -j "$JOBS" --target kestrune || return 1
+  (cd build-mingw && cpack -G ZIP >/dev/null) || return 1
   echo "Windows zip: $WINDOWS_ZIP"
 }
 
 test_windows() {  # the game and its unit tests for Windows, run under wine
   local status=0
-  windows_zip -DKES_BUILD_TESTS=ON || return 1
+  windows_zip -DKES_BUILD_TESTS=ON -DKES_WERROR=ON || return 1
   # The game libraries' tests (not the tools': those start the tools as processes).
   local targets
   targets=$(cmake --build build-mingw --target help | sed -n 's/^\.\.\. //p' |

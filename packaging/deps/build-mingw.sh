@@ -41,11 +41,13 @@ build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT
 build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
   -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 # Only PNG (read and write), decoded by the copy of stb_image in SDL2_image's own source.
+# "Vendored" builds nothing more with the stb backend, but keeps the installed CMake package
+# from asking for a libpng that is not used.
 img_off=()
 for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do
   img_off+=("-DSDL2IMAGE_$f=OFF")
 done
-build sdl2_image "${srcs[3]}" -DBUILD_SHARED_LIBS=ON -DSDL2IMAGE_VENDORED=OFF \
+build sdl2_image "${srcs[3]}" -DBUILD_SHARED_LIBS=ON -DSDL2IMAGE_VENDORED=ON \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
   -DSDL2IMAGE_DEPS_SHARED=OFF "${img_off[@]}"
 echo "$prefix"
