@@ -27,12 +27,8 @@
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/sound_maker.hpp"
 #include "platform/sdl/window.hpp"
-<<<<<<< HEAD
 #include "platform/text.hpp"
 #include "platform/utf8_path.hpp"
-=======
-#include "platform/utf8_path.hpp"
->>>>>>> 9c7e558 (Windows: paths as UTF-8 reach the wide file API (asset folder, data folder, settings, sounds, configuration), the fonts come from the asset folder with no fontconfig; ./kestrune.sh windows packs the zip and the test command runs the packed game under wine)
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"

@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (the -posix threading variant, for
-# std::thread and std::mutex). `./kestrune.sh windows` builds SDL2, FreeType, SDL2_ttf and
-# SDL2_image with this same file (packaging/deps/build-mingw.sh) into build-mingw/deps/prefix,
+# std::thread and std::mutex). `./kestrune.sh windows` builds SDL2, FreeType and SDL2_ttf
+# with this same file (packaging/deps/build-mingw.sh) into build-mingw/deps/prefix,
 # then the game against them. Without that prefix only the game libraries and their unit
 # tests build (-DKES_BUILD_SDL=OFF). The tests run under wine64 when it is installed (ctest
 # uses it as the emulator).

@@ -1,6 +1,6 @@
 # The Windows zip (cpack in a mingw build folder; `./kestrune.sh windows` does it all):
 #   kestrune-<version>-windows-x64/
-#     kestrune.exe, SDL2.dll, SDL2_ttf.dll, SDL2_image.dll
+#     kestrune.exe, SDL2.dll, SDL2_ttf.dll
 #     assets/     kestrune.cfg, any replacement files, Down_Hill.otf and Default.ttf
 #     licences/   the fonts' and the libraries' licences
 #     README.txt
@@ -13,8 +13,7 @@ set(kes_font_default /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 set(kes_deps_src ${KES_MINGW_DEPS}/../src)
 
 install(TARGETS kestrune RUNTIME DESTINATION .)
-file(GLOB kes_dlls ${KES_MINGW_DEPS}/bin/*.dll)
-install(FILES ${kes_dlls} DESTINATION .)
+install(FILES ${KES_MINGW_DEPS}/bin/SDL2.dll ${KES_MINGW_DEPS}/bin/SDL2_ttf.dll DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/kestrune.cfg DESTINATION assets)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION assets
         FILES_MATCHING PATTERN "*.wav" PATTERN "*.png" PATTERN "*.ttf" PATTERN "*.otf"
@@ -27,7 +26,7 @@ install(FILES /usr/share/doc/fonts-league-spartan/copyright DESTINATION licences
         RENAME League-Spartan.txt)
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION licences RENAME DejaVu.txt)
 foreach(pair "libsdl2-[0-9]*/LICENSE.txt=SDL2.txt" "libsdl2-ttf-*/LICENSE.txt=SDL2_ttf.txt"
-             "libsdl2-image-*/LICENSE.txt=SDL2_image.txt" "freetype-*/docs/FTL.TXT=FreeType.txt")
+             "freetype-*/docs/FTL.TXT=FreeType.txt")
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 pattern)
   list(GET pair 1 name)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the game's SDL libraries for 64-bit Windows from Debian's own source packages:
 #   packaging/deps/build-mingw.sh [DEPS_DIR]      (default: build-mingw/deps)
-# SDL2, FreeType (static, inside SDL2_ttf.dll), SDL2_ttf and SDL2_image (PNG through its own
-# stb_image, nothing else) are built with cmake/mingw-w64.cmake and installed into
+# SDL2, FreeType (static, inside SDL2_ttf.dll) and SDL2_ttf are built with cmake/mingw-w64.cmake
+# and installed into
 # DEPS_DIR/prefix: bin/*.dll, lib/ (import libraries), include/, and their CMake and pkg-config
 # files. Each library is built once; a stamp holding its source folder's name says it is done,
 # so a second run costs nothing.
@@ -14,7 +14,7 @@ toolchain=$root/cmake/mingw-w64.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 mapfile -t srcs < <("$root/packaging/deps/debian-sources.sh" "$deps" \
-  libsdl2 freetype libsdl2-ttf libsdl2-image)
+  libsdl2 freetype libsdl2-ttf)
 
 # build NAME SOURCE [cmake options...]
 build() {
@@ -40,14 +40,4 @@ build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT
   -DFT_DISABLE_BROTLI=ON
 build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
   -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-# Only PNG (read and write), decoded by the copy of stb_image in SDL2_image's own source.
-# "Vendored" builds nothing more with the stb backend, but keeps the installed CMake package
-# from asking for a libpng that is not used.
-img_off=()
-for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do
-  img_off+=("-DSDL2IMAGE_$f=OFF")
-done
-build sdl2_image "${srcs[3]}" -DBUILD_SHARED_LIBS=ON -DSDL2IMAGE_VENDORED=ON \
-  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
-  -DSDL2IMAGE_DEPS_SHARED=OFF "${img_off[@]}"
 echo "$prefix"
