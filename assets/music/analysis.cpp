@@ -88,6 +88,21 @@ void Fft::powerOfReal(const float* frame, std::vector<float>& power) const {
   for (int i = 0; i <= n_ / 2; ++i) power[i] = std::norm(work_[i]);
 }
 
+void Fft::powerOfTwoReal(const float* a, const float* b, std::vector<float>& pa,
+                         std::vector<float>& pb) const {
+  // One complex transform of a + ib: the spectra of a and b are its even and odd parts.
+  work_.resize(static_cast<std::size_t>(n_));
+  for (int i = 0; i < n_; ++i) work_[i] = {a[i], b[i]};
+  transform(work_);
+  pa.resize(static_cast<std::size_t>(n_ / 2 + 1));
+  pb.resize(static_cast<std::size_t>(n_ / 2 + 1));
+  for (int k = 0; k <= n_ / 2; ++k) {
+    const std::complex<float> z = work_[k], zc = std::conj(work_[(n_ - k) % n_]);
+    pa[k] = std::norm(0.5f * (z + zc));
+    pb[k] = std::norm(0.5f * (z - zc));
+  }
+}
+
 double loudnessLufs(const Pcm& pcm) {
   constexpr double kFloor = -70.0;
   const double rate = pcm.sampleRate;
@@ -188,21 +203,27 @@ std::vector<float> spectralFlux(const Pcm& pcm) {
   const std::int64_t frames = static_cast<std::int64_t>(pcm.frames());
   const std::int64_t count = frames / kHop + 1;
   std::vector<float> flux(static_cast<std::size_t>(count), 0.0f);
-  std::vector<float> frame(kN), power, prev(kN / 2 + 1, 0.0f), logMag(kN / 2 + 1, 0.0f);
-  // Frame k is centred on sample k * hop.
-  for (std::int64_t k = 0; k < count; ++k) {
-    for (int i = 0; i < kN; ++i) {
-      const std::int64_t at = k * kHop - kN / 2 + i;
-      frame[i] = at >= 0 && at < frames ? w[i] * sampleOf(pcm, static_cast<std::size_t>(at)) : 0;
+  std::vector<float> frames2[2] = {std::vector<float>(kN), std::vector<float>(kN)};
+  std::vector<float> power[2], prev(kN / 2 + 1, 0.0f), logMag(kN / 2 + 1, 0.0f);
+  // Frame k is centred on sample k * hop; frames go through the FFT two at a time.
+  for (std::int64_t k0 = 0; k0 < count; k0 += 2) {
+    for (int h = 0; h < 2; ++h) {
+      for (int i = 0; i < kN; ++i) {
+        const std::int64_t at = (k0 + h) * kHop - kN / 2 + i;
+        frames2[h][i] =
+            at >= 0 && at < frames ? w[i] * sampleOf(pcm, static_cast<std::size_t>(at)) : 0;
+      }
     }
-    fft.powerOfReal(frame.data(), power);
-    float f = 0;
-    for (int b = lo; b <= hi; ++b) {
-      logMag[b] = std::log1p(kGamma * std::sqrt(power[b]));
-      f += std::max(0.0f, logMag[b] - prev[b]);
+    fft.powerOfTwoReal(frames2[0].data(), frames2[1].data(), power[0], power[1]);
+    for (int h = 0; h < 2 && k0 + h < count; ++h) {
+      float f = 0;
+      for (int b = lo; b <= hi; ++b) {
+        logMag[b] = std::log1p(kGamma * std::sqrt(power[h][b]));
+        f += std::max(0.0f, logMag[b] - prev[b]);
+      }
+      flux[k0 + h] = f;
+      std::swap(prev, logMag);
     }
-    flux[k] = f;
-    std::swap(prev, logMag);
   }
   return flux;
 }
@@ -261,12 +282,17 @@ Chroma chroma(const Pcm& pcm) {
     classOf[b] = static_cast<int>(((midi % 12) + 12) % 12);
   }
   Chroma c{};
-  std::vector<float> frame(kN), power;
-  for (std::size_t start = 0; start + kN <= pcm.frames(); start += kN / 2) {
-    for (int i = 0; i < kN; ++i) frame[i] = w[i] * sampleOf(pcm, start + i);
-    fft.powerOfReal(frame.data(), power);
-    for (int b = 1; b <= kN / 2; ++b) {
-      if (classOf[b] >= 0) c[classOf[b]] += power[b];
+  std::vector<float> a(kN), b(kN), pa, pb;
+  // Frames overlap by half; each transform takes a frame and the next one.
+  for (std::size_t start = 0; start + kN <= pcm.frames(); start += kN) {
+    const bool second = start + kN / 2 + kN <= pcm.frames();
+    for (int i = 0; i < kN; ++i) {
+      a[i] = w[i] * sampleOf(pcm, start + i);
+      b[i] = second ? w[i] * sampleOf(pcm, start + kN / 2 + i) : 0.0f;
+    }
+    fft.powerOfTwoReal(a.data(), b.data(), pa, pb);
+    for (int k = 1; k <= kN / 2; ++k) {
+      if (classOf[k] >= 0) c[classOf[k]] += pa[k] + pb[k];
     }
   }
   double total = 0;

@@ -20,6 +20,9 @@ class Fft {
   void transform(std::vector<std::complex<float>>& a) const;
   // Squared magnitudes of bins 0..size/2 of a real frame of `size` samples.
   void powerOfReal(const float* frame, std::vector<float>& power) const;
+  // The same for two real frames at once, in one transform.
+  void powerOfTwoReal(const float* a, const float* b, std::vector<float>& powerA,
+                      std::vector<float>& powerB) const;
 
  private:
   int n_;

@@ -36,6 +36,19 @@ TEST(Analysis, FftFindsATonesBinAndKeepsItsEnergy) {
   EXPECT_NEAR(std::abs(a[37]), 512, 0.5);
   EXPECT_NEAR(std::abs(a[200]), 256, 0.5);
   EXPECT_LT(std::abs(a[100]), 0.01);
+  // Two real frames in one transform give each frame's own spectrum.
+  std::vector<float> x(1024), y(1024), px, py, qx, qy;
+  for (int i = 0; i < 1024; ++i) {
+    x[i] = static_cast<float>(std::sin(kTwoPi * 5 * i / 1024) + 0.1 * i / 1024);
+    y[i] = static_cast<float>(std::cos(kTwoPi * 300 * i / 1024) * (i % 7) / 7.0);
+  }
+  fft.powerOfTwoReal(x.data(), y.data(), px, py);
+  fft.powerOfReal(x.data(), qx);
+  fft.powerOfReal(y.data(), qy);
+  for (int k = 0; k <= 512; ++k) {
+    ASSERT_NEAR(px[k], qx[k], 1e-2 + 1e-4 * qx[k]) << k;
+    ASSERT_NEAR(py[k], qy[k], 1e-2 + 1e-4 * qy[k]) << k;
+  }
 }
 
 TEST(Analysis, LoudnessOfKnownTones) {
