@@ -85,7 +85,7 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   if (!(c.alpha > 0)) return;  // fully transparent: nothing to blend (a clear fader)
   const SpriteInfo& s = *c.sprite;
   SpriteTexture& t = textureFor(s);
-  if (!t.tex[0] || t.frameWidth <= 0) return;
+  if ((!t.tex[0] && !t.pixels) || t.frameWidth <= 0) return;
   // Placement follows the sprite table's size and origin, whatever the picture's size.
   Placement p =
       place(s.width, s.height, s.originX, s.originY, at, c.xscale, c.yscale, c.angle + extraAngle);
@@ -100,13 +100,16 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   // In the left-right mirror the strip of frames runs backwards.
   int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - frame : frame;
   SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
-  SDL_Texture* tex = software_ ? mirrorFor(t, p.flip) : t.tex[p.flip];
+  // A software renderer makes its copies as they are first needed: most sprites are only
+  // ever drawn scaled, or never mirrored.
+  SDL_Texture* tex = software_ ? nullptr : t.tex[p.flip];
   int sdlFlip = SDL_FLIP_NONE;
-  if (!tex) {  // no mirrored copy (a GPU renderer mirrors for free)
+  auto unmirrored = [&] {  // no mirrored copy (a GPU renderer mirrors for free)
     tex = t.tex[0];
     sdlFlip = p.flip;
     src.x = frame * t.frameWidth;
-  }
+  };
+  if (!software_ && !tex) unmirrored();
   const int w = static_cast<int>(std::lround(p.dst.w)), h = static_cast<int>(std::lround(p.dst.h));
   Color tint = c.color;
   Uint8 alpha = alphaByte(c.alpha);
@@ -124,6 +127,10 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
       p.dst.w = static_cast<float>(w);
       p.dst.h = static_cast<float>(h);
     }
+  }
+  if (software_ && !tex) {
+    tex = mirrorFor(t, p.flip);
+    if (!tex) unmirrored();
   }
   if (!tex) return;
   SDL_SetTextureBlendMode(tex, plainCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -90,6 +90,7 @@ void Renderer::paintAhead(std::span<const SpriteInfo* const> sprites) {
   Painter* p = painter_.get();
   p->worker = std::thread([p, order, source = settings_.sprites, dir = settings_.assetDir] {
     nameThisThread("kes-paint");
+    lowerThisThread();
     for (const SpriteInfo* s : order) {
       if (p->stop.load()) return;
       // A picture in the asset folder takes its place: nothing to paint.
@@ -121,8 +122,8 @@ void Renderer::fromImage(SpriteTexture& t, const Image& img) {
   const bool sane = img.width >= t.frames && img.height > 0 &&
                     img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
   if (!sane) return;
-  // A software renderer's mirrored copies are made when first drawn (most never are).
-  makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex, 1);
+  // A software renderer's textures are made from its pixels when first drawn (mirrorFor).
+  if (!software_) makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex, 1);
   t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
   t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
   if (software_) {
@@ -139,7 +140,7 @@ void Renderer::fromImage(SpriteTexture& t, const Image& img) {
 }
 
 SDL_Texture* Renderer::mirrorFor(SpriteTexture& t, int flip) {
-  if (flip <= 0 || flip > 3) return t.tex[0];
+  if (flip < 0 || flip > 3) return t.tex[0];
   if (t.tex[flip] || !t.pixels) return t.tex[flip];
   const int w = t.pixels->w, h = t.pixels->h;
   std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
@@ -173,7 +174,7 @@ Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
     else
       std::fprintf(stderr, "kestrune: %s: %s\n", png.c_str(), why.c_str());
   }
-  if (!t.tex[0] && settings_.sprites) {
+  if (!t.tex[0] && !t.pixels && settings_.sprites) {
     if (painter_ && painter_->listed.count(&s)) {
       std::optional<Image> img = painter_->take(&s);
       if (!img) {

@@ -89,6 +89,7 @@ void SoundMaker::trimLocked(int keep) {
 
 void SoundMaker::run() {
   nameThisThread("kes-tracks");
+  lowerThisThread();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // The most recently asked wish that is still fresh.

@@ -17,6 +17,9 @@ bool isGameThread(const std::string& name, int tid, int pid);
 
 // Names the calling thread (at most 15 characters show) so that the figures can find it.
 void nameThisThread(const char* name);
+// Puts the calling thread behind the game's others: a worker making things ahead must not
+// take the core the logic thread wakes up on.
+void lowerThisThread();
 // The calling thread's id (0 where there is none to read).
 int thisThreadId();
 
