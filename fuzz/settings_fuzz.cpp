@@ -83,11 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   if (aside != (readable ? 0 : 1)) fail("kept aside " + std::to_string(aside) + " files");
 
-  kes::Globals second;
+  // The write-back puts every number in the six-decimal form: the second start-up reads the
+  // first one's values to within half a millionth, and from then on exactly the same.
+  kes::Globals second, third;
   kes::loadAndWriteBackSettings(second, file, nullptr);
-  if (second.dificultad != first.dificultad || second.gamemodes != first.gamemodes ||
-      second.calibration != first.calibration || second.pianorecord1 != first.pianorecord1 ||
-      second.pianorecord2 != first.pianorecord2 || second.pianorecord3 != first.pianorecord3)
-    fail("a second start-up read other values than the first wrote");
+  kes::loadAndWriteBackSettings(third, file, nullptr);
+  auto same = [](const char* what, const kes::Globals& x, const kes::Globals& y, double within) {
+    auto near = [&](double a, double b) { return std::fabs(a - b) <= within * (1 + std::fabs(a)); };
+    if (x.dificultad != y.dificultad || x.gamemodes != y.gamemodes ||
+        !near(x.calibration, y.calibration))
+      fail(std::string(what) + ": the settings differ");
+    const kes::Records* r1[3] = {&x.pianorecord1, &x.pianorecord2, &x.pianorecord3};
+    const kes::Records* r2[3] = {&y.pianorecord1, &y.pianorecord2, &y.pianorecord3};
+    for (int a = 0; a < 3; ++a)
+      for (std::size_t i = 0; i < r1[a]->size(); ++i)
+        if (!near((*r1[a])[i], (*r2[a])[i]))
+          fail(std::string(what) + ": record " + std::to_string(a + 1) + "[" + std::to_string(i) +
+               "] " + std::to_string((*r1[a])[i]) + " became " + std::to_string((*r2[a])[i]));
+  };
+  same("second start-up", first, second, 5e-7);
+  same("third start-up", second, third, 0);
   return 0;
 }
