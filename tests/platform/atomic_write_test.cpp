@@ -57,6 +57,7 @@ TEST_F(AtomicWrite, ReplacesWholeAndLeavesNoTemporaryFile) {
 TEST_F(AtomicWrite, MissingFolderFailsWithTheReason) {
   std::string error;
   EXPECT_FALSE(writeFileAtomic(dir / "no-such-folder" / "data.ini", "text", &error));
+  EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 #ifdef _WIN32
   // The system's own words, in the language of the Windows installation.
   const auto reason = error.find("data.ini: ");
@@ -186,11 +187,11 @@ TEST_F(AtomicWrite, StaleTemporaryFilesAreRemovedAndNothingElse) {
   make(".2.txt.fedcba9876543210.tmp", true);      // a killed recorder save: removed
   make(".data.ini.00000000000000ff.tmp", false);  // a save under way: kept
   make("data.ini.tmp", true);                     // not a name of ours: kept
-  make(".data.ini.0123456789ABCDEF.tmp", true);   // not a name of ours: kept
+  make(".data.ini.0123456789abcdeg.tmp", true);   // not a name of ours: kept
   make("data.ini", true);
   EXPECT_EQ(removeStaleTemporaries(dir), 2);
   EXPECT_EQ(names(dir), (std::vector<std::string>{".data.ini.00000000000000ff.tmp",
-                                                  ".data.ini.0123456789ABCDEF.tmp", "data.ini",
+                                                  ".data.ini.0123456789abcdeg.tmp", "data.ini",
                                                   "data.ini.tmp"}));
 }
 
