@@ -114,25 +114,25 @@ std::vector<char32_t> decodeUtf8(std::string_view s) {
 GlyphAtlas::GlyphAtlas(const std::string& fontFile, int size) {
   if (fontFile.empty()) return;
   if (!TTF_WasInit() && TTF_Init() != 0) return;
-  font_ = TTF_OpenFont(fontFile.c_str(), size);
+  font_.reset(TTF_OpenFont(fontFile.c_str(), size));
   if (!font_) {
     std::fprintf(stderr, "kestrune: cannot open font %s: %s\n", fontFile.c_str(), TTF_GetError());
     return;
   }
-  lineHeight_ = TTF_FontHeight(font_);
+  lineHeight_ = TTF_FontHeight(font_.get());
   // Render every glyph, then pack them in rows.
-  std::vector<SDL_Surface*> surf(glyphs_.size(), nullptr);
+  std::vector<SurfacePtr> surf(glyphs_.size());
   const int kAtlasWidth = 2048;
   int x = 0, y = 0, rowH = 0;
   for (char32_t c = kFirst; c <= kLast; ++c) {
     if (c >= 127 && c < 160) continue;
     Glyph& g = glyphs_[c - kFirst];
-    if (!TTF_GlyphIsProvided32(font_, c)) continue;
+    if (!TTF_GlyphIsProvided32(font_.get(), c)) continue;
     int minx, maxx, miny, maxy, adv;
-    if (TTF_GlyphMetrics32(font_, c, &minx, &maxx, &miny, &maxy, &adv) != 0) continue;
-    SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, c, SDL_Color{255, 255, 255, 255});
+    if (TTF_GlyphMetrics32(font_.get(), c, &minx, &maxx, &miny, &maxy, &adv) != 0) continue;
+    SurfacePtr& s = surf[c - kFirst];
+    s.reset(TTF_RenderGlyph32_Blended(font_.get(), c, SDL_Color{255, 255, 255, 255}));
     if (!s) continue;
-    surf[c - kFirst] = s;
     g.advance = adv;
     g.present = true;
     if (x + s->w + 1 > kAtlasWidth) {
@@ -145,27 +145,22 @@ GlyphAtlas::GlyphAtlas(const std::string& fontFile, int size) {
     rowH = std::max(rowH, s->h);
   }
   int height = y + rowH + 1;
-  SDL_Surface* atlas =
-      SDL_CreateRGBSurfaceWithFormat(0, kAtlasWidth, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SurfacePtr atlas(
+      SDL_CreateRGBSurfaceWithFormat(0, kAtlasWidth, height, 32, SDL_PIXELFORMAT_ARGB8888));
   if (atlas) {
-    SDL_FillRect(atlas, nullptr, SDL_MapRGBA(atlas->format, 255, 255, 255, 0));
+    SDL_FillRect(atlas.get(), nullptr, SDL_MapRGBA(atlas->format, 255, 255, 255, 0));
     for (std::size_t i = 0; i < surf.size(); ++i) {
       if (!surf[i]) continue;
-      SDL_SetSurfaceBlendMode(surf[i], SDL_BLENDMODE_NONE);
+      SDL_SetSurfaceBlendMode(surf[i].get(), SDL_BLENDMODE_NONE);
       SDL_Rect dst = glyphs_[i].src;
-      SDL_BlitSurface(surf[i], nullptr, atlas, &dst);
+      SDL_BlitSurface(surf[i].get(), nullptr, atlas.get(), &dst);
     }
-    SDL_SetSurfaceBlendMode(atlas, SDL_BLENDMODE_BLEND);
-    surface_ = atlas;
+    SDL_SetSurfaceBlendMode(atlas.get(), SDL_BLENDMODE_BLEND);
+    surface_ = std::move(atlas);
   }
-  for (SDL_Surface* s : surf)
-    if (s) SDL_FreeSurface(s);
 }
 
-GlyphAtlas::~GlyphAtlas() {
-  if (surface_) SDL_FreeSurface(surface_);
-  if (font_) TTF_CloseFont(font_);
-}
+GlyphAtlas::~GlyphAtlas() = default;
 
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c) const {
   if (c >= kFirst && c <= kLast && glyphs_[c - kFirst].present) return glyphs_[c - kFirst];
@@ -174,7 +169,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c) const {
 
 int GlyphAtlas::kerning(char32_t a, char32_t b) const {
   if (!font_) return 0;
-  return TTF_GetFontKerningSizeGlyphs32(font_, a, b);
+  return TTF_GetFontKerningSizeGlyphs32(font_.get(), a, b);
 }
 
 int GlyphAtlas::lineWidth(const std::vector<char32_t>& line) const {

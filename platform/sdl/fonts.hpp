@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/draw.hpp"
+#include "platform/sdl/sdl_owners.hpp"
 
 namespace kes {
 
@@ -40,7 +41,7 @@ class GlyphAtlas {
 
   bool ok() const { return surface_ != nullptr; }
   // White glyphs with their coverage in alpha (ARGB8888).
-  SDL_Surface* surface() const { return surface_; }
+  SDL_Surface* surface() const { return surface_.get(); }
   const Glyph& glyph(char32_t c) const;  // unknown code points draw as '?'
   int kerning(char32_t a, char32_t b) const;
   int lineHeight() const { return lineHeight_; }
@@ -49,8 +50,8 @@ class GlyphAtlas {
 
  private:
   static constexpr char32_t kFirst = 32, kLast = 255;
-  TTF_Font* font_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
+  FontPtr font_;
+  SurfacePtr surface_;
   std::array<Glyph, kLast - kFirst + 1> glyphs_{};
   int lineHeight_ = 0;
 };

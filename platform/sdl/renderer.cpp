@@ -102,10 +102,10 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
   // A software renderer makes its copies as they are first needed: most sprites are only
   // ever drawn scaled, or never mirrored.
-  SDL_Texture* tex = software_ ? nullptr : t.tex[p.flip];
+  SDL_Texture* tex = software_ ? nullptr : t.tex[p.flip].get();
   int sdlFlip = SDL_FLIP_NONE;
   auto unmirrored = [&] {  // no mirrored copy (a GPU renderer mirrors for free)
-    tex = t.tex[0];
+    tex = t.tex[0].get();
     sdlFlip = p.flip;
     src.x = frame * t.frameWidth;
   };
@@ -185,11 +185,11 @@ void Renderer::drawTextRun(const DrawCmd* const* run, std::size_t count, const V
       texts_.get(a, last.font == Font::Down_Hill ? 1 : 0, last.text, std::fabs(last.xscale),
                  std::fabs(last.yscale), last.halign, last.valign, copies_);
   if (!pic || !pic->tex) return;
-  SDL_SetTextureAlphaMod(pic->tex, alphaByte(last.alpha));
+  SDL_SetTextureAlphaMod(pic->tex.get(), alphaByte(last.alpha));
   // Mirrors and turns apply to the picture about the anchor, as they would to the text.
   double sx = last.xscale < 0 ? -1 : 1, sy = last.yscale < 0 ? -1 : 1;
   SDL_Rect src{0, 0, pic->width, pic->height};
-  quad(pic->tex, src, pic->width, pic->height, pic->originX, pic->originY, at, sx, sy,
+  quad(pic->tex.get(), src, pic->width, pic->height, pic->originX, pic->originY, at, sx, sy,
        last.angle + extra);
 }
 

@@ -3,6 +3,7 @@
 // a surface for screenshots (the same code either way).
 #include <SDL.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/draw.hpp"
 #include "platform/media.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/sdl/sdl_owners.hpp"
 #include "platform/sdl/text_cache.hpp"
 
 namespace kes {
@@ -60,7 +62,7 @@ class Renderer {
     // both: a mirrored draw is then a plain scaled copy, which it clips cheaply (its own
     // mirroring works on a full-size copy of the destination, ruinous for a sprite stretched
     // along the whole track).
-    SDL_Texture* tex[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::array<TexturePtr, 4> tex;
     int frameWidth = 0, frameHeight = 0;  // in the texture
     int frames = 1;
     // Pictures of one colour throughout (a plain black cover) are drawn as filled boxes:
@@ -68,14 +70,14 @@ class Renderer {
     bool solid = false;
     bool opaque = false;  // every pixel fully opaque
     SDL_Color solidColor{};
-    SDL_Surface* pixels = nullptr;  // the strip as stored (software renderers only)
+    SurfacePtr pixels;  // the strip as stored (software renderers only)
   };
   // A software renderer stretches and blends in two passes through a scratch surface on
   // every draw, and tints or fades through a slow general blitter; a sprite drawn again and
   // again at one size, tint and opacity (sixty notes) is kept that way instead, so each draw
   // is one fast blend. Opacity is kept in 32 steps, finer than the eye follows in a fade.
   struct Scaled {
-    SDL_Texture* tex = nullptr;
+    TexturePtr tex;
     std::uint64_t lastUse = 0;
     std::size_t bytes = 0;
   };

@@ -33,7 +33,7 @@ bool uniform(const std::uint8_t* rgba, int w, int h, int pitch, SDL_Color& c) {
 // The four mirror images of straight RGBA pixels: as stored, left-right, top-bottom, both.
 // Textures are ARGB8888, the format SDL's software blitters have fast paths for.
 void makeTextures(SDL_Renderer* r, const std::uint8_t* rgba, int w, int h, int pitch,
-                  SDL_Texture* out[4], int count) {
+                  std::array<TexturePtr, 4>& out, int count) {
   std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
   for (int m = 0; m < count; ++m) {
     const bool fx = m & SDL_FLIP_HORIZONTAL, fy = m & SDL_FLIP_VERTICAL;
@@ -45,10 +45,10 @@ void makeTextures(SDL_Renderer* r, const std::uint8_t* rgba, int w, int h, int p
         dst[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
       }
     }
-    out[m] = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    out[m].reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
     if (!out[m]) continue;
-    SDL_UpdateTexture(out[m], nullptr, px.data(), w * 4);
-    SDL_SetTextureBlendMode(out[m], SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(out[m].get(), nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(out[m].get(), SDL_BLENDMODE_BLEND);
   }
 }
 
@@ -71,15 +71,7 @@ std::string replacementPng(const std::string& dir, const SpriteInfo& s) {
 }
 }  // namespace
 
-Renderer::~Renderer() {
-  for (auto& [info, t] : sprites_) {
-    for (SDL_Texture* tex : t.tex)
-      if (tex) SDL_DestroyTexture(tex);
-    if (t.pixels) SDL_FreeSurface(t.pixels);
-  }
-  for (auto& [key, sc] : scaled_)
-    if (sc.tex) SDL_DestroyTexture(sc.tex);
-}
+Renderer::~Renderer() = default;
 
 void Renderer::paintAhead(std::span<const SpriteInfo* const> sprites) {
   if (painter_ || !settings_.sprites) return;
@@ -127,24 +119,21 @@ void Renderer::fromImage(SpriteTexture& t, const Image& img) {
   t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
   t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
   if (software_) {
-    SDL_Surface* view =
+    const SurfacePtr view(
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()), img.width,
-                                           img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (view) {
-      t.pixels = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(view);
-    }
+                                           img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32));
+    if (view) t.pixels.reset(SDL_ConvertSurfaceFormat(view.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   }
   t.frameWidth = img.width / t.frames;
   t.frameHeight = img.height;
 }
 
 SDL_Texture* Renderer::mirrorFor(SpriteTexture& t, int flip) {
-  if (flip < 0 || flip > 3) return t.tex[0];
-  if (t.tex[flip] || !t.pixels) return t.tex[flip];
+  if (flip < 0 || flip > 3) return t.tex[0].get();
+  if (t.tex[flip] || !t.pixels) return t.tex[flip].get();
   const int w = t.pixels->w, h = t.pixels->h;
   std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
-  SDL_LockSurface(t.pixels);
+  SDL_LockSurface(t.pixels.get());
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(
         static_cast<const Uint8*>(t.pixels->pixels) +
@@ -152,13 +141,15 @@ SDL_Texture* Renderer::mirrorFor(SpriteTexture& t, int flip) {
     Uint32* dst = &px[static_cast<std::size_t>(y) * w];
     for (int x = 0; x < w; ++x) dst[x] = row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
   }
-  SDL_UnlockSurface(t.pixels);
-  t.tex[flip] = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (t.tex[flip]) {
-    SDL_UpdateTexture(t.tex[flip], nullptr, px.data(), w * 4);
-    SDL_SetTextureBlendMode(t.tex[flip], SDL_BLENDMODE_BLEND);
+  SDL_UnlockSurface(t.pixels.get());
+  SDL_Texture* tex =
+      SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  t.tex[flip].reset(tex);
+  if (tex) {
+    SDL_UpdateTexture(tex, nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   }
-  return t.tex[flip];
+  return tex;
 }
 
 Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
@@ -186,7 +177,7 @@ Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
       fromImage(t, settings_.sprites(s));
     }
   }
-  return sprites_.emplace(&s, t).first->second;
+  return sprites_.emplace(&s, std::move(t)).first->second;
 }
 
 bool Renderer::stretchedBands(const SpriteTexture& t, int frame, int flip, const SDL_FRect& dst,
@@ -205,7 +196,7 @@ bool Renderer::stretchedBands(const SpriteTexture& t, int frame, int flip, const
   if (y1 <= y0) return true;
   const int first = std::max(0, static_cast<int>(std::floor((y0 - dst.y) / rowHeight)));
   const int last = std::min(fh, static_cast<int>(std::ceil((y1 - dst.y) / rowHeight)));
-  SDL_LockSurface(t.pixels);
+  SDL_LockSurface(t.pixels.get());
   for (int r = first; r < last; ++r) {
     const float top = std::max(y0, std::round(dst.y + r * rowHeight));
     const float bottom = std::min(y1, std::round(dst.y + (r + 1) * rowHeight));
@@ -228,7 +219,7 @@ bool Renderer::stretchedBands(const SpriteTexture& t, int frame, int flip, const
       SDL_RenderFillRectF(r_, &box);
     }
   }
-  SDL_UnlockSurface(t.pixels);
+  SDL_UnlockSurface(t.pixels.get());
   return true;
 }
 
@@ -255,7 +246,6 @@ void Renderer::clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRec
 }
 
 void Renderer::dropScaled(std::map<ScaledKey, Scaled>::iterator it) {
-  if (it->second.tex) SDL_DestroyTexture(it->second.tex);
   scaledBytes_ -= it->second.bytes;
   scaled_.erase(it);
 }
@@ -268,7 +258,7 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUse = frame_;
-    return it->second.tex;
+    return it->second.tex.get();
   }
   if (scaled_.size() >= 256) return nullptr;  // too many sizes at once: stretch on the fly
   // Over the budget: the least recently drawn copies go, never one drawn in this frame.
@@ -302,14 +292,16 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
     }
     SDL_UnlockSurface(surf);
   };
-  SDL_Surface* one =
-      SDL_CreateRGBSurfaceWithFormat(0, t.frameWidth, t.frameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Texture* tex = nullptr;
+  const SurfacePtr oneOwner(
+      SDL_CreateRGBSurfaceWithFormat(0, t.frameWidth, t.frameHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+  const SurfacePtr outOwner(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_Surface* one = oneOwner.get();
+  SDL_Surface* out = outOwner.get();
+  TexturePtr tex;
   if (one && out) {
     SDL_Rect src{frame * t.frameWidth, 0, t.frameWidth, t.frameHeight};
-    SDL_SetSurfaceBlendMode(t.pixels, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(t.pixels, &src, one, nullptr);
+    SDL_SetSurfaceBlendMode(t.pixels.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(t.pixels.get(), &src, one, nullptr);
     premultiplied(one, false);
     if (SDL_SoftStretchLinear(one, nullptr, out, nullptr) != 0)
       SDL_BlitScaled(one, nullptr, out, nullptr);
@@ -339,14 +331,13 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
             row[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x];
     }
     SDL_UnlockSurface(out);
-    tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (tex) SDL_UpdateTexture(tex, nullptr, mirrored.data(), w * 4);
+    tex.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
+    if (tex) SDL_UpdateTexture(tex.get(), nullptr, mirrored.data(), w * 4);
   }
-  if (one) SDL_FreeSurface(one);
-  if (out) SDL_FreeSurface(out);
-  scaled_[key] = Scaled{tex, frame_, tex ? bytes : 0};
-  if (tex) scaledBytes_ += bytes;
-  return tex;
+  SDL_Texture* made = tex.get();
+  scaled_[key] = Scaled{std::move(tex), frame_, made ? bytes : 0};
+  if (made) scaledBytes_ += bytes;
+  return made;
 }
 
 }  // namespace kes

@@ -8,23 +8,19 @@
 namespace kes {
 
 OffscreenRenderer::OffscreenRenderer(int width, int height, RendererSettings settings) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!surface_) return;
-  sdl_ = SDL_CreateSoftwareRenderer(surface_);
+  sdl_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   if (!sdl_) return;
-  renderer_ = std::make_unique<Renderer>(sdl_, std::move(settings));
+  renderer_ = std::make_unique<Renderer>(sdl_.get(), std::move(settings));
 }
 
-OffscreenRenderer::~OffscreenRenderer() {
-  renderer_.reset();
-  if (sdl_) SDL_DestroyRenderer(sdl_);
-  if (surface_) SDL_FreeSurface(surface_);
-}
+OffscreenRenderer::~OffscreenRenderer() = default;
 
 void OffscreenRenderer::render(const DrawList& list) {
   if (!renderer_) return;
   renderer_->draw(list);
-  SDL_RenderFlush(sdl_);
+  SDL_RenderFlush(sdl_.get());
 }
 
 SDL_Color OffscreenRenderer::pixel(int x, int y) const {
@@ -39,7 +35,7 @@ SDL_Color OffscreenRenderer::pixel(int x, int y) const {
 
 bool OffscreenRenderer::savePng(const std::string& path) const {
   if (!surface_) return false;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+  const SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba) return false;
   Image img;
   img.width = rgba->w;
@@ -49,7 +45,6 @@ bool OffscreenRenderer::savePng(const std::string& path) const {
     std::memcpy(img.rgba.data() + static_cast<std::size_t>(y) * img.width * 4,
                 static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(img.width) * 4);
-  SDL_FreeSurface(rgba);
   return writePng(path, img);
 }
 

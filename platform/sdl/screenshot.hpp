@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sdl/renderer.hpp"
+#include "platform/sdl/sdl_owners.hpp"
 
 namespace kes {
 
@@ -20,15 +21,16 @@ class OffscreenRenderer {
   bool ok() const { return renderer_ != nullptr; }
   // Draws the list; the pixels are then in surface().
   void render(const DrawList& list);
-  SDL_Surface* surface() const { return surface_; }
+  SDL_Surface* surface() const { return surface_.get(); }
   Renderer& renderer() { return *renderer_; }
   // Straight RGBA of a pixel (0 when outside).
   SDL_Color pixel(int x, int y) const;
   bool savePng(const std::string& path) const;
 
  private:
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
+  // In this order, so that they go in the reverse: the renderer, its SDL renderer, the surface.
+  SurfacePtr surface_;
+  RendererPtr sdl_;
   std::unique_ptr<Renderer> renderer_;
 };
 

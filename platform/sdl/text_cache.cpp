@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace kes {
 
@@ -13,20 +14,17 @@ struct Placed {
   int u, v;  // top-left at the base size, from the anchor
 };
 
-SDL_Surface* blank(int w, int h, Color tint) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+SurfacePtr blank(int w, int h, Color tint) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32,
+                                              SDL_PIXELFORMAT_ARGB8888));
   // Transparent, but already of the first colour, so blending at the edges does not darken.
-  if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, tint.r, tint.g, tint.b, 0));
+  if (s) SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, tint.r, tint.g, tint.b, 0));
   return s;
 }
 
 }  // namespace
 
-TextCache::~TextCache() {
-  for (auto& [key, p] : pictures_)
-    if (p.tex) SDL_DestroyTexture(p.tex);
-}
+TextCache::~TextCache() = default;
 
 void TextCache::endFrame() {
   ++frame_;
@@ -34,7 +32,6 @@ void TextCache::endFrame() {
   if (pictures_.size() < 16 && frame_ % 30 != 0) return;
   for (auto it = pictures_.begin(); it != pictures_.end();) {
     if (frame_ - it->second.lastUse > keep || pictures_.size() > 512) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
       it = pictures_.erase(it);
     } else {
       ++it;
@@ -101,25 +98,25 @@ const TextCache::Picture* TextCache::get(const GlyphAtlas& atlas, int fontId,
   }
   Picture pic;
   pic.lastUse = frame_;
-  if (!anyInk) return &(pictures_[key] = pic);  // only spaces: nothing to draw
+  if (!anyInk) return &(pictures_[key] = std::move(pic));  // only spaces: nothing to draw
 
   // The text once, white, at the base size, then at the asked scale.
-  SDL_Surface* base = blank(u1 - u0, v1 - v0, kWhite);
+  SurfacePtr base = blank(u1 - u0, v1 - v0, kWhite);
   if (!base) return nullptr;
   for (const Placed& g : glyphs) {
     SDL_Rect src = g.src;
     SDL_Rect dst{g.u - u0, g.v - v0, g.src.w, g.src.h};
-    SDL_BlitSurface(atlas.surface(), &src, base, &dst);
+    SDL_BlitSurface(atlas.surface(), &src, base.get(), &dst);
   }
   const int sw = std::max(1, static_cast<int>(std::lround((u1 - u0) * xscale)));
   const int sh = std::max(1, static_cast<int>(std::lround((v1 - v0) * yscale)));
-  SDL_Surface* scaled = base;
-  if (sw != base->w || sh != base->h) {
-    scaled = blank(sw, sh, kWhite);
-    if (scaled && SDL_SoftStretchLinear(base, nullptr, scaled, nullptr) != 0) {
-      SDL_BlitScaled(base, nullptr, scaled, nullptr);
+  SurfacePtr scaled = std::move(base);
+  if (sw != scaled->w || sh != scaled->h) {
+    SurfacePtr stretched = blank(sw, sh, kWhite);
+    if (stretched && SDL_SoftStretchLinear(scaled.get(), nullptr, stretched.get(), nullptr) != 0) {
+      SDL_BlitScaled(scaled.get(), nullptr, stretched.get(), nullptr);
     }
-    SDL_FreeSurface(base);
+    scaled = std::move(stretched);
     if (!scaled) return nullptr;
   }
   const int ox = static_cast<int>(std::lround(u0 * xscale));
@@ -133,28 +130,23 @@ const TextCache::Picture* TextCache::get(const GlyphAtlas& atlas, int fontId,
     minX = std::min(minX, x), minY = std::min(minY, y);
     maxX = std::max(maxX, x + sw), maxY = std::max(maxY, y + sh);
   }
-  SDL_Surface* comp = blank(maxX - minX, maxY - minY, copies.front().color);
-  if (!comp) {
-    SDL_FreeSurface(scaled);
-    return nullptr;
-  }
+  const SurfacePtr comp = blank(maxX - minX, maxY - minY, copies.front().color);
+  if (!comp) return nullptr;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const Copy& c = copies[i];
-    SDL_SetSurfaceColorMod(scaled, c.color.r, c.color.g, c.color.b);
+    SDL_SetSurfaceColorMod(scaled.get(), c.color.r, c.color.g, c.color.b);
     // The first copy lands on nothing: copied as it is, its edges stay exact.
-    SDL_SetSurfaceBlendMode(scaled, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceBlendMode(scaled.get(), i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_Rect dst{c.dx + ox - minX, c.dy + oy - minY, sw, sh};
-    SDL_BlitSurface(scaled, nullptr, comp, &dst);
+    SDL_BlitSurface(scaled.get(), nullptr, comp.get(), &dst);
   }
-  SDL_FreeSurface(scaled);
-  pic.tex = SDL_CreateTextureFromSurface(r_, comp);
+  pic.tex.reset(SDL_CreateTextureFromSurface(r_, comp.get()));
   pic.width = comp->w;
   pic.height = comp->h;
   pic.originX = -minX;
   pic.originY = -minY;
-  SDL_FreeSurface(comp);
-  if (pic.tex) SDL_SetTextureBlendMode(pic.tex, SDL_BLENDMODE_BLEND);
-  return &(pictures_[key] = pic);
+  if (pic.tex) SDL_SetTextureBlendMode(pic.tex.get(), SDL_BLENDMODE_BLEND);
+  return &(pictures_[key] = std::move(pic));
 }
 
 }  // namespace kes

@@ -11,6 +11,7 @@
 
 #include "platform/draw.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/sdl/sdl_owners.hpp"
 
 namespace kes {
 
@@ -26,7 +27,7 @@ class TextCache {
     Color color;
   };
   struct Picture {
-    SDL_Texture* tex = nullptr;
+    TexturePtr tex;
     int width = 0, height = 0;
     double originX = 0, originY = 0;  // the last copy's anchor inside the picture
     std::uint64_t lastUse = 0;

@@ -26,8 +26,8 @@ Window::Window(const std::string& title, bool software) {
   fitWindow(usable.w, usable.h, w, h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (touch) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_.reset(
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
   if (!window_) {
     error_ = SDL_GetError();
     return;
@@ -35,24 +35,21 @@ Window::Window(const std::string& title, bool software) {
   // No vsync: presenting must never hold up a 900-frame-per-second step.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!software) renderer_.reset(SDL_CreateRenderer(sdl(), -1, SDL_RENDERER_ACCELERATED));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(sdl(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
     error_ = SDL_GetError();
     return;
   }
-  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+  SDL_RenderSetLogicalSize(renderer(), kScreenWidth, kScreenHeight);
 }
 
-Window::~Window() {
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-}
+Window::~Window() = default;
 
 Letterbox Window::letterbox() const {
   Letterbox b;
   int w = kScreenWidth, h = kScreenHeight;
-  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  if (window_) SDL_GetWindowSize(sdl(), &w, &h);
   b.windowWidth = w;
   b.windowHeight = h;
   b.logicalWidth = kScreenWidth;
@@ -62,7 +59,7 @@ Letterbox Window::letterbox() const {
 
 int Window::refreshRate() const {
   SDL_DisplayMode m;
-  int d = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  int d = window_ ? SDL_GetWindowDisplayIndex(sdl()) : 0;
   if (SDL_GetCurrentDisplayMode(std::max(0, d), &m) == 0 && m.refresh_rate > 0)
     return m.refresh_rate;
   return 60;
@@ -70,9 +67,9 @@ int Window::refreshRate() const {
 
 std::string Window::describe() const {
   SDL_RendererInfo info{};
-  if (renderer_) SDL_GetRendererInfo(renderer_, &info);
+  if (renderer_) SDL_GetRendererInfo(renderer(), &info);
   int w = 0, h = 0;
-  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  if (window_) SDL_GetWindowSize(sdl(), &w, &h);
   char buf[160];
   std::snprintf(buf, sizeof buf, "window %dx%d, renderer %s, display %d Hz", w, h,
                 info.name ? info.name : "none", refreshRate());

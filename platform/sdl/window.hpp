@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sdl/letterbox.hpp"
+#include "platform/sdl/sdl_owners.hpp"
 
 namespace kes {
 
@@ -25,8 +26,8 @@ class Window {
 
   bool ok() const { return renderer_ != nullptr; }
   const std::string& error() const { return error_; }
-  SDL_Window* sdl() const { return window_; }
-  SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Window* sdl() const { return window_.get(); }
+  SDL_Renderer* renderer() const { return renderer_.get(); }
   // The current letterbox, in window coordinates (fingers are normalised to these).
   Letterbox letterbox() const;
   // Refresh rate of the window's display (60 when unknown).
@@ -34,8 +35,8 @@ class Window {
   std::string describe() const;
 
  private:
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  WindowPtr window_;
+  RendererPtr renderer_;  // declared after the window, so it goes first
   std::string error_;
 };
 
