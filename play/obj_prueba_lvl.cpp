@@ -128,11 +128,8 @@ bool obj_prueba_lvl::lineNearNextEntry() const {
   const obj_linea* line = scene().first<obj_linea>();
   const auto next = static_cast<std::size_t>(fpn + 1);
   if (!line || next >= Alarm_.size()) return false;
-  const std::string& t = Alarm_[next];
-  double time = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), time);
-  if (ec != std::errc{} || end != t.data() + t.size()) return false;
-  return time * jojojo + obj_nota::kTrackOffset - line->y < kLayAhead;
+  const std::optional<double> time = chartNumber(Alarm_[next]);
+  return time && *time * jojojo + obj_nota::kTrackOffset - line->y < kLayAhead;
 }
 
 void obj_prueba_lvl::completionWatch() {
