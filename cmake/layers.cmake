@@ -7,6 +7,7 @@ set(KES_LAYERS
   "platform/sdl:platform"
   "charts:platform"
   "assets:charts"
+  "assets/music/analysis:assets"
   "state:assets"
   "screens/fader:state"
   "play:screens/fader"

@@ -1,5 +1,5 @@
 // The measuring tools themselves, on sounds whose figures are known.
-#include "assets/music/analysis.hpp"
+#include "assets/music/analysis/analysis.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "assets/music/analysis.hpp"
+#include "assets/music/analysis/analysis.hpp"
 #include "assets/music/scores.hpp"
 #include "platform/limiter.hpp"
 

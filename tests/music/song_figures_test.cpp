@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "assets/music/analysis.hpp"
+#include "assets/music/analysis/analysis.hpp"
 #include "assets/music/scores.hpp"
 #include "charts/builtin_charts.hpp"
 #include "charts/chart_check.hpp"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "assets/music/analysis.hpp"
+#include "assets/music/analysis/analysis.hpp"
 #include "assets/music/scores.hpp"
 #include "assets/music/wav.hpp"
 #include "charts/builtin_charts.hpp"

@@ -1,4 +1,4 @@
-#include "assets/music/analysis.hpp"
+#include "assets/music/analysis/analysis.hpp"
 
 #include <algorithm>
 #include <cmath>
