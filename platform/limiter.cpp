@@ -9,9 +9,9 @@ Limiter::Limiter(int sampleRate, float releaseMs)
     : recover_(std::exp(-1.0f / (std::max(1.0f, releaseMs) * 0.001f *
                                  static_cast<float>(std::max(1, sampleRate))))) {}
 
-void Limiter::process(float* x, int frames, int channels) {
+void Limiter::process(float* interleaved, int frames, int channels) {
   for (int f = 0; f < frames; ++f) {
-    float* s = x + static_cast<long>(f) * channels;
+    float* s = interleaved + static_cast<long>(f) * channels;
     float peak = 0;
     for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(s[c]));
     if (gain_ < 1.0f) {

@@ -84,22 +84,22 @@ void Fft::transform(std::vector<std::complex<float>>& a) const {
 void Fft::powerOfReal(const float* frame, std::vector<float>& power) const {
   work_.assign(frame, frame + n_);
   transform(work_);
-  power.resize(static_cast<std::size_t>(n_ / 2 + 1));
+  power.resize(static_cast<std::size_t>(n_) / 2 + 1);
   for (int i = 0; i <= n_ / 2; ++i) power[i] = std::norm(work_[i]);
 }
 
-void Fft::powerOfTwoReal(const float* a, const float* b, std::vector<float>& pa,
-                         std::vector<float>& pb) const {
+void Fft::powerOfTwoReal(const float* a, const float* b, std::vector<float>& powerA,
+                         std::vector<float>& powerB) const {
   // One complex transform of a + ib: the spectra of a and b are its even and odd parts.
   work_.resize(static_cast<std::size_t>(n_));
   for (int i = 0; i < n_; ++i) work_[i] = {a[i], b[i]};
   transform(work_);
-  pa.resize(static_cast<std::size_t>(n_ / 2 + 1));
-  pb.resize(static_cast<std::size_t>(n_ / 2 + 1));
+  powerA.resize(static_cast<std::size_t>(n_) / 2 + 1);
+  powerB.resize(static_cast<std::size_t>(n_) / 2 + 1);
   for (int k = 0; k <= n_ / 2; ++k) {
     const std::complex<float> z = work_[k], zc = std::conj(work_[(n_ - k) % n_]);
-    pa[k] = std::norm(0.5f * (z + zc));
-    pb[k] = std::norm(0.5f * (z - zc));
+    powerA[k] = std::norm(0.5f * (z + zc));
+    powerB[k] = std::norm(0.5f * (z - zc));
   }
 }
 
@@ -194,7 +194,7 @@ double tailLevel(const Pcm& pcm, std::size_t frames) {
 std::vector<float> spectralFlux(const Pcm& pcm) {
   constexpr int kN = 512, kHop = kFluxHop;
   // Compression of magnitudes normalised so that a full-scale sine reads 1 in its bin.
-  constexpr float kGamma = 100.0f / (kN / 4);
+  constexpr float kGamma = 100.0f / (kN / 4.0f);
   const Fft fft(kN);
   const auto w = hann(kN);
   const double binHz = pcm.sampleRate / static_cast<double>(kN);
@@ -245,9 +245,12 @@ std::vector<std::int64_t> onsets(const Pcm& pcm) {
   for (std::int64_t k = 1; k < count; ++k) {
     const float f = flux[k];
     bool isPeak = true;
-    for (std::int64_t j = std::max<std::int64_t>(0, k - kPeak); j <= std::min(count - 1, k + kPeak);
-         ++j) {
-      if (flux[j] > f || (flux[j] == f && j < k)) isPeak = false;
+    const std::int64_t from = std::max<std::int64_t>(0, k - kPeak);
+    const std::int64_t to = std::min(count - 1, k + kPeak);
+    for (std::int64_t j = from; j <= to; ++j) {
+      // Of equal neighbours the first is the peak.
+      const float g = flux[static_cast<std::size_t>(j)];
+      if (g > f || (g == f && j < k)) isPeak = false;
     }
     if (!isPeak) continue;
     const std::int64_t a = std::max<std::int64_t>(0, k - kLocal);
