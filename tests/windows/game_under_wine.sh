@@ -14,7 +14,10 @@ set -euo pipefail
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mkdir -p "${2:-build-mingw/wine}" && cd "${2:-build-mingw/wine}" && pwd)
 frames=${KES_WINE_FRAMES:-420}
-display=:${KES_XVFB_DISPLAY:-93}
+# A display nobody holds, from 93 up (KES_XVFB_DISPLAY picks the first one to try).
+n=${KES_XVFB_DISPLAY:-93}
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+display=:$n
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
@@ -31,6 +34,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=$display
+for _ in $(seq 1 50); do
+  [ -e "/tmp/.X11-unix/X$n" ] && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start on $display (see $work/xvfb.log)"
+  sleep 0.1
+done
 
 # A prefix of our own, made once (wine's first start takes a few seconds).
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
