@@ -75,6 +75,7 @@ TapResult tapOffset(const std::vector<double>& taps, double beat) {
   while (centre >= kLowestPhase + beat) centre -= beat;
   // Each tap against its beat, within half a beat of the common phase.
   std::vector<double> err;
+  err.reserve(taps.size());
   for (double t : taps) err.push_back(t - beat * std::round((t - centre) / beat));
   const double mid = median(err);
   std::vector<double> kept;
@@ -132,7 +133,7 @@ void TapTest::close(Game& game) {
   game.log("tap-test close");
 }
 
-void TapTest::note(const InputEvent& e, bool scenePressed) {
+void TapTest::note(const InputEvent& e, bool sceneHeld) {
   using T = InputEvent::Type;
   const int p = std::clamp(e.pointer, 0, InputState::kPointers - 1);
   switch (e.type) {
@@ -152,7 +153,7 @@ void TapTest::note(const InputEvent& e, bool scenePressed) {
                                                  keys_[static_cast<std::size_t>(e.code)]
                         : e.type == T::PointerUp ? pointers_[static_cast<std::size_t>(p)]
                                                  : right_;
-      if (!mine && scenePressed) handOn_.push_back(e);
+      if (!mine && sceneHeld) handOn_.push_back(e);
       if (e.type == T::KeyUp && e.code >= 0 && e.code < key::kCount)
         keys_[static_cast<std::size_t>(e.code)] = false;
       if (e.type == T::PointerUp) pointers_[static_cast<std::size_t>(p)] = false;

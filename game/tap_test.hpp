@@ -52,7 +52,9 @@ class TapTest : public Overlay {
   void close(Game& game);
   void finish(Game& game);
   void draw(Game& game);
-  void note(const InputEvent& e, bool down);
+  // Keeps track of what is pressed over the test; sceneHeld: the scene saw the press this
+  // release ends.
+  void note(const InputEvent& e, bool sceneHeld);
   void thin(std::vector<InputEvent>& events);
 
   OptionsStore& options_;
