@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/ini.hpp"
+#include "platform/numbers.hpp"
 #include "platform/text.hpp"
 
 namespace kes {
@@ -32,7 +33,7 @@ std::optional<double> chartNumber(std::string_view text) {
   }
   if (digits == 0 || points > 1) return std::nullopt;
   double v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  auto [ptr, ec] = parseDouble(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return negative ? -v : v;
 }

@@ -6,6 +6,7 @@
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
+#include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "state/kestrune.hpp"
 #include "state/settings.hpp"
@@ -30,7 +31,7 @@ std::optional<double> parseCalibration(const std::string& text) {
   const char* last = t.data() + t.size();
   if (*first == '+') ++first;
   double v = 0;
-  auto [end, ec] = std::from_chars(first, last, v);
+  auto [end, ec] = parseDouble(first, last, v);
   // A tick rate outside the range would crawl or run away the play clock, and a half-read text
   // is a typo: each is treated as a cancel.
   if (ec != std::errc{} || end != last || !calibrationInRange(v)) return std::nullopt;

@@ -18,7 +18,6 @@ constexpr int kReflectionDepth = 0;
 constexpr int kPromptDepth = 2;
 constexpr int kTappedDepth = 3;
 constexpr int kOverlayDepth = -10;
-const KindId kLogoKinds[] = {obj_logo::kKind};
 
 std::string whole(double v) { return std::to_string(std::llround(v)); }
 }  // namespace
@@ -73,7 +72,11 @@ void obj_logo::onUpdate() {
   game().audio().setMasterGain(g.volumen);
 }
 
-std::span<const KindId> obj_logo::collidesWith() const { return kLogoKinds; }
+std::span<const KindId> obj_logo::collidesWith() const {
+  // kKind is set at start-up in its own order: a table made at namespace scope from it could
+  // copy it before it is set (it did in the browser build), so the logo never met its reflection.
+  return {&kKind, 1};
+}
 
 void obj_logo::onCollision(Entity& other) {
   if (depth != kReflectionDepth || other.depth != kLogoDepth) return;

@@ -5,7 +5,9 @@
 //   kestrune-art --mock-song FILE.png [LEVEL]   the song screen, likewise
 //   kestrune-art --mock-album FILE.png | --mock-splash FILE.png
 //   kestrune-art --zoom NAME FACTOR FILE.png    one sprite's frames enlarged, on a checker board
+//   kestrune-art --icon SIZE FILE.png  the app icon: the logo on black, SIZE pixels square
 //   kestrune-art --time              how long drawing every sprite takes
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
                " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | "
-               "--zoom NAME FACTOR FILE.png | --time\n");
+               "--zoom NAME FACTOR FILE.png | --icon SIZE FILE.png | --time\n");
 }
 
 bool save(const std::string& path, const Image& img) {
@@ -63,6 +65,18 @@ void checker(Screen& sc) {
       p[0] = p[1] = v;
       p[2] = static_cast<std::uint8_t>(v + 8);
     }
+}
+
+// The installed game's icon (the browser build's manifest): the logo filling 90 % of a black
+// square, so the platform's own mask (a circle, a rounded square) does not cut it.
+int icon(int size, const std::string& path) {
+  Screen sc(size, size);
+  sc.fill(0, 0, 0);
+  const SpriteInfo& s = spr::logo;
+  const double scale = 0.9 * size / std::max(s.width, s.height);
+  put(sc, s, 0, size / 2.0 + (s.originX - s.width / 2.0) * scale,
+      size / 2.0 + (s.originY - s.height / 2.0) * scale, scale, scale);
+  return save(path, sc.image()) ? 0 : 1;
 }
 
 int dumpAll(const std::string& dir) {
@@ -259,6 +273,14 @@ int main(int argc, char** argv) {
     const auto level = rest.size() == 2 ? levelOf(rest[1]) : std::optional<int>(1);
     if (!level) return refuse("LEVEL must be a whole number from 1 to 10, not " + rest[1]);
     return a == "--mock-play" ? mockPlay(rest[0], *level) : mockSong(rest[0], *level);
+  }
+  if (a == "--icon") {
+    if (!takes(2, 2)) return wrongCount();
+    char* end = nullptr;
+    const long size = std::strtol(rest[0].c_str(), &end, 10);
+    if (end == rest[0].c_str() || *end != '\0' || size < 16 || size > 4096)
+      return refuse("SIZE must be a whole number of pixels from 16 to 4096, not " + rest[0]);
+    return icon(static_cast<int>(size), rest[1]);
   }
   if (a == "--zoom") {
     if (!takes(3, 3)) return wrongCount();

@@ -1,0 +1,202 @@
+// The Kestrune in the browser: the game's libraries on the SDL renderer and mixer compiled for
+// the web, with the page's input, storage and dialog.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "assets/sounds.hpp"
+#include "assets/sprites.hpp"
+#include "platform/audio_sync.hpp"
+#include "platform/sdl/mixer.hpp"
+#include "platform/sdl/mixer_device.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/services_sdl.hpp"
+#include "platform/sdl/window.hpp"
+#include "platform/web/page.hpp"
+#include "platform/web/web_loop.hpp"
+#include "screens/scenes.hpp"
+#include "state/config.hpp"
+#include "state/settings.hpp"
+
+namespace {
+
+using namespace kes;
+
+constexpr const char* kAssetDir = "/assets";
+constexpr const char* kDataDir = "/data";
+// A block of the page's audio: the browser's audio runs on the page's thread, between
+// display frames, so it needs more room than the desktop's 256 frames.
+constexpr int kAudioBlock = 1024;
+
+// Everything the page's calls reach.
+struct WebGame {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<MixerAudio> mixer;
+  std::unique_ptr<AudioDevice> device;
+  AudioSync sync;
+  std::unique_ptr<TrackedAudio> tracked;
+  web::WebBrowser browser;
+  std::unique_ptr<web::WebTextDialog> dialog;
+  DesktopAds ads;
+  SdlClock clock;
+  EventLog log;
+  FrameClock frames;
+  web::PageInput input{frames};
+  GameConfig config;
+  std::unique_ptr<Kestrune> game;
+  std::unique_ptr<web::WebLoop> loop;
+  std::vector<std::string> lastEvents;  // the log of the latest logic frame
+  double baseLatency = 0;               // the mixer's own, before the browser's is known
+};
+
+WebGame* theGame = nullptr;
+
+void afterFrame(WebGame& w) {
+  bool wrote = false;
+  for (const std::string& e : w.log.events()) wrote = wrote || e.rfind("write ", 0) == 0;
+  w.lastEvents = w.log.events();
+  w.log.clear();
+  if (wrote) web::flushStorage();
+}
+
+void tick(void* arg) {
+  auto& w = *static_cast<WebGame*>(arg);
+  if (!w.loop) return;
+  // The browser tells its output latency once its audio runs (after the first tap).
+  if (w.mixer) w.mixer->latencySeconds = w.baseLatency + web::reportedAudioLatency();
+  w.loop->tick(web::pageNowMs());
+}
+
+// The data folder is ready (or refused): the game starts.
+void startGame(WebGame& w, bool stored) {
+  if (!stored) std::fprintf(stderr, "kestrune: playing without saved data\n");
+  Services services;
+  services.audio = w.tracked.get();
+  services.browser = &w.browser;
+  services.dialog = w.dialog.get();
+  services.ads = &w.ads;
+  services.clock = &w.clock;
+  services.log = &w.log;
+  services.dataDir = kDataDir;
+  w.game = makeKestrune(services, w.config);
+  w.game->start();
+  afterFrame(w);
+  web::LoopParts parts{w.renderer.get(), w.mixer.get(), w.device.get(), w.tracked.get(),
+                       &w.sync, &w.clock};
+  w.loop = std::make_unique<web::WebLoop>(*w.game, parts, w.frames);
+  w.loop->afterFrame = [&w] { afterFrame(w); };
+}
+
+}  // namespace
+
+extern "C" {
+
+// Brings in the parts of Emscripten's library that SDL's audio script calls (library.js).
+void kes_library_deps();
+
+// A page event (see web::PageEvent); x, y from 0 to 1 over the canvas.
+EMSCRIPTEN_KEEPALIVE void kes_input(int type, int id, int code, double x, double y, double atMs) {
+  if (theGame) theGame->input.event(static_cast<web::PageEvent>(type), id, code, x, y, atMs);
+}
+
+// The canvas's size in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void kes_resize(int width, int height) {
+  if (!theGame) return;
+  theGame->input.setCanvasSize(width, height);
+  if (!theGame->window) return;
+  // SDL sizes the canvas's pixels (times the screen's pixel ratio, so it is crisp); the page's
+  // CSS size is set here too, as SDL leaves it alone once it has been set from outside.
+  SDL_SetWindowSize(theGame->window->sdl(), width, height);
+  emscripten_set_element_css_size("#canvas", width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void kes_dialog_answer(int id, int ok, const char* text, double atMs) {
+  if (theGame && theGame->dialog)
+    theGame->dialog->answer(theGame->frames, id, ok != 0, text ? text : "", atMs);
+}
+
+// 1 once the game runs (storage loaded, first frame made).
+EMSCRIPTEN_KEEPALIVE int kes_started() { return theGame && theGame->loop ? 1 : 0; }
+
+// The loop's figures since the last call, as JSON; the figures start again from zero.
+EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
+  static std::string out;
+  if (!theGame || !theGame->loop) return "null";
+  web::LoopFigures& f = theGame->loop->figures();
+  const double secs = std::max(1e-9, (f.lastMs - f.firstMs) / 1000);
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
+                "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
+                "\"droppedMs\":%.1f,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
+                "\"worstSyncErrorMs\":%.2f,\"audioLatencyMs\":%.1f,\"scene\":\"%s\"}",
+                secs, static_cast<long long>(f.animationFrames),
+                static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
+                f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0,
+                f.worstWorkMs, f.droppedMs, static_cast<long long>(f.syncFrames),
+                f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
+                f.worstSyncErrorMs, theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,
+                theGame->game->scene().name().c_str());
+  out = buf;
+  f = {};
+  return out.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  kes_library_deps();
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The page's script takes the keyboard; SDL listens on an element that never has focus.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#sdl-keys");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    web::showPageMessage(std::string("The game could not start: ") + SDL_GetError());
+    return 1;
+  }
+  TTF_Init();
+  IMG_Init(IMG_INIT_PNG);
+  static WebGame w;
+  theGame = &w;
+  setAssetDir(kAssetDir);
+  w.config = loadConfig(std::string(kAssetDir) + "/kestrune.cfg");
+  w.log.enabled = true;  // the trace and the storage flushes read it
+
+  w.window = std::make_unique<Window>("The Kestrune");
+  if (!w.window->ok()) {
+    web::showPageMessage("This browser cannot draw the game (WebGL is missing or off).");
+    return 1;
+  }
+  std::printf("kestrune: %s\n", w.window->describe().c_str());
+  RendererSettings rs;
+  rs.assetDir = kAssetDir;
+  rs.sprites = gameSpriteSource();
+  w.renderer = std::make_unique<Renderer>(w.window->renderer(), rs);
+  w.renderer->preload(spr::all());
+
+  w.mixer = std::make_unique<MixerAudio>([](int i) { return renderSound(i); }, [] {
+    return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros();
+  });
+  w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
+  if (!w.device->open())
+    std::fprintf(stderr, "kestrune: %s (playing silently)\n", w.device->describe().c_str());
+  else
+    std::printf("kestrune: %s\n", w.device->describe().c_str());
+  // A block waits in the page's audio queue while the one before it plays.
+  w.baseLatency = w.mixer->latencySeconds * 2;
+  w.tracked = std::make_unique<TrackedAudio>(*w.mixer, w.sync, kTrackCount);
+  w.dialog = std::make_unique<web::WebTextDialog>(
+      [] { theGame->input.releaseAll(web::pageNowMs()); });
+
+  web::mountStorage(kDataDir, [](bool ok) { startGame(*theGame, ok); });
+  emscripten_set_main_loop_arg(tick, &w, 0, false);
+  return 0;
+}

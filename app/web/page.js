@@ -1,0 +1,175 @@
+// The page around the game: checks the browser can run it, hands the game its input with the
+// events' own time stamps, starts the sound on the first tap, pauses the game when the page is
+// hidden, shows the text dialog, and answers the tests through window.kestrune.
+'use strict';
+(function () {
+  var canvas = document.getElementById('canvas');
+  var messageBox = document.getElementById('message');
+  function message(text) {
+    messageBox.textContent = text;
+    messageBox.style.display = 'block';
+  }
+  window.kestrunePage = { message: message };
+
+  function webglWorks() {
+    try {
+      var c = document.createElement('canvas');
+      return !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
+    } catch (e) { return false; }
+  }
+  if (typeof WebAssembly !== 'object') {
+    message('The Kestrune needs a browser with WebAssembly.');
+    return;
+  }
+  if (!webglWorks()) {
+    message('The Kestrune needs a browser with WebGL turned on.');
+    return;
+  }
+
+  // The numbers of the game's page events (platform/web/page.hpp).
+  var EV = { down: 1, up: 2, move: 3, cancel: 4, rightDown: 5, rightUp: 6, keyDown: 7,
+             keyUp: 8, hidden: 9 };
+  var ready = false;
+  function send(type, id, code, e) {
+    if (!ready) return;
+    var r = canvas.getBoundingClientRect();
+    var x = e && r.width ? (e.clientX - r.left) / r.width : 0;
+    var y = e && r.height ? (e.clientY - r.top) / r.height : 0;
+    Module._kes_input(type, id, code, x, y, e ? e.timeStamp : performance.now());
+  }
+
+  // Browsers start sound only after a gesture: the first tap or key is it.
+  function wakeAudio() {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume();
+  }
+
+  function pointer(type) {
+    return function (e) {
+      e.preventDefault();
+      wakeAudio();
+      if (e.pointerType === 'mouse' && e.button === 2) {
+        if (type === EV.down) send(EV.rightDown, 0, 0, e);
+        else if (type === EV.up) send(EV.rightUp, 0, 0, e);
+        return;
+      }
+      if (type === EV.down && canvas.setPointerCapture) {
+        try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a finger already gone */ }
+      }
+      send(type, e.pointerType === 'mouse' ? -1 : e.pointerId, 0, e);
+    };
+  }
+  canvas.addEventListener('pointerdown', pointer(EV.down));
+  canvas.addEventListener('pointerup', pointer(EV.up));
+  canvas.addEventListener('pointermove', pointer(EV.move));
+  canvas.addEventListener('pointercancel', pointer(EV.cancel));
+  // No scrolling, zooming or long-press menu over the game.
+  ['touchstart', 'touchmove', 'touchend', 'gesturestart', 'dblclick'].forEach(function (n) {
+    document.addEventListener(n, function (e) {
+      if (e.target === canvas) e.preventDefault();
+    }, { passive: false });
+  });
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  // The game's key codes: letters and digits as their capitals, and four keys by name.
+  var NAMED = { ' ': 32, Enter: 13, Backspace: 8, Escape: 27 };
+  function keyCode(e) {
+    if (e.key in NAMED) return NAMED[e.key];
+    if (e.key && e.key.length === 1) {
+      var c = e.key.toUpperCase().charCodeAt(0);
+      if ((c >= 65 && c <= 90) || (c >= 48 && c <= 57)) return c;
+    }
+    return -1;
+  }
+  function key(type) {
+    return function (e) {
+      if (dialogOpen) return;
+      var c = keyCode(e);
+      if (c < 0 || e.ctrlKey || e.metaKey || e.altKey) return;
+      e.preventDefault();
+      wakeAudio();
+      if (!e.repeat) send(type, 0, c, null);
+    };
+  }
+  window.addEventListener('keydown', key(EV.keyDown));
+  window.addEventListener('keyup', key(EV.keyUp));
+
+  // Hidden, left or out of focus: the game pauses as it does when the phone sends it away.
+  function hide(e) { send(EV.hidden, 0, 0, null); }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') hide();
+  });
+  window.addEventListener('pagehide', hide);
+  window.addEventListener('blur', hide);
+
+  function resize() {
+    if (ready) Module._kes_resize(window.innerWidth, window.innerHeight);
+  }
+  window.addEventListener('resize', resize);
+  window.addEventListener('orientationchange', resize);
+
+  // The text dialog: an HTML form, so a phone brings up its keyboard.
+  var dialog = document.getElementById('dialog');
+  var dialogInput = document.getElementById('dialog-input');
+  var dialogId = 0, dialogOpen = false;
+  function answer(ok, e) {
+    if (!dialogOpen) return;
+    dialogOpen = false;
+    dialog.style.display = 'none';
+    Module.ccall('kes_dialog_answer', null, ['number', 'number', 'string', 'number'],
+                 [dialogId, ok ? 1 : 0, dialogInput.value, e ? e.timeStamp : performance.now()]);
+  }
+  dialog.querySelector('form').addEventListener('submit', function (e) {
+    e.preventDefault();
+    answer(true, e);
+  });
+  document.getElementById('dialog-cancel').addEventListener('click', function (e) { answer(false, e); });
+  dialogInput.addEventListener('keydown', function (e) {
+    if (e.key === 'Escape') answer(false, e);
+  });
+  window.kestrunePage.openDialog = function (id, text, value) {
+    dialogId = id;
+    dialogOpen = true;
+    document.getElementById('dialog-text').textContent = text;
+    dialogInput.value = value;
+    dialog.style.display = 'flex';
+    dialogInput.focus();
+    dialogInput.select();
+  };
+
+  // Links the game opens (credits, the maker's page) go to a new tab.
+  document.addEventListener('click', function (e) {
+    var a = e.target.closest && e.target.closest('a[href]');
+    if (a) a.target = '_blank';
+  });
+
+  window.Module = {
+    canvas: canvas,
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); },
+    onRuntimeInitialized: function () { ready = true; },
+    postRun: [function () { resize(); }],
+    onAbort: function (what) { message('The game stopped: ' + what); }
+  };
+
+  // The tests' window on the game: the same fields as the simulator's trace.
+  window.kestrune = {
+    trace: function (fields) {
+      return JSON.parse(Module.ccall('kes_trace', 'string', ['string'], [fields || 'all']));
+    },
+    figures: function () {
+      return JSON.parse(Module.ccall('kes_figures', 'string', [], []));
+    },
+    ready: function () { return ready && Module._kes_started(); }
+  };
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('kestrune: no offline copy: ' + e);
+    });
+  }
+  var s = document.createElement('script');
+  s.src = 'kestrune.js';
+  s.onerror = function () { message('The game could not be loaded.'); };
+  document.body.appendChild(s);
+})();

@@ -1,0 +1,14 @@
+# Emscripten's environment for the browser build, sourced by the scripts that run emcc:
+#   . packaging/deps/web-env.sh DEPSDIR
+# Debian's emscripten ships a frozen, read-only cache: a copy of it under DEPSDIR is made once
+# and used instead. The JS optimiser finds Debian's acorn through NODE_PATH.
+_kes_deps=${1:?usage: . web-env.sh DEPSDIR}
+export EM_CACHE=$_kes_deps/emcache
+export EM_FROZEN_CACHE=
+export NODE_PATH=/usr/share/nodejs
+if [ ! -f "$EM_CACHE/.copied" ]; then
+  rm -rf "$EM_CACHE"
+  cp -a /usr/share/emscripten/cache "$EM_CACHE"
+  touch "$EM_CACHE/.copied"
+fi
+unset _kes_deps

@@ -1,0 +1,60 @@
+#include "platform/web/web_loop.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/mixer.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/services_sdl.hpp"
+#include "platform/web/page.hpp"
+
+namespace kes::web {
+
+void WebLoop::tick(double nowMs) {
+  const double from = pageNowMs();
+  // SDL's own events (window size): the game's input comes from the page, stamped.
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+  figures_.droppedMs += clock_.catchUp(nowMs);
+  int n = 0;
+  std::int64_t micros = 0;
+  while (n < kMaxFramesPerCall && clock_.next(nowMs, game_.targetFps(), events_, micros)) {
+    frameMicros_ = static_cast<std::int64_t>(std::llround(clock_.nowMs() * 1000.0));
+    std::int64_t step = micros;
+    if (parts_.sync && parts_.tracked) {
+      step = parts_.sync->frame(micros, parts_.tracked->trackedHeard());
+      if (parts_.sync->locked()) {
+        const double err = std::fabs(parts_.sync->lastError()) * 1000;
+        figures_.worstSyncErrorMs = std::max(figures_.worstSyncErrorMs, err);
+        figures_.lastSyncErrorMs = parts_.sync->lastError() * 1000;
+        figures_.syncErrorSumMs += err;
+        ++figures_.syncFrames;
+      }
+    }
+    game_.step(step, events_);
+    if (afterFrame) afterFrame();
+    ++n;
+  }
+  if (parts_.mixer) parts_.mixer->collect();
+  if (n > 0 && parts_.renderer) {
+    parts_.renderer->draw(game_.draw());
+    SDL_RenderPresent(parts_.renderer->sdl());
+  }
+  const double end = pageNowMs();
+  if (parts_.clock) {
+    parts_.clock->workDone(static_cast<std::int64_t>(end * 1000),
+                           static_cast<std::int64_t>((end - from) * 1000));
+    parts_.clock->presentTick(static_cast<std::int64_t>(end * 1000), n > 0);
+  }
+  if (figures_.animationFrames == 0) figures_.firstMs = nowMs;
+  figures_.lastMs = nowMs;
+  ++figures_.animationFrames;
+  figures_.logicFrames += n;
+  figures_.workMs += end - from;
+  figures_.worstWorkMs = std::max(figures_.worstWorkMs, end - from);
+}
+
+}  // namespace kes::web

@@ -1,0 +1,70 @@
+#pragma once
+// The browser's frame loop: once per display frame it runs the logic frames that fell due
+// (FrameClock), each with the input of its own time span, keeps the play clock on the music
+// as heard, and presents the newest frame. Only the browser build compiles this.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/audio_sync.hpp"
+#include "platform/draw.hpp"
+#include "platform/game.hpp"
+#include "platform/web/frame_clock.hpp"
+
+namespace kes {
+class Renderer;
+class MixerAudio;
+class AudioDevice;
+class SdlClock;
+}  // namespace kes
+
+namespace kes::web {
+
+struct LoopParts {
+  Renderer* renderer = nullptr;
+  MixerAudio* mixer = nullptr;
+  AudioDevice* device = nullptr;
+  TrackedAudio* tracked = nullptr;
+  AudioSync* sync = nullptr;
+  SdlClock* clock = nullptr;
+};
+
+// Figures of the loop since the last reset (the browser test reads them).
+struct LoopFigures {
+  std::int64_t animationFrames = 0, logicFrames = 0;
+  double firstMs = 0, lastMs = 0;  // page clock of the first and last animation frame
+  double workMs = 0, worstWorkMs = 0;  // main-thread time spent per animation frame
+  double droppedMs = 0;             // time not made up after stalls
+  double worstSyncErrorMs = 0;      // heard music against the play clock, while locked
+  double lastSyncErrorMs = 0;
+  std::int64_t syncFrames = 0;
+  double syncErrorSumMs = 0;
+};
+
+class WebLoop {
+ public:
+  // A cap on the logic frames of one display frame, beyond FrameClock's lag limit.
+  static constexpr int kMaxFramesPerCall = 200;
+
+  WebLoop(Game& game, LoopParts parts, FrameClock& clock) : game_(game), parts_(parts), clock_(clock) {}
+  // Runs after each logic frame (the front end's bookkeeping: storage flushes, the trace).
+  std::function<void()> afterFrame;
+  // The microseconds of the logic frame being run, on the page clock (the mixer's clock, so
+  // that the heard position is that of the frame's own moment).
+  std::int64_t frameMicros() const { return frameMicros_; }
+
+  // One display frame at nowMs.
+  void tick(double nowMs);
+  LoopFigures& figures() { return figures_; }
+
+ private:
+  Game& game_;
+  LoopParts parts_;
+  FrameClock& clock_;
+  std::vector<InputEvent> events_;
+  std::int64_t frameMicros_ = 0;
+  LoopFigures figures_;
+};
+
+}  // namespace kes::web
