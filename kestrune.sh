@@ -6,6 +6,8 @@
 #   ./kestrune.sh bench   install what is missing, build, measure the real game (bench/perf.sh)
 #   ./kestrune.sh windows install what is missing, cross-build the game for Windows and pack
 #                         build-mingw/kestrune-<version>-windows-x64.zip
+#   ./kestrune.sh web     install what is missing, build the browser version into build-web/site
+#   ./kestrune.sh serve [PORT]   build it if needed and serve it on http://127.0.0.1:PORT/ (8080)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -29,6 +31,11 @@ OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)
 # The performance bench (bench/perf.sh): the real game under a virtual display, driven by
 # real input events.
 BENCH_PACKAGES=(xvfb xdotool)
+# The browser build: Emscripten, Debian's source packages of SDL2, FreeType and SDL2_ttf
+# (dpkg-dev unpacks them), the JS optimiser's acorn; the art tool draws the icons natively.
+WEB_PACKAGES=(emscripten node-acorn nodejs dpkg-dev)
+# The browser test: Chromium driven by puppeteer-core from npm.
+WEB_TEST_PACKAGES=(chromium npm)
 
 install_missing() {
   local missing=()
@@ -172,6 +179,29 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
   return $status
 }
 
+# The browser version into build-web/site: libraries from Debian's sources (cached under
+# build-web/deps), the game with Emscripten, the icons by the art tool, and a service worker
+# whose cache is named after this build's files.
+web_build() {
+  packaging/deps/build-web.sh build-web/deps >/dev/null
+  (
+    . packaging/deps/web-env.sh build-web/deps
+    local prefix=$PWD/build-web/deps/prefix
+    emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_TESTS=OFF \
+      -DKES_BUILD_BENCH=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+      -DKES_WEB_SITE="$PWD/build-web/site" >/dev/null
+    cmake --build build-web/cmake -j "$JOBS"
+  )
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$JOBS" --target kestrune-art
+  local site=build-web/site
+  for size in 192 512; do build/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
+  local version
+  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/index.html | sha256sum | cut -c1-12)
+  sed -i "s/^var VERSION = .*/var VERSION = 'kestrune-$version';/" "$site/sw.js"
+  echo "The browser version is in $site (./kestrune.sh serve to play it here)"
+}
+
 case "${1:-play}" in
   play)
     install_missing "${PACKAGES[@]}"
@@ -210,7 +240,16 @@ case "${1:-play}" in
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     windows_zip -DKES_BUILD_TESTS=OFF
     ;;
+  web)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    web_build
+    ;;
+  serve)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    [ -f build-web/site/kestrune.wasm ] || web_build
+    exec node app/web/serve.js build-web/site "${2:-8080}"
+    ;;
   *)
-    echo "usage: $0 play|test|build|bench|windows" >&2; exit 2
+    echo "usage: $0 play|test|build|bench|windows|web|serve [PORT]" >&2; exit 2
     ;;
 esac

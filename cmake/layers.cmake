@@ -5,6 +5,7 @@
 set(KES_LAYERS
   "platform:"
   "platform/sdl:platform"
+  "platform/web:platform/sdl"
   "charts:platform"
   "assets:charts"
   "assets/music/analysis:assets"

@@ -8,12 +8,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
+#include "game/scenes.hpp"
+#include "game/trace.hpp"
 #include "platform/audio_sync.hpp"
+#include "platform/options.hpp"
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/mixer_device.hpp"
 #include "platform/sdl/renderer.hpp"
@@ -21,8 +28,8 @@
 #include "platform/sdl/window.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_loop.hpp"
-#include "screens/scenes.hpp"
 #include "state/config.hpp"
+#include "state/globals_table.hpp"
 #include "state/settings.hpp"
 
 namespace {
@@ -51,6 +58,7 @@ struct WebGame {
   FrameClock frames;
   web::PageInput input{frames};
   GameConfig config;
+  std::unique_ptr<OptionsStore> options;
   std::unique_ptr<Kestrune> game;
   std::unique_ptr<web::WebLoop> loop;
   std::vector<std::string> lastEvents;  // the log of the latest logic frame
@@ -75,22 +83,33 @@ void tick(void* arg) {
   w.loop->tick(web::pageNowMs());
 }
 
+// Development switches from the page's address, as the desktop's --set NAME=VALUE:
+// index.html?set=hack=1&set=creador=1 (page.js hands them over as arguments).
+std::vector<std::pair<std::string, std::string>> sets;
+
 // The data folder is ready (or refused): the game starts.
 void startGame(WebGame& w, bool stored) {
   if (!stored) std::fprintf(stderr, "kestrune: playing without saved data\n");
-  Services services;
-  services.audio = w.tracked.get();
-  services.browser = &w.browser;
-  services.dialog = w.dialog.get();
-  services.ads = &w.ads;
-  services.clock = &w.clock;
-  services.log = &w.log;
-  services.dataDir = kDataDir;
-  w.game = makeKestrune(services, w.config);
+  // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
+  w.options =
+      std::make_unique<OptionsStore>(std::filesystem::path(kDataDir) / kOptionsFile, &w.log);
+  w.options->onChange = [&w](const Options& o) {
+    w.sync.setOffsetSeconds(o.audioOffsetMs / 1000);
+    w.mixer->core().setVolume(static_cast<float>(volumeGain(o.volume)));
+  };
+  w.options->onChange(w.options->get());
+  w.game = makeKestrune(
+      wireServices(*w.tracked, w.browser, *w.dialog, w.ads, w.clock, w.log, kDataDir), w.config);
+  w.game->afterFirstCreationCode = [&w] {
+    std::string error;
+    for (const auto& [name, value] : sets)
+      if (!setGlobal(w.game->g, name, value, error))
+        std::fprintf(stderr, "kestrune: set %s: %s\n", name.c_str(), error.c_str());
+  };
   w.game->start();
   afterFrame(w);
-  web::LoopParts parts{w.renderer.get(), w.mixer.get(), w.device.get(), w.tracked.get(),
-                       &w.sync, &w.clock};
+  web::LoopParts parts{w.renderer.get(), w.mixer.get(), w.device.get(),
+                       w.tracked.get(),  &w.sync,       &w.clock};
   w.loop = std::make_unique<web::WebLoop>(*w.game, parts, w.frames);
   w.loop->afterFrame = [&w] { afterFrame(w); };
 }
@@ -123,6 +142,23 @@ EMSCRIPTEN_KEEPALIVE void kes_dialog_answer(int id, int ok, const char* text, do
     theGame->dialog->answer(theGame->frames, id, ok != 0, text ? text : "", atMs);
 }
 
+// The trace of the latest logic frame (the simulator's fields, comma-separated, or "all"),
+// as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* kes_trace(const char* fields) {
+  static std::string out;
+  if (!theGame || !theGame->game) return "null";
+  WebGame& w = *theGame;
+  std::vector<int> playing;
+  for (int i = 0; i < kSoundCount; ++i)
+    if (w.mixer->isPlaying(i)) playing.push_back(i);
+  std::optional<double> syncError;
+  if (w.game->scene().name() == "Niveles" && w.sync.locked()) syncError = -w.sync.lastError();
+  const TraceSource src{*w.game, std::move(playing), w.mixer->masterGain(), w.lastEvents,
+                        syncError};
+  out = traceObject(src, fields ? fields : "all").dump();
+  return out.c_str();
+}
+
 // 1 once the game runs (storage loaded, first frame made).
 EMSCRIPTEN_KEEPALIVE int kes_started() { return theGame && theGame->loop ? 1 : 0; }
 
@@ -152,8 +188,16 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
 
 }  // extern "C"
 
-int main() {
+int main(int argc, char** argv) {
   kes_library_deps();
+  for (int i = 1; i < argc; ++i) {
+    const std::string kv = argv[i];
+    const auto eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0)
+      std::fprintf(stderr, "kestrune: set takes NAME=VALUE, not \"%s\"\n", kv.c_str());
+    else
+      sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+  }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The page's script takes the keyboard; SDL listens on an element that never has focus.
@@ -182,9 +226,9 @@ int main() {
   w.renderer = std::make_unique<Renderer>(w.window->renderer(), rs);
   w.renderer->preload(spr::all());
 
-  w.mixer = std::make_unique<MixerAudio>([](int i) { return renderSound(i); }, [] {
-    return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros();
-  });
+  w.mixer = std::make_unique<MixerAudio>(
+      [](int i) { return renderSound(i); },
+      [] { return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros(); });
   w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
   if (!w.device->open())
     std::fprintf(stderr, "kestrune: %s (playing silently)\n", w.device->describe().c_str());
@@ -193,8 +237,8 @@ int main() {
   // A block waits in the page's audio queue while the one before it plays.
   w.baseLatency = w.mixer->latencySeconds * 2;
   w.tracked = std::make_unique<TrackedAudio>(*w.mixer, w.sync, kTrackCount);
-  w.dialog = std::make_unique<web::WebTextDialog>(
-      [] { theGame->input.releaseAll(web::pageNowMs()); });
+  w.dialog =
+      std::make_unique<web::WebTextDialog>([] { theGame->input.releaseAll(web::pageNowMs()); });
 
   web::mountStorage(kDataDir, [](bool ok) { startGame(*theGame, ok); });
   emscripten_set_main_loop_arg(tick, &w, 0, false);

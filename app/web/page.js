@@ -143,8 +143,12 @@
     if (a) a.target = '_blank';
   });
 
+  // Development switches: index.html?set=NAME=VALUE, as the desktop's --set.
+  var sets = new URLSearchParams(location.search).getAll('set');
+
   window.Module = {
     canvas: canvas,
+    arguments: sets,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
     onRuntimeInitialized: function () { ready = true; },

@@ -78,8 +78,12 @@ void PageInput::event(PageEvent type, int id, int code, double nx, double ny, do
       send(T::PointerUp, s, 0, p.x, p.y, atMs);
       return;
     }
-    case PageEvent::RightDown: send(T::RightDown, 0, 0, p.x, p.y, atMs); return;
-    case PageEvent::RightUp: send(T::RightUp, 0, 0, p.x, p.y, atMs); return;
+    case PageEvent::RightDown:
+      send(T::RightDown, 0, 0, p.x, p.y, atMs);
+      return;
+    case PageEvent::RightUp:
+      send(T::RightUp, 0, 0, p.x, p.y, atMs);
+      return;
     case PageEvent::KeyDown:
     case PageEvent::KeyUp: {
       if (code < 0 || code >= key::kCount) return;
@@ -109,16 +113,16 @@ void PageInput::releaseAll(double atMs) {
     }
 }
 
-EM_JS(void, kes_js_open_url, (const char* url), {
-  window.open(UTF8ToString(url), '_blank', 'noopener');
-});
+EM_JS(void, kes_js_open_url, (const char* url),
+      { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 
 void WebBrowser::openUrl(const std::string& url, const std::string& /*target*/) {
   kes_js_open_url(url.c_str());
 }
 
 EM_JS(void, kes_js_open_dialog, (int id, const char* message, const char* text), {
-  if (window.kestrunePage) window.kestrunePage.openDialog(id, UTF8ToString(message), UTF8ToString(text));
+  if (window.kestrunePage)
+    window.kestrunePage.openDialog(id, UTF8ToString(message), UTF8ToString(text));
 });
 
 int WebTextDialog::open(const std::string& message, const std::string& defaultText) {
@@ -146,29 +150,38 @@ EM_JS(void, kes_js_mount, (const char* folder), {
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
     console.error('kestrune: no persistent storage: ' + e);
-    setTimeout(function() { done(false); }, 0);
+    setTimeout(
+        function() { done(false); }, 0);
     return;
   }
   Module.kesFolder = dir;
-  FS.syncfs(true, function(err) {
-    if (err) console.error('kestrune: saved data could not be read: ' + err);
-    done(!err);
-  });
+  FS.syncfs(
+      true, function(err) {
+        if (err) console.error('kestrune: saved data could not be read: ' + err);
+        done(!err);
+      });
 });
 
 // One flush at a time: IDBFS works out what changed, and a flush asked for while another runs
 // follows it, so the last write always reaches storage.
 EM_JS(void, kes_js_flush, (), {
-  var s = Module.kesStorage || (Module.kesStorage = {busy: false, again: false, flushes: 0});
+  var s = Module.kesStorage || (Module.kesStorage = {busy : false, again : false, flushes : 0});
   if (!Module.kesFolder) return;
-  if (s.busy) { s.again = true; return; }
+  if (s.busy) {
+    s.again = true;
+    return;
+  }
   s.busy = true;
-  FS.syncfs(false, function(err) {
-    s.busy = false;
-    s.flushes++;
-    if (err) console.error('kestrune: saving to the browser storage failed: ' + err);
-    if (s.again) { s.again = false; _kes_flush_again(); }
-  });
+  FS.syncfs(
+      false, function(err) {
+        s.busy = false;
+        s.flushes++;
+        if (err) console.error('kestrune: saving to the browser storage failed: ' + err);
+        if (s.again) {
+          s.again = false;
+          _kes_flush_again();
+        }
+      });
 });
 
 void mountStorage(const std::string& folder, std::function<void(bool)> ready) {
@@ -184,8 +197,8 @@ EM_JS(double, kes_js_audio_latency, (), {
   var ctx = Module.SDL2 && Module.SDL2.audioContext;
   if (!ctx) return 0;
   var l = 0;
-  if (typeof ctx.baseLatency === 'number' && isFinite(ctx.baseLatency)) l += ctx.baseLatency;
-  if (typeof ctx.outputLatency === 'number' && isFinite(ctx.outputLatency)) l += ctx.outputLatency;
+  if (typeof ctx.baseLatency == = 'number' && isFinite(ctx.baseLatency)) l += ctx.baseLatency;
+  if (typeof ctx.outputLatency == = 'number' && isFinite(ctx.outputLatency)) l += ctx.outputLatency;
   return l;
 });
 

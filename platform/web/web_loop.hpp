@@ -33,10 +33,10 @@ struct LoopParts {
 // Figures of the loop since the last reset (the browser test reads them).
 struct LoopFigures {
   std::int64_t animationFrames = 0, logicFrames = 0;
-  double firstMs = 0, lastMs = 0;  // page clock of the first and last animation frame
+  double firstMs = 0, lastMs = 0;      // page clock of the first and last animation frame
   double workMs = 0, worstWorkMs = 0;  // main-thread time spent per animation frame
-  double droppedMs = 0;             // time not made up after stalls
-  double worstSyncErrorMs = 0;      // heard music against the play clock, while locked
+  double droppedMs = 0;                // time not made up after stalls
+  double worstSyncErrorMs = 0;         // heard music against the play clock, while locked
   double lastSyncErrorMs = 0;
   std::int64_t syncFrames = 0;
   double syncErrorSumMs = 0;
@@ -47,7 +47,8 @@ class WebLoop {
   // A cap on the logic frames of one display frame, beyond FrameClock's lag limit.
   static constexpr int kMaxFramesPerCall = 200;
 
-  WebLoop(Game& game, LoopParts parts, FrameClock& clock) : game_(game), parts_(parts), clock_(clock) {}
+  WebLoop(Game& game, LoopParts parts, FrameClock& clock)
+      : game_(game), parts_(parts), clock_(clock) {}
   // Runs after each logic frame (the front end's bookkeeping: storage flushes, the trace).
   std::function<void()> afterFrame;
   // The microseconds of the logic frame being run, on the page clock (the mixer's clock, so

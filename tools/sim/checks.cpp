@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/scenes.hpp"
+#include "game/trace.hpp"
 #include "platform/entity.hpp"
 #include "state/globals_table.hpp"
 
@@ -95,12 +96,7 @@ std::optional<int> chartLevel(const std::string& spec) {
   return static_cast<int>(level);
 }
 
-const std::vector<std::string>& ownTraceFields() {
-  static const std::vector<std::string> names = {"frame",  "scene",        "fader",  "playing",
-                                                 "gain",   "texts",        "events", "hitline_y",
-                                                 "grades", "sync_error_ms"};
-  return names;
-}
+const std::vector<std::string>& ownTraceFields() { return traceOwnFields(); }
 
 bool isEntityField(const std::string& field) {
   const auto& own = ownTraceFields();

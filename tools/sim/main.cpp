@@ -15,6 +15,7 @@
 
 #include "charts/builtin_charts.hpp"
 #include "game/host.hpp"
+#include "game/trace.hpp"
 #include "platform/scene.hpp"
 #include "platform/text.hpp"
 #include "state/catalogue.hpp"
@@ -42,20 +43,6 @@ std::vector<std::string> splitComma(const std::string& s) {
   return out;
 }
 
-// Whole numbers print without a fraction, as the game's values mostly are.
-ordered_json number(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-    return static_cast<long long>(d);
-  return d;
-}
-
-ordered_json globalJson(const GlobalValue& v) {
-  if (auto d = std::get_if<double>(&v)) return number(*d);
-  if (auto s = std::get_if<std::string>(&v)) return *s;
-  const Color& c = std::get<Color>(v);
-  return ordered_json::array({c.r, c.g, c.b});
-}
-
 // The screen point where an entity is drawn: its box centre through the view.
 Point screenPointOf(const Scene& scene, const Entity& e) {
   Rect b = e.box();
@@ -79,64 +66,11 @@ struct Run {
   std::vector<std::string> frameEvents;
 };
 
-ordered_json fieldValue(Run& run, const std::string& f, std::uint64_t frame) {
+ordered_json fieldValue(Run& run, const std::string& f) {
   HeadlessHost& host = run.host;
-  Scene& scene = host.scene();
-  if (f == "frame") return frame;
-  if (f == "scene") return scene.name();
-  if (f == "fader") {
-    Entity* fader = scene.first(kindId("obj_negro"));
-    if (!fader) return nullptr;
-    return number(*fader->field("alpha"));
-  }
-  if (f == "playing") return host.audio.playingIndices();
-  if (f == "gain") return number(host.audio.masterGain());
-  if (f == "texts") {
-    // Outlined texts repeat once per copy; show each drawn text once.
-    std::vector<std::string> texts;
-    for (const std::string& t : host.game().draw().screenTexts())
-      if (texts.empty() || texts.back() != t) texts.push_back(t);
-    for (std::string& t : texts)
-      for (char& c : t)
-        if (c == '\n') c = '#';
-    return texts;
-  }
-  if (f == "events") return run.frameEvents;
-  if (f == "hitline_y") {
-    Entity* line = scene.first(kindId("obj_linea"));
-    if (!line) return nullptr;
-    return number(line->y);
-  }
-  if (f == "sync_error_ms") {
-    auto e = host.syncErrorSeconds();
-    if (!e) return nullptr;
-    return *e * 1000;
-  }
-  if (f == "grades") {
-    auto g = gradeCounts(host.game());
-    if (!g) return nullptr;
-    return *g;
-  }
-  if (f.rfind("count:", 0) == 0) return scene.count(kindId(f.substr(6)));
-  if (f.rfind("parked:", 0) == 0) return scene.parkedCount(kindId(f.substr(7)));
-  if (auto v = getGlobal(host.g(), f)) return globalJson(*v);
-  // KIND.FIELD, or a bare field of the first awake entity that has it.
-  std::string kind, name = f;
-  if (auto dot = f.find('.'); dot != std::string::npos) {
-    kind = f.substr(0, dot);
-    name = f.substr(dot + 1);
-  }
-  for (Entity* e : kind.empty() ? scene.awake() : scene.all(kindId(kind)))
-    if (auto v = e->field(name)) return number(*v);
-  return nullptr;
-}
-
-std::vector<std::string> allFields() {
-  const auto& own = ownTraceFields();
-  std::vector<std::string> f(own.begin(), own.begin() + 2);  // frame, scene
-  for (const std::string& n : globalNames()) f.push_back(n);
-  f.insert(f.end(), own.begin() + 2, own.end());
-  return f;
+  const TraceSource src{host.game(), host.audio.playingIndices(), host.audio.masterGain(),
+                        run.frameEvents, host.syncErrorSeconds()};
+  return traceField(src, f);
 }
 
 }  // namespace
@@ -270,7 +204,7 @@ int main(int argc, char** argv) {
   });
   if (!setError.empty()) return usageError("--set: " + setError);
 
-  Run run{host, traceSpec == "all" ? allFields() : splitComma(traceSpec), {}};
+  Run run{host, traceSpec == "all" ? traceAllFields() : splitComma(traceSpec), {}};
   std::vector<std::string> pendingEvents = host.log.events();
   host.log.clear();
   std::unique_ptr<AutoplayHook> bot = autoplay ? makeAutoplay() : nullptr;
@@ -371,8 +305,7 @@ int main(int argc, char** argv) {
     lastScene = host.scene().name();
     if (!run.fields.empty() && (f % traceEvery == 0 || last || stop)) {
       ordered_json line = ordered_json::object();
-      for (const std::string& field : run.fields)
-        line[field] = fieldValue(run, field, host.game().frameNumber());
+      for (const std::string& field : run.fields) line[field] = fieldValue(run, field);
       std::cout << line.dump() << "\n";
       for (const std::string& field : run.fields)
         if (!line[field].is_null()) answered.insert(field);

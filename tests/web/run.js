@@ -1,0 +1,266 @@
+// The browser build played by touch in headless Chromium on a phone's viewport:
+// splash -> album -> song screen -> difficulty -> level; the level track plays and the play
+// clock locks onto it; two fingers on two lanes fire two shots; hiding the page pauses the
+// level; a reload keeps the difficulty, and a completed level's record survives another. Every
+// screen's screenshot must be non-blank. Prints the figures (and writes them as JSON).
+//   node run.js --site DIR [--out DIR] [--chromium PATH]
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { spawn, execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+const site = path.resolve(option('--site', path.join(__dirname, '../../build-web/site')));
+const out = path.resolve(option('--out', path.join(site, '..', 'browser-test')));
+const chromium = option('--chromium', null) ||
+  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+fs.mkdirSync(out, { recursive: true });
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The site on a free port, by the same server `./kestrune.sh serve` uses.
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn(process.execPath, [path.join(__dirname, '../../app/web/serve.js'), site, '0']);
+    p.stdout.on('data', (d) => {
+      const m = /http:\/\/[0-9.]+:[0-9]+\//.exec(String(d));
+      if (m) resolve({ url: m[0], stop: () => p.kill() });
+    });
+    p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
+  });
+}
+
+const trace = (page, fields) => page.evaluate((f) => window.kestrune.trace(f), fields);
+
+async function waitFor(page, fields, test, what, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  let t;
+  while (Date.now() < until) {
+    t = await trace(page, fields);
+    if (test(t)) return t;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}; last trace ${JSON.stringify(t)}`);
+}
+
+// A scene has come and its fade-in is done.
+const settled = (page, scene) => waitFor(page, 'scene,fader',
+  (t) => t.scene === scene && (t.fader === null || t.fader < 0.02), `${scene} to settle`);
+
+// A point of the game's 720 x 1600 screen in the page's CSS pixels, through the letterbox.
+async function toPage(page, gx, gy) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  const s = Math.min(r.width / 720, r.height / 1600);
+  return {
+    x: r.left + (r.width - 720 * s) / 2 + gx * s,
+    y: r.top + (r.height - 1600 * s) / 2 + gy * s,
+  };
+}
+
+async function tap(page, gx, gy) {
+  const p = await toPage(page, gx, gy);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+// A screenshot that must show something: the page decodes it and counts lit pixels and colours.
+async function shot(page, name) {
+  const file = path.join(out, `${name}.png`);
+  const png = await page.screenshot({ path: file });
+  const seen = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let lit = 0;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 16) {
+      if (d[i] + d[i + 1] + d[i + 2] > 90) lit++;
+      colours.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | d[i + 2] >> 3);
+    }
+    return { lit: lit / (d.length / 16), colours: colours.size };
+  }, Buffer.from(png).toString('base64'));
+  check(seen.lit > 0.01 && seen.colours > 40,
+        `${name}: screenshot is not blank (${(seen.lit * 100).toFixed(1)} % lit, ${seen.colours} colours)`);
+}
+
+async function gzippedSite() {
+  let total = 0;
+  for (const f of fs.readdirSync(site)) {
+    const p = path.join(site, f);
+    if (fs.statSync(p).isFile()) total += zlib.gzipSync(fs.readFileSync(p), { level: 9 }).length;
+  }
+  return total;
+}
+
+async function openGame(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  let startedMs = null;
+  const until = Date.now() + 30000;
+  while (Date.now() < until) {
+    startedMs = await page.evaluate(() =>
+      window.kestrune && window.kestrune.ready() ? performance.now() : null);
+    if (startedMs !== null) break;
+    await sleep(20);
+  }
+  if (startedMs === null) throw new Error('the game did not start in 30 s');
+  await waitFor(page, 'scene', (t) => t.scene === 'rm_valores', 'the splash');
+  return startedMs;
+}
+
+// From the splash to the song screen, by touch.
+async function toSongScreen(page) {
+  await tap(page, 360, 800);
+  await settled(page, 'rm_Albunes');
+  await tap(page, 360, 690);  // the first album's cover
+  await settled(page, 'rm_menu');
+}
+
+async function main() {
+  const server = await serve();
+  const args = ['--headless', '--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
+                '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kestrune-chromium-'));
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                           userDataDir: profile });
+  const figures = {};
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.on('console', (m) => { if (m.type() === 'error' && !/favicon/.test(m.text())) errors.push(m.text()); });
+    await page.emulate({
+      viewport: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
+    });
+
+    figures.splashMs = await openGame(page, server.url);
+    await sleep(1500);  // the logo's bounce has settled
+    await shot(page, '1-splash');
+
+    await toSongScreen(page);
+    check(true, 'splash -> album -> song screen by touch');
+    await shot(page, '2-song');
+    // The difficulty button cycles EASY -> HARD -> INSANE: on to HARD (four lanes).
+    for (let i = 0; i < 3; i++) {
+      const before = (await trace(page, 'dificultad')).dificultad;
+      if (before === 'HARD') break;
+      await tap(page, 135, 1290);
+      await waitFor(page, 'dificultad', (t) => t.dificultad !== before, 'the difficulty to change');
+    }
+    check((await trace(page, 'dificultad')).dificultad === 'HARD', 'the difficulty button changes the difficulty');
+    if ((await trace(page, 'gamemodes')).gamemodes !== 2) {
+      await tap(page, 360, 1090);
+      await waitFor(page, 'gamemodes', (t) => t.gamemodes === 2, 'game mode 2');
+    }
+
+    await tap(page, 360, 690);  // the song's cover starts the level
+    const lvl = await waitFor(page, 'scene,menu_song,playing', (t) => t.scene === 'Niveles' &&
+      t.playing.includes(t.menu_song), 'the level track', 20000);
+    check(true, `the level starts and its track (sound ${lvl.menu_song}) plays`);
+    await waitFor(page, 'sync_error_ms', (t) => t.sync_error_ms !== null,
+                  'the play clock to lock onto the music as heard', 20000);
+    check(true, 'the play clock locks onto the level track as heard');
+    await page.evaluate(() => window.kestrune.figures());  // from here on
+    await sleep(4000);
+    const f = await page.evaluate(() => window.kestrune.figures());
+    Object.assign(figures, {
+      logicFramesPerSecond: f.logicPerSecond, mainThreadMsPerAnimationFrame: f.workMsPerFrame,
+      worstAnimationFrameMs: f.worstWorkMs, heardSyncErrorMeanMs: f.meanSyncErrorMs,
+      heardSyncErrorWorstMs: f.worstSyncErrorMs, audioLatencyMs: f.audioLatencyMs,
+      animationFramesPerSecond: f.animationFrames / f.seconds,
+    });
+    check(f.logicPerSecond > 850, `the level runs ${f.logicPerSecond} logic frames a second`);
+    await shot(page, '3-level');
+
+    // Two fingers land at one moment on lanes A and S: two shots, both from that moment.
+    const before = await trace(page, 'count:obj_bala');
+    const a = await toPage(page, 90, 1100), s = await toPage(page, 270, 1100);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [
+      { x: a.x, y: a.y, id: 1 }, { x: s.x, y: s.y, id: 2 }] });
+    const shots = await waitFor(page, 'count:obj_bala', (t) => t['count:obj_bala'] > before['count:obj_bala'],
+                                'the shots');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    check(shots['count:obj_bala'] - before['count:obj_bala'] === 2,
+          `two fingers on two lanes fire two shots at once (${shots['count:obj_bala'] - before['count:obj_bala']} seen)`);
+
+    // The page hidden (the phone's home button): the level pauses.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitFor(page, 'negrito,obj_pause_buttons.alpha',
+                  (t) => t.negrito === 0.5 && t['obj_pause_buttons.alpha'] === 1, 'the pause menu');
+    check(true, 'hiding the page pauses the level');
+    await page.evaluate(() => { delete document.visibilityState; });
+    await shot(page, '4-paused');
+
+    // A reload keeps the difficulty. A fast play clock (the calibration dialog, typed into
+    // the page's own input) and notes taken at the line finish the level soon, with a score.
+    await openGame(page, server.url + '?set=hack=1');
+    check((await trace(page, 'dificultad')).dificultad === 'HARD', 'a reload keeps the difficulty');
+    await toSongScreen(page);
+    await tap(page, 285, 1290);  // calibration
+    await page.waitForSelector('#dialog-input', { visible: true });
+    check(await page.evaluate(() => document.activeElement.id === 'dialog-input'),
+          'the calibration dialog is a focused input (the phone keyboard comes up)');
+    await page.keyboard.type('1000');
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'calibration', (t) => t.calibration === 1000, 'the calibration to take');
+    const records = 'pianorecord2[0],pianorecord2[1],pianorecord2[2],nivel';
+    const old = await trace(page, records);
+    await tap(page, 360, 690);
+    await waitFor(page, 'scene', (t) => t.scene === 'Niveles', 'the level');
+    await waitFor(page, 'obj_prueba_lvl.completed', (t) => t['obj_prueba_lvl.completed'] === 1,
+                  'the level to be completed', 90000);
+    await sleep(800);
+    await shot(page, '5-completed');
+    const raised = await trace(page, records);
+    const slot = `pianorecord2[${raised.nivel}]`;
+    check(raised[slot] > old[slot], `completing the level raises its record (${old[slot]} -> ${raised[slot]})`);
+    await sleep(500);  // the save's flush into IndexedDB
+    await openGame(page, server.url);
+    const kept = await trace(page, records);
+    check(kept[slot] === raised[slot], `a reload keeps the record (${kept[slot]})`);
+    check((await trace(page, 'calibration')).calibration === 1000, 'a reload keeps the calibration');
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  } finally {
+    await browser.close();
+    server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  figures.siteGzipBytes = await gzippedSite();
+  fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  console.log('figures: ' + JSON.stringify(figures));
+  console.log(`screenshots in ${out}`);
+  if (failures) {
+    console.log(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((e) => {
+  console.error(`FAIL ${e.stack || e}`);
+  process.exit(1);
+});
