@@ -35,7 +35,7 @@ BENCH_PACKAGES=(xvfb xdotool)
 # (dpkg-dev unpacks them), the JS optimiser's acorn; the art tool draws the icons natively.
 WEB_PACKAGES=(emscripten node-acorn nodejs dpkg-dev)
 # The browser test: Chromium driven by puppeteer-core from npm.
-WEB_TEST_PACKAGES=(chromium npm)
+WEB_TEST_PACKAGES=(chromium)
 
 install_missing() {
   local missing=()
@@ -179,6 +179,17 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
   return $status
 }
 
+test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js)
+  web_build
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  node tests/web/run.js --site build-web/site --out build-web/browser-test
+}
+
+# npm comes with some builds of nodejs: Debian's own package only where there is none.
+install_npm() {
+  command -v npm >/dev/null || install_missing npm
+}
+
 # The browser version into build-web/site: libraries from Debian's sources (cached under
 # build-web/deps), the game with Emscripten, the icons by the art tool, and a service worker
 # whose cache is named after this build's files.
@@ -213,7 +224,8 @@ case "${1:-play}" in
     build build -DKES_WERROR=OFF
     ;;
   test)
-    install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+    install_npm
     (install_missing "${OPTIONAL_TEST_PACKAGES[@]}") ||
       echo "wine could not be installed: the Windows tests are built but not run"
     # No display or sound card is needed: SDL runs on its dummy drivers.
@@ -226,6 +238,7 @@ case "${1:-play}" in
     run_stage "soak (short run, ASan)" test_soak
     run_stage "static analysis" test_analysis
     run_stage "Windows: cross build, unit tests and the game under wine" test_windows
+    run_stage "browser build in headless Chromium" test_web
     echo "== summary"
     printf '  %s\n' "${STAGE_REPORT[@]}"
     echo "  total $SECONDS s"

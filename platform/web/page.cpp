@@ -113,17 +113,22 @@ void PageInput::releaseAll(double atMs) {
     }
 }
 
-EM_JS(void, kes_js_open_url, (const char* url),
-      { window.open(UTF8ToString(url), '_blank', 'noopener'); });
+// clang-format off
+EM_JS(void, kes_js_open_url, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+// clang-format on
 
 void WebBrowser::openUrl(const std::string& url, const std::string& /*target*/) {
   kes_js_open_url(url.c_str());
 }
 
+// clang-format off
 EM_JS(void, kes_js_open_dialog, (int id, const char* message, const char* text), {
   if (window.kestrunePage)
     window.kestrunePage.openDialog(id, UTF8ToString(message), UTF8ToString(text));
 });
+// clang-format on
 
 int WebTextDialog::open(const std::string& message, const std::string& defaultText) {
   const int id = nextId_++;
@@ -142,6 +147,7 @@ void WebTextDialog::answer(FrameClock& clock, int id, bool ok, const std::string
   clock.push(atMs, e);
 }
 
+// clang-format off
 EM_JS(void, kes_js_mount, (const char* folder), {
   var dir = UTF8ToString(folder);
   var done = function(ok) { Module._kes_storage_loaded(ok ? 1 : 0); };
@@ -150,39 +156,39 @@ EM_JS(void, kes_js_mount, (const char* folder), {
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
     console.error('kestrune: no persistent storage: ' + e);
-    setTimeout(
-        function() { done(false); }, 0);
+    setTimeout(function() { done(false); }, 0);
     return;
   }
   Module.kesFolder = dir;
-  FS.syncfs(
-      true, function(err) {
-        if (err) console.error('kestrune: saved data could not be read: ' + err);
-        done(!err);
-      });
+  FS.syncfs(true, function(err) {
+    if (err) console.error('kestrune: saved data could not be read: ' + err);
+    done(!err);
+  });
 });
+// clang-format on
 
 // One flush at a time: IDBFS works out what changed, and a flush asked for while another runs
 // follows it, so the last write always reaches storage.
+// clang-format off
 EM_JS(void, kes_js_flush, (), {
-  var s = Module.kesStorage || (Module.kesStorage = {busy : false, again : false, flushes : 0});
+  var s = Module.kesStorage || (Module.kesStorage = {busy: false, again: false, flushes: 0});
   if (!Module.kesFolder) return;
   if (s.busy) {
     s.again = true;
     return;
   }
   s.busy = true;
-  FS.syncfs(
-      false, function(err) {
-        s.busy = false;
-        s.flushes++;
-        if (err) console.error('kestrune: saving to the browser storage failed: ' + err);
-        if (s.again) {
-          s.again = false;
-          _kes_flush_again();
-        }
-      });
+  FS.syncfs(false, function(err) {
+    s.busy = false;
+    s.flushes++;
+    if (err) console.error('kestrune: saving to the browser storage failed: ' + err);
+    if (s.again) {
+      s.again = false;
+      _kes_flush_again();
+    }
+  });
 });
+// clang-format on
 
 void mountStorage(const std::string& folder, std::function<void(bool)> ready) {
   storageReady() = std::move(ready);
@@ -193,20 +199,24 @@ void flushStorage() { kes_js_flush(); }
 
 double pageNowMs() { return emscripten_get_now(); }
 
+// clang-format off
 EM_JS(double, kes_js_audio_latency, (), {
   var ctx = Module.SDL2 && Module.SDL2.audioContext;
   if (!ctx) return 0;
   var l = 0;
-  if (typeof ctx.baseLatency == = 'number' && isFinite(ctx.baseLatency)) l += ctx.baseLatency;
-  if (typeof ctx.outputLatency == = 'number' && isFinite(ctx.outputLatency)) l += ctx.outputLatency;
+  if (typeof ctx.baseLatency === 'number' && isFinite(ctx.baseLatency)) l += ctx.baseLatency;
+  if (typeof ctx.outputLatency === 'number' && isFinite(ctx.outputLatency)) l += ctx.outputLatency;
   return l;
 });
+// clang-format on
 
 double reportedAudioLatency() { return kes_js_audio_latency(); }
 
+// clang-format off
 EM_JS(void, kes_js_message, (const char* text), {
   if (window.kestrunePage) window.kestrunePage.message(UTF8ToString(text));
 });
+// clang-format on
 
 void showPageMessage(const std::string& text) { kes_js_message(text.c_str()); }
 
