@@ -1,7 +1,6 @@
 // The Kestrune in the browser: the game's libraries on the SDL renderer and mixer compiled for
 // the web, with the page's input, storage and dialog.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -207,7 +206,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   TTF_Init();
-  IMG_Init(IMG_INIT_PNG);
   static WebGame w;
   theGame = &w;
   setAssetDir(kAssetDir);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries with Emscripten, from Debian's own source packages:
 #   packaging/deps/build-web.sh DEPSDIR
-# SDL2, FreeType, SDL2_ttf and SDL2_image are built static and installed under DEPSDIR/prefix; the
-# header-only libraries the game uses (SimpleIni, nlohmann-json) are linked in from the
+# SDL2, FreeType and SDL2_ttf are built static and installed under DEPSDIR/prefix; the
+# header-only libraries the game uses (SimpleIni, nlohmann-json, stb) are linked in from the
 # machine's own packages under DEPSDIR/prefix/include. A library already built is not built
 # again, so a second run takes seconds. Emscripten's environment (a writable copy of its cache)
 # comes from packaging/deps/web-env.sh.
@@ -15,7 +15,7 @@ prefix=$deps/prefix
 jobs=${KES_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$prefix/include" "$deps/build"
 
-mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf libsdl2-image)
+mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf)
 
 build_one() {  # build_one NAME SOURCE [cmake options...]
   local name=$1 src=$2 stamp=$prefix/.built-$1
@@ -39,20 +39,13 @@ build_one freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build_one sdl2-ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF
-# PNG only, read by its own stb_image and written by its own miniz: no libpng or zlib to build.
-build_one sdl2-image "${srcs[3]}" -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_VENDORED=OFF \
-  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-  -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF \
-  -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF \
-  -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
-  -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF \
-  -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-
 # Header-only libraries: the machine's own copies, seen by the browser build without letting
 # the rest of /usr/include in.
-for h in SimpleIni.h ConvertUTF.h nlohmann; do
-  for d in /usr/include; do
-    if [ -e "$d/$h" ]; then ln -sfn "$d/$h" "$prefix/include/$h"; break; fi
-  done
+for h in SimpleIni.h nlohmann stb; do
+  if [ ! -e "/usr/include/$h" ]; then
+    echo "build-web: /usr/include/$h is missing (libsimpleini-dev, nlohmann-json3-dev, libstb-dev)" >&2
+    exit 1
+  fi
+  ln -sfn "/usr/include/$h" "$prefix/include/$h"
 done
 echo "$prefix"

@@ -199,18 +199,8 @@ async function main() {
     await waitFor(page, 'sync_error_ms', (t) => t.sync_error_ms !== null,
                   'the play clock to lock onto the music as heard', 20000);
     check(true, 'the play clock locks onto the level track as heard');
-    await page.evaluate(() => window.kestrune.figures());  // from here on
-    await sleep(4000);
-    const f = await page.evaluate(() => window.kestrune.figures());
-    Object.assign(figures, {
-      logicFramesPerSecond: f.logicPerSecond, mainThreadMsPerAnimationFrame: f.workMsPerFrame,
-      worstAnimationFrameMs: f.worstWorkMs, heardSyncErrorMeanMs: f.meanSyncErrorMs,
-      heardSyncErrorWorstMs: f.worstSyncErrorMs, audioLatencyMs: f.audioLatencyMs,
-      animationFramesPerSecond: f.animationFrames / f.seconds,
-    });
-    await shot(page, '3-level');
-
-    // Two fingers land at one moment on lanes A and S: two shots, both from that moment.
+    // Two fingers land at one moment on lanes A and S: two shots, both from that moment (at
+    // the level's start, while the notes are still far from the line the shots leave).
     const before = await trace(page, 'count:obj_bala');
     const a = await toPage(page, 90, 1100), s = await toPage(page, 270, 1100);
     const cdp = await page.createCDPSession();
@@ -221,6 +211,17 @@ async function main() {
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     check(shots['count:obj_bala'] - before['count:obj_bala'] === 2,
           `two fingers on two lanes fire two shots at once (${shots['count:obj_bala'] - before['count:obj_bala']} seen)`);
+
+    await page.evaluate(() => window.kestrune.figures());  // from here on
+    await sleep(4000);
+    const f = await page.evaluate(() => window.kestrune.figures());
+    Object.assign(figures, {
+      logicFramesPerSecond: f.logicPerSecond, mainThreadMsPerAnimationFrame: f.workMsPerFrame,
+      worstAnimationFrameMs: f.worstWorkMs, heardSyncErrorMeanMs: f.meanSyncErrorMs,
+      heardSyncErrorWorstMs: f.worstSyncErrorMs, audioLatencyMs: f.audioLatencyMs,
+      animationFramesPerSecond: f.animationFrames / f.seconds, droppedMs: f.droppedMs,
+    });
+    await shot(page, '3-level');
 
     // The page hidden (the phone's home button): the level pauses.
     await page.evaluate(() => {
@@ -233,8 +234,9 @@ async function main() {
     await page.evaluate(() => { delete document.visibilityState; });
     await shot(page, '4-paused');
 
-    // A reload keeps the difficulty. A fast play clock (the calibration dialog, typed into
-    // the page's own input) and notes taken at the line finish the level soon, with a score.
+    // A reload keeps the difficulty. The calibration dialog, typed into the page's own input,
+    // sets a fast play clock, and with notes taken at the line the level is completed with a
+    // score when its song ends.
     await page.close();
     page = await phonePage();
     await openGame(page, server.url + '?set=hack=1');
@@ -244,15 +246,15 @@ async function main() {
     await page.waitForSelector('#dialog-input', { visible: true });
     check(await page.evaluate(() => document.activeElement.id === 'dialog-input'),
           'the calibration dialog is a focused input (the phone keyboard comes up)');
-    await page.keyboard.type('1000');
+    await page.keyboard.type('400');
     await page.keyboard.press('Enter');
-    await waitFor(page, 'calibration', (t) => t.calibration === 1000, 'the calibration to take');
+    await waitFor(page, 'calibration', (t) => t.calibration === 400, 'the calibration to take');
     const records = 'pianorecord2[0],pianorecord2[1],pianorecord2[2],nivel';
     const old = await trace(page, records);
     await tap(page, 360, 690);
     await waitFor(page, 'scene', (t) => t.scene === 'Niveles', 'the level');
     await waitFor(page, 'obj_prueba_lvl.completed', (t) => t['obj_prueba_lvl.completed'] === 1,
-                  'the level to be completed', 90000);
+                  'the level to be completed (its song ends)', 240000);
     await sleep(800);
     await shot(page, '5-completed');
     const raised = await trace(page, records);
@@ -264,7 +266,7 @@ async function main() {
     await openGame(page, server.url);
     const kept = await trace(page, records);
     check(kept[slot] === raised[slot], `a reload keeps the record (${kept[slot]})`);
-    check((await trace(page, 'calibration')).calibration === 1000, 'a reload keeps the calibration');
+    check((await trace(page, 'calibration')).calibration === 400, 'a reload keeps the calibration');
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   } finally {
     await browser.close();
