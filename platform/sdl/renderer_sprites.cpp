@@ -334,10 +334,13 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
     tex.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
     if (tex) SDL_UpdateTexture(tex.get(), nullptr, mirrored.data(), w * 4);
   }
-  SDL_Texture* made = tex.get();
-  scaled_[key] = Scaled{std::move(tex), frame_, made ? bytes : 0};
-  if (made) scaledBytes_ += bytes;
-  return made;
+  Scaled& kept = scaled_[key];
+  kept = Scaled{std::move(tex), frame_, 0};
+  if (kept.tex) {
+    kept.bytes = bytes;
+    scaledBytes_ += bytes;
+  }
+  return kept.tex.get();
 }
 
 }  // namespace kes
