@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the real game under Xvfb and prints what it costs: the CPU share of the game's threads
-# and of the logic thread in level 10, the logic rate and the worst frame lateness there, the
-# peak resident memory over the level with the GL and with the software renderer, the cold
-# start against the floor (bench/sdl/first_frame: the same window, one cleared frame), and the
-# worst gap between fresh pictures while the song screen's arrows change the song.
+# and of the logic thread in level 10 (played to its end: every note is taken at the line),
+# the logic rate and the worst frame lateness there, the peak resident memory over the level
+# with the GL and with the software renderer, the cold start against the floor
+# (bench/sdl/first_frame: the same window, one cleared frame), and the worst gap between fresh
+# pictures while the song screen's arrows change the song.
 #   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S]
 # --level-seconds stops each level run after S seconds (default: the whole level, ~4 minutes);
 # the GL and software level runs go side by side, each on its own Xvfb display.
-# Needs xvfb and xdotool (kestrune.sh installs them for the test command).
+# Needs xvfb and xdotool (`./kestrune.sh bench` installs them, builds and runs this).
 set -u
 build=build
 runs=7
@@ -49,7 +50,7 @@ start_xvfb() {
     Xvfb ":$n" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
     local xpid=$!
     for _ in $(seq 100); do
-      if [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xpid" ] &&
+      if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$xpid" ] &&
          DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
         pids+=("$xpid")
         display_number=$n
@@ -109,7 +110,8 @@ play_run() {  # DISPLAY LOG [ENV...]
   shift 2
   : >"$log"
   # Appended to, so that the markers written below stay in order with the figures.
-  env DISPLAY="$display" KES_STATS=1 "$@" "$game" 2>>"$log" &
+  # hack=1 takes every note at the hit line, so that the level is played to its end.
+  env DISPLAY="$display" KES_STATS=1 "$@" "$game" --set hack=1 2>>"$log" &
   local gpid=$!
   echo "$gpid" >"$log.pid"
   local wid="" WIDTH="" HEIGHT="" X Y SCREEN WINDOW
