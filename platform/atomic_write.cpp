@@ -250,7 +250,7 @@ fs::path moveAside(const fs::path& path, const std::string& tag, std::string* er
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
   const std::string base = target.filename().string() + "." + tag + "-" + stamp;
   for (int n = 1; n < 1000; ++n) {
-    const fs::path aside = target.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+    fs::path aside = target.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
     std::error_code ec;
     if (fs::exists(fs::symlink_status(aside, ec))) continue;
 #ifdef _WIN32

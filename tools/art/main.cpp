@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
       return refuse("FACTOR must be a number, not " + rest[1]);
     return zoom(rest[0], factor, rest[2]);
   }
-  if (a.rfind("-", 0) == 0) {
+  if (a.rfind('-', 0) == 0) {
     usage();
     return 2;
   }

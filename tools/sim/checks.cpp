@@ -110,7 +110,11 @@ std::string checkTraceField(const std::string& field) {
     for (const char* prefix : {"count:", "parked:"})
       if (field.rfind(prefix, 0) == 0) {
         const std::string kind = field.substr(std::string(prefix).size());
-        if (!kindKnown(kind)) return "--trace " + field + ": no entity kind " + kind;
+        if (kindKnown(kind)) continue;
+        std::string problem = "--trace " + field;
+        problem += ": no entity kind ";
+        problem += kind;
+        return problem;
       }
     return {};
   }
