@@ -153,6 +153,7 @@ async function main() {
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
                                            userDataDir: profile });
   const figures = {};
+  let records, raised, slot;
   try {
     const errors = [];
     // A phone's browser tab. Each load after the first is a new tab of the same browser
@@ -173,6 +174,7 @@ async function main() {
     let page = await phonePage();
 
     figures.splashMs = await openGame(page, server.url);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await sleep(1500);  // the logo's bounce has settled
     await shot(page, '1-splash');
 
@@ -249,7 +251,7 @@ async function main() {
     await page.keyboard.type('400');
     await page.keyboard.press('Enter');
     await waitFor(page, 'calibration', (t) => t.calibration === 400, 'the calibration to take');
-    const records = 'pianorecord2[0],pianorecord2[1],pianorecord2[2],nivel';
+    records = 'pianorecord2[0],pianorecord2[1],pianorecord2[2],nivel';
     const old = await trace(page, records);
     await tap(page, 360, 690);
     await waitFor(page, 'scene', (t) => t.scene === 'Niveles', 'the level');
@@ -257,17 +259,47 @@ async function main() {
                   'the level to be completed (its song ends)', 240000);
     await sleep(800);
     await shot(page, '5-completed');
-    const raised = await trace(page, records);
-    const slot = `pianorecord2[${raised.nivel}]`;
+    raised = await trace(page, records);
+    slot = `pianorecord2[${raised.nivel}]`;
     check(raised[slot] > old[slot], `completing the level raises its record (${old[slot]} -> ${raised[slot]})`);
     await sleep(500);  // the save's flush into IndexedDB
     await page.close();
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+
+    // Storage refused (a private window): the game plays on and says so on the console.
+    const refused = await phonePage();
+    const said = [];
+    refused.on('console', (m) => said.push(m.text()));
+    await refused.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new Error('refused'); } });
+    });
+    await openGame(refused, server.url);
+    await toSongScreen(refused);
+    check(said.some((t) => /kestrune: .*(storage|saved data)/.test(t)),
+          'storage refused: the game plays on to the song screen and tells the console');
+    await refused.close();
+
+    // No WebAssembly: a plain message instead of a blank page.
+    const noWasm = await phonePage();
+    await noWasm.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await noWasm.goto(server.url, { waitUntil: 'load' });
+    const text = await noWasm.evaluate(() => {
+      const m = document.getElementById('message');
+      return getComputedStyle(m).display === 'none' ? '' : m.textContent;
+    });
+    check(/WebAssembly/.test(text), `a browser without WebAssembly is told so ("${text}")`);
+    await noWasm.close();
+
+    // Offline: with the server gone, the service worker's copy starts the game, and the
+    // browser's storage still has the record and the calibration.
+    server.stop();
+    await sleep(300);
     page = await phonePage();
     await openGame(page, server.url);
+    check(true, 'with the server stopped the installed copy starts offline');
     const kept = await trace(page, records);
     check(kept[slot] === raised[slot], `a reload keeps the record (${kept[slot]})`);
     check((await trace(page, 'calibration')).calibration === 400, 'a reload keeps the calibration');
-    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   } finally {
     await browser.close();
     server.stop();
