@@ -155,11 +155,12 @@ windows_zip() {  # windows_zip [cmake options...]
 test_windows() {  # the game and its unit tests for Windows, run under wine
   local status=0
   windows_zip -DKES_BUILD_TESTS=ON -DKES_WERROR=ON || return 1
-  # The game libraries' tests (not the tools': those start the tools as processes).
+  # The unit tests, the SDL front end's included (not the tools': those start the tools as
+  # processes).
   local targets
   targets=$(cmake --build build-mingw --target help | sed -n 's/^\.\.\. //p' |
             grep -E '^(test_[a-z]+|[a-z]+_tests)$' |
-            grep -v -E '^(test_tools|test_sdl)$' | tr '\n' ' ')
+            grep -v -E '^test_tools$' | tr '\n' ' ')
   # Keep going past a test program that does not compile, so the others still build and run.
   cmake --build build-mingw -j "$JOBS" --target $targets -- -k || status=$?
   if command -v wine64 >/dev/null || command -v wine >/dev/null; then

@@ -47,6 +47,10 @@ class RendererTest : public ::testing::Test {
     RendererSettings s;
     s.sprites = testPicture;
     s.assetDir = assetDir;
+#ifdef KES_TEST_FONT_DIR
+    s.downHillFontFile = KES_TEST_FONT_DIR "/Down_Hill.otf";
+    s.defaultFontFile = KES_TEST_FONT_DIR "/Default.ttf";
+#endif
     off = std::make_unique<OffscreenRenderer>(720, 1600, s);
     ASSERT_TRUE(off->ok()) << SDL_GetError();
   }
