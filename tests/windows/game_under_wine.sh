@@ -70,7 +70,9 @@ exe=$(find "$games" -name kestrune.exe | head -n 1)
 [ -n "$exe" ] || fail "no kestrune.exe in $zip"
 
 start=$SECONDS
-SDL_AUDIODRIVER=dummy KES_FRAMES=$frames KES_STATS=1 \
+# A real window on the virtual display (the test command exports SDL's dummy video driver for
+# the unit tests), and no sound card.
+env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy KES_FRAMES=$frames KES_STATS=1 \
   "$wine" "$exe" >"$work/game.out" 2>"$work/game.err" &
 game=$!
 
