@@ -46,8 +46,11 @@ class Renderer {
   void paintAhead(std::span<const SpriteInfo* const> sprites);
   // Sprites whose pictures are painted and not yet made into textures (for the tests).
   std::size_t paintedWaiting() const;
-  // Bytes held by the software renderer's kept scaled copies (for the tests).
+  // Bytes held by the software renderer's kept scaled copies (for the tests), and what they
+  // may take together: a fade through 32 steps of a large picture, or a bounce through its
+  // sizes, would otherwise keep hundreds of megabytes.
   std::size_t scaledBytes() const { return scaledBytes_; }
+  static constexpr std::size_t kScaledBudget = 24u << 20;
   // Draws only the screen layer of `list`, over what is there (the front end's own boxes).
   void drawOverlay(const DrawList& list);
 
@@ -81,9 +84,6 @@ class Renderer {
     std::uint64_t lastUse = 0;
     std::size_t bytes = 0;
   };
-  // What the kept copies may take together: a fade through 32 steps of a large picture, or a
-  // bounce through its sizes, would otherwise keep hundreds of megabytes.
-  static constexpr std::size_t kScaledBudget = 40u << 20;
 
   // sprite, frame, flip, width, height, tint, opacity in 32nds
   using ScaledKey = std::tuple<const SpriteInfo*, int, int, int, int, std::uint32_t, int>;

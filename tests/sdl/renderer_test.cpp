@@ -416,7 +416,7 @@ TEST(RendererScaledCopies, StayWithinTheirBudgetThroughAFade) {
     }
   }
   EXPECT_GT(most, 0u);  // copies are kept
-  EXPECT_LE(most, std::size_t{40} << 20);
+  EXPECT_LE(most, Renderer::kScaledBudget);
 }
 
 }  // namespace
