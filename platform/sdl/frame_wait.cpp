@@ -43,7 +43,8 @@ FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now
 #endif
 }
 
-FrameWaiter::~FrameWaiter() {
+// Empty but on Windows, where the timer is closed.
+FrameWaiter::~FrameWaiter() {  // NOLINT(modernize-use-equals-default)
 #if defined(_WIN32)
   if (timer_) CloseHandle(static_cast<HANDLE>(timer_));
   if (period_) timeEndPeriod(1);
