@@ -2,7 +2,8 @@
 #   . packaging/deps/web-env.sh DEPSDIR
 # Debian's emscripten ships a frozen, read-only cache: a copy of it under DEPSDIR is made once
 # and used instead. The JS optimiser finds Debian's acorn through NODE_PATH.
-_kes_deps=${1:?usage: . web-env.sh DEPSDIR}
+# Absolute: emcc runs in many folders of the build, and a relative cache would be a new one in each.
+_kes_deps=$(mkdir -p "${1:?usage: . web-env.sh DEPSDIR}" && cd "$1" && pwd)
 export EM_CACHE=$_kes_deps/emcache
 export EM_FROZEN_CACHE=
 export NODE_PATH=/usr/share/nodejs
