@@ -23,8 +23,7 @@ std::string number(double v) {
 }
 
 std::string keyName(int code) {
-  for (const char* n : {"A", "S", "J", "K", "L", "P", "SPACE", "ENTER", "BACKSPACE", "ESCAPE"})
-    if (kes::sim::keyByName(n) == code) return n;
+  if (auto n = kes::sim::keyNameOf(code)) return *n;
   fail("a parsed key with no name: " + std::to_string(code));
   return "";
 }

@@ -27,15 +27,30 @@ bool parseFrame(const std::string& s, int& out) {
 
 }  // namespace
 
-std::optional<int> keyByName(const std::string& n) {
+namespace {
+
+// The script language's key names, one table both ways.
+const std::map<std::string, int>& keyTable() {
   static const std::map<std::string, int> keys{
       {"A", key::A},           {"S", key::S},         {"J", key::J},
       {"K", key::K},           {"L", key::L},         {"P", key::P},
       {"SPACE", key::Space},   {"ENTER", key::Enter}, {"BACKSPACE", key::Backspace},
       {"ESCAPE", key::Escape}, {"O", key::O}};
-  auto it = keys.find(n);
-  if (it == keys.end()) return std::nullopt;
+  return keys;
+}
+
+}  // namespace
+
+std::optional<int> keyByName(const std::string& n) {
+  auto it = keyTable().find(n);
+  if (it == keyTable().end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> keyNameOf(int code) {
+  for (const auto& [name, c] : keyTable())
+    if (c == code) return name;
+  return std::nullopt;
 }
 
 std::optional<Script> parseScript(const std::string& text, std::string& error) {

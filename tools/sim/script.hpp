@@ -41,8 +41,10 @@ struct Script {
   std::vector<Action> actions;
 };
 
-// Key names of the script language: A S J K L P SPACE ENTER BACKSPACE ESCAPE.
+// Key names of the script language: A S J K L P SPACE ENTER BACKSPACE ESCAPE O.
 std::optional<int> keyByName(const std::string& name);
+// The name of a key code, if the script language has one.
+std::optional<std::string> keyNameOf(int code);
 
 // Parses a script; on a bad line, returns nullopt and sets `error` to "line N: ...".
 std::optional<Script> parseScript(const std::string& text, std::string& error);
