@@ -22,10 +22,6 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool opensOn(const std::string& scene) {
-  return scene == scenes::kSplash || scene == scenes::kAlbums || scene == scenes::kSongs;
-}
-
 bool isTap(const InputEvent& e) {
   using T = InputEvent::Type;
   if (e.type == T::PointerDown || e.type == T::RightDown) return true;
@@ -59,6 +55,10 @@ std::string signedMs(double ms) {
 }
 
 }  // namespace
+
+bool TapTest::opensOn(const std::string& scene) {
+  return scene == scenes::kSplash || scene == scenes::kAlbums || scene == scenes::kSongs;
+}
 
 TapResult tapOffset(const std::vector<double>& taps, double beat) {
   TapResult r;

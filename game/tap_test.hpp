@@ -40,6 +40,8 @@ class TapTest : public Overlay {
   explicit TapTest(OptionsStore& options) : options_(options) {}
 
   bool frame(Game& game, std::int64_t frameMicros, std::vector<InputEvent>& events) override;
+  // The scenes it opens on: the splash, album and song screens.
+  static bool opensOn(const std::string& scene);
   // Opens it from outside the game's keys (the browser's options panel).
   void open(Game& game);
   bool isOpen() const { return state_ != State::Closed; }

@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
 #include "game/scenes.hpp"
+#include "game/tap_click.hpp"
+#include "game/tap_test.hpp"
 #include "game/trace.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/options.hpp"
@@ -58,6 +61,7 @@ struct WebGame {
   web::PageInput input{frames};
   GameConfig config;
   std::unique_ptr<OptionsStore> options;
+  std::unique_ptr<TapTest> tapTest;
   std::unique_ptr<Kestrune> game;
   std::unique_ptr<web::WebLoop> loop;
   std::vector<std::string> lastEvents;  // the log of the latest logic frame
@@ -99,6 +103,8 @@ void startGame(WebGame& w, bool stored) {
   w.options->onChange(w.options->get());
   w.game = makeKestrune(
       wireServices(*w.tracked, w.browser, *w.dialog, w.ads, w.clock, w.log, kDataDir), w.config);
+  w.tapTest = std::make_unique<TapTest>(*w.options);
+  w.game->overlay = w.tapTest.get();
   w.game->afterFirstCreationCode = [&w] {
     std::string error;
     for (const auto& [name, value] : sets)
@@ -156,6 +162,38 @@ EMSCRIPTEN_KEEPALIVE const char* kes_trace(const char* fields) {
                         syncError};
   out = traceObject(src, fields ? fields : "all").dump();
   return out.c_str();
+}
+
+// The player's options as JSON, for the page's options panel.
+EMSCRIPTEN_KEEPALIVE const char* kes_options() {
+  static std::string out;
+  if (!theGame || !theGame->options) return "null";
+  const Options o = theGame->options->get();
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "{\"audio_offset_ms\":%.3f,\"volume\":%d,\"fullscreen\":%d}",
+                o.audioOffsetMs, o.volume, o.fullscreen ? 1 : 0);
+  out = buf;
+  return out.c_str();
+}
+
+// The options panel changes one option: 0 the audio offset (ms), 1 the volume, 2 fullscreen.
+// Saved at once (the storage is flushed after the next frame, as every write is).
+EMSCRIPTEN_KEEPALIVE void kes_set_option(int which, double value) {
+  if (!theGame || !theGame->options) return;
+  theGame->options->change([which, value](Options& o) {
+    if (!std::isfinite(value)) return;
+    if (which == 0) o.audioOffsetMs = value;
+    if (which == 1) o.volume = static_cast<int>(std::lround(value));
+    if (which == 2) o.fullscreen = value != 0;
+  });
+}
+
+// Opens the tap test as O does on the desktop: 1 when it opened (only on the menu screens).
+EMSCRIPTEN_KEEPALIVE int kes_tap_test() {
+  if (!theGame || !theGame->game || !theGame->tapTest) return 0;
+  if (!TapTest::opensOn(theGame->game->scene().name())) return 0;
+  theGame->tapTest->open(*theGame->game);
+  return theGame->tapTest->isOpen() ? 1 : 0;
 }
 
 // 1 once the game runs (storage loaded, first frame made).
@@ -225,7 +263,7 @@ int main(int argc, char** argv) {
   w.renderer->preload(spr::all());
 
   w.mixer = std::make_unique<MixerAudio>(
-      [](int i) { return renderSound(i); },
+      [](int i) { return i == kTapClickSound ? tapClickSound() : renderSound(i); },
       [] { return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros(); });
   w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
   if (!w.device->open())

@@ -39,9 +39,17 @@
   }
 
   // Browsers start sound only after a gesture: the first tap or key is it.
+  var gestureSeen = false;
   function wakeAudio() {
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx && ctx.state !== 'running') ctx.resume();
+    // A saved fullscreen comes back with the first gesture (browsers refuse it before).
+    if (!gestureSeen && ready && Module._kes_started()) {
+      gestureSeen = true;
+      var o = options();
+      if (o && o.fullscreen && !document.fullscreenElement && document.documentElement.requestFullscreen)
+        document.documentElement.requestFullscreen().catch(function () {});
+    }
   }
 
   function pointer(type) {
@@ -83,7 +91,7 @@
   }
   function key(type) {
     return function (e) {
-      if (dialogOpen) return;
+      if (dialogOpen || optionsOpen) return;
       var c = keyCode(e);
       if (c < 0 || e.ctrlKey || e.metaKey || e.altKey) return;
       e.preventDefault();
@@ -137,6 +145,77 @@
     dialogInput.select();
   };
 
+  // The options panel: volume, the audio offset with the tap test, fullscreen and install.
+  // The options live in options.ini in the game's storage, like the settings.
+  var optionsBox = document.getElementById('options');
+  var optionsOpen = false;
+  var note = document.getElementById('options-note');
+  function options() {
+    return ready && Module._kes_started() ?
+      JSON.parse(Module.ccall('kes_options', 'string', [], [])) : null;
+  }
+  function setOption(which, value) { Module._kes_set_option(which, value); showOptions(); }
+  function showOptions() {
+    var o = options();
+    if (!o) return;
+    document.getElementById('opt-volume').value = o.volume;
+    document.getElementById('opt-volume-value').textContent = o.volume;
+    var ms = Math.round(o.audio_offset_ms);
+    document.getElementById('opt-offset-value').textContent = (ms > 0 ? '+' : '') + ms + ' ms';
+    document.getElementById('opt-fullscreen').textContent = document.fullscreenElement ? 'On' : 'Off';
+  }
+  function openOptions(e) {
+    e.preventDefault();
+    if (!options()) return;
+    hide();  // a level pauses while the panel is open
+    note.textContent = '';
+    optionsOpen = true;
+    optionsBox.style.display = 'flex';
+    showOptions();
+  }
+  function closeOptions() {
+    optionsOpen = false;
+    optionsBox.style.display = 'none';
+  }
+  document.getElementById('options-button').addEventListener('click', openOptions);
+  document.getElementById('opt-close').addEventListener('click', closeOptions);
+  document.getElementById('opt-volume').addEventListener('input', function (e) {
+    setOption(1, Number(e.target.value));
+  });
+  function stepOffset(d) {
+    var o = options();
+    if (o) setOption(0, Math.round(o.audio_offset_ms) + d);
+  }
+  document.getElementById('opt-offset-down').addEventListener('click', function () { stepOffset(-5); });
+  document.getElementById('opt-offset-up').addEventListener('click', function () { stepOffset(5); });
+  document.getElementById('opt-tap-test').addEventListener('click', function () {
+    wakeAudio();
+    if (Module._kes_tap_test()) closeOptions();
+    else note.textContent = 'The tap test opens from the menus, not in a level.';
+  });
+  document.getElementById('opt-fullscreen').addEventListener('click', function () {
+    var on = !document.fullscreenElement;
+    var done = function () { setOption(2, on ? 1 : 0); };
+    var p = on ? document.documentElement.requestFullscreen && document.documentElement.requestFullscreen()
+               : document.exitFullscreen && document.exitFullscreen();
+    if (p && p.then) p.then(done, function () { note.textContent = 'Fullscreen was refused.'; });
+    else done();
+  });
+  document.addEventListener('fullscreenchange', showOptions);
+  // Install: offered once the browser says the page can be installed.
+  var installPrompt = null;
+  window.addEventListener('beforeinstallprompt', function (e) {
+    e.preventDefault();
+    installPrompt = e;
+    document.getElementById('opt-install-row').hidden = false;
+  });
+  document.getElementById('opt-install').addEventListener('click', function () {
+    if (!installPrompt) return;
+    installPrompt.prompt();
+    installPrompt = null;
+    document.getElementById('opt-install-row').hidden = true;
+  });
+
   // Links the game opens (credits, the maker's page) go to a new tab.
   document.addEventListener('click', function (e) {
     var a = e.target.closest && e.target.closest('a[href]');
@@ -164,7 +243,8 @@
     figures: function () {
       return JSON.parse(Module.ccall('kes_figures', 'string', [], []));
     },
-    ready: function () { return ready && Module._kes_started(); }
+    ready: function () { return ready && Module._kes_started(); },
+    options: options
   };
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {

@@ -243,6 +243,23 @@ async function main() {
     page = await phonePage();
     await openGame(page, server.url + '?set=hack=1');
     check((await trace(page, 'dificultad')).dificultad === 'HARD', 'a reload keeps the difficulty');
+    // The options panel: its volume is saved with the game's data, and its tap test opens over
+    // the splash (Escape leaves it, saving nothing).
+    await page.tap('#options-button');
+    await page.waitForSelector('#options', { visible: true });
+    await page.evaluate(() => {
+      const r = document.getElementById('opt-volume');
+      r.value = 40;
+      r.dispatchEvent(new Event('input'));
+    });
+    check((await page.evaluate(() => window.kestrune.options())).volume === 40,
+          'the options panel sets the volume');
+    await page.tap('#opt-tap-test');
+    await waitFor(page, 'texts', (t) => t.texts.includes('TAP TEST'), 'the tap test');
+    check(await page.evaluate(() => document.getElementById('options').style.display === 'none'),
+          'the options panel opens the tap test over the game');
+    await page.keyboard.press('Escape');
+    await waitFor(page, 'texts', (t) => !t.texts.includes('TAP TEST'), 'the tap test to close');
     await toSongScreen(page);
     await tap(page, 285, 1290);  // calibration
     await page.waitForSelector('#dialog-input', { visible: true });
@@ -300,6 +317,8 @@ async function main() {
     const kept = await trace(page, records);
     check(kept[slot] === raised[slot], `a reload keeps the record (${kept[slot]})`);
     check((await trace(page, 'calibration')).calibration === 400, 'a reload keeps the calibration');
+    check((await page.evaluate(() => window.kestrune.options())).volume === 40,
+          'a reload keeps the options');
   } finally {
     await browser.close();
     server.stop();
