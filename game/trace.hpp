@@ -22,7 +22,7 @@ struct TraceSource {
 // frame, scene, fader, playing, gain, texts, events, hitline_y, grades, sync_error_ms; a
 // shared value by name; count:KIND, parked:KIND; KIND.FIELD or a bare field of the first awake
 // entity that has it. Null when the frame has no such thing.
-nlohmann::ordered_json traceField(const TraceSource& source, const std::string& field);
+nlohmann::ordered_json traceField(const TraceSource& src, const std::string& f);
 // The trace's own names above, in the order "all" gives them.
 const std::vector<std::string>& traceOwnFields();
 // Every field "all" stands for: frame, scene, the shared values, then the rest of the own names.

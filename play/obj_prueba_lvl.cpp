@@ -126,7 +126,7 @@ bool obj_prueba_lvl::lineNearNextEntry() const {
   // As far ahead as the first notes lie when a level starts, well beyond the line's wake region.
   constexpr double kLayAhead = 3000;
   const obj_linea* line = scene().first<obj_linea>();
-  const auto next = static_cast<std::size_t>(fpn + 1);
+  const auto next = static_cast<std::size_t>(fpn) + 1;
   if (!line || next >= Alarm_.size()) return false;
   const std::optional<double> time = chartNumber(Alarm_[next]);
   return time && *time * jojojo + obj_nota::kTrackOffset - line->y < kLayAhead;
