@@ -27,10 +27,10 @@ fail() { echo "wine check: $*" >&2; exit 1; }
 Xvfb "$display" -screen 0 1024x1800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 game=
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+cleanup() {  # every step may find its process gone already
+  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 export DISPLAY=$display
