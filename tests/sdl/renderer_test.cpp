@@ -11,6 +11,7 @@
 #include "game/scenes.hpp"
 #include "platform/png.hpp"
 #include "platform/sdl/screenshot.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace kes {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(RendererTest, BaseSizeFitsTheGameTexts) {
 }
 
 TEST(RendererAssets, PngInTheAssetFolderReplacesTheDrawnSprite) {
-  auto dir = std::filesystem::temp_directory_path() / "kes_renderer_png";
+  auto dir = test::freshDataDir("kes-renderer-png-");
   std::filesystem::create_directories(dir);
   Image green{10, 10, {}};
   for (int i = 0; i < 100; ++i) green.rgba.insert(green.rgba.end(), {0, 200, 100, 255});
@@ -324,7 +325,7 @@ namespace kes {
 namespace {
 
 TEST(Screenshot, WritesTheScreenAsPngWithoutADisplay) {
-  auto dir = std::filesystem::temp_directory_path() / "kes_screenshot_test";
+  auto dir = test::freshDataDir("kes-screenshot-");
   std::filesystem::create_directories(dir);
   DrawList list;
   list.background = Color{30, 60, 90};

@@ -5,17 +5,12 @@
 #include "game/host.hpp"
 #include "platform/ini.hpp"
 #include "state/settings.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace kes {
 namespace {
 
-std::filesystem::path freshDir() {
-  auto d = std::filesystem::temp_directory_path() /
-           ("kes-startup-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  std::filesystem::remove_all(d);
-  return d;
-}
+std::filesystem::path freshDir() { return test::freshDataDir("kes-startup-"); }
 
 TEST(Startup, FirstRunGivesStartValuesAndWritesTheFile) {
   auto dir = freshDir();

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "charts/builtin_charts.hpp"
+#include "tests/support/data_dir.hpp"
 
 namespace {
 
@@ -27,8 +28,7 @@ std::string runTool(const std::string& cmd, int& code) {
 }
 
 TEST(AuthorRoad, RecordImportAndPlayToCompletion) {
-  auto dir = std::filesystem::temp_directory_path() / "kes-author-road";
-  std::filesystem::remove_all(dir);
+  auto dir = kes::test::freshDataDir("kes-author-");
   std::filesystem::create_directories(dir);
   // Tap the first 40 notes of level 1 along its music: the recorder opens at the end of frame
   // 181, so an entry of time t is a key pressed in frame 181 + t.

@@ -36,9 +36,7 @@ std::vector<nlohmann::ordered_json> lines(const std::string& out) {
 }
 
 std::string tempDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("kes-sim-" + name);
-  std::filesystem::remove_all(d);
-  return d.string();
+  return kes::test::freshDataDir("kes-sim-" + name + "-").string();
 }
 
 TEST(SimCli, FiveFramesFiveLinesFromAFreshStart) {
