@@ -201,18 +201,20 @@ async function main() {
     await waitFor(page, 'sync_error_ms', (t) => t.sync_error_ms !== null,
                   'the play clock to lock onto the music as heard', 20000);
     check(true, 'the play clock locks onto the level track as heard');
-    // Two fingers land at one moment on lanes A and S: two shots, both from that moment (at
-    // the level's start, while the notes are still far from the line the shots leave).
-    const before = await trace(page, 'count:obj_bala');
+    // Two fingers land at one moment on lanes A and S: two shots, both from that moment. A shot
+    // that has already met a note is gone from the count but has left its sign in the tally, so
+    // shots fired = shots alive + signs, taken from one trace.
+    const fired = (t) => t['count:obj_bala'] + (t.grades || []).reduce((x, y) => x + y, 0);
+    const before = await trace(page, 'count:obj_bala,grades');
     const a = await toPage(page, 90, 1100), s = await toPage(page, 270, 1100);
     const cdp = await page.createCDPSession();
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [
       { x: a.x, y: a.y, id: 1 }, { x: s.x, y: s.y, id: 2 }] });
-    const shots = await waitFor(page, 'count:obj_bala', (t) => t['count:obj_bala'] > before['count:obj_bala'],
+    const shots = await waitFor(page, 'count:obj_bala,grades', (t) => fired(t) > fired(before),
                                 'the shots');
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    check(shots['count:obj_bala'] - before['count:obj_bala'] === 2,
-          `two fingers on two lanes fire two shots at once (${shots['count:obj_bala'] - before['count:obj_bala']} seen)`);
+    check(fired(shots) - fired(before) === 2,
+          `two fingers on two lanes fire two shots at once (${fired(shots) - fired(before)} seen)`);
 
     await page.evaluate(() => window.kestrune.figures());  // from here on
     await sleep(4000);
