@@ -199,8 +199,10 @@ report() {  # NAME LOG
   logic=$(grep -o 'logic thread [0-9.]*' "$log.level" | awk '{ print $3 }' | median)
   rate=$(grep -o ': [0-9]* frames/s' "$log.level" | awk '{ print $2 }' | sort -n | head -1)
   late=$(grep -o 'worst lateness [0-9]*' "$log.level" | awk '{ print $3 }' | sort -n | tail -1)
+  # The worst of a typical second: one late frame in a run shows in $late, this is the rule.
+  late_typical=$(grep -o 'worst lateness [0-9]*' "$log.level" | awk '{ print $3 }' | median)
   echo "$name: level 10 over $n s: CPU of the game's threads ${cpu} % of a core (median), logic thread ${logic} %;"
-  echo "$name:   logic rate at least ${rate} frames/s; worst lateness ${late} us; peak memory ${peak} MB"
+  echo "$name:   logic rate at least ${rate} frames/s; worst lateness ${late} us (a second's worst: median ${late_typical} us); peak memory ${peak} MB"
   echo "$name: song changes: worst picture gap ${gap} ms"
   awk 'NF == 2 && $2 > m[$1] { m[$1] = $2 } END {
          printf "'"$name"': most resident memory: menus %d MB, song changes %d MB, level %d MB\n",

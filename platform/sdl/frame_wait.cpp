@@ -12,13 +12,49 @@
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 #elif defined(__linux__)
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <time.h>
 #include <cerrno>
 #endif
 
 namespace kes {
+
+#if defined(__linux__)
+namespace {
+// The kernel's own layout (linux/sched/types.h, which clashes with the C library's headers).
+struct SchedAttr {
+  std::uint32_t size, policy;
+  std::uint64_t flags;
+  std::int32_t nice;
+  std::uint32_t priority;
+  std::uint64_t runtime, deadline, period;
+  std::uint32_t utilMin, utilMax;
+};
+
+// Linux orders runnable threads by deadline, and one that wakes waits for the running one's
+// slice to end: 3 ms by default on a machine of many cores, where a software GL driver fills
+// every core for a few milliseconds each present. Frames 1.1 ms apart that take
+// microseconds ask for a slice of 0.1 ms, and are run first on waking. No privilege is needed;
+// kernels without slices take the request as a no-op.
+bool askShortSlice() {
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, tid);
+  if (errno != 0) return false;
+  SchedAttr a{};
+  a.size = sizeof a;
+  a.policy = SCHED_OTHER;
+  a.nice = nice;       // kept as it is
+  a.runtime = 100000;  // ns
+  return syscall(SYS_sched_setattr, static_cast<pid_t>(tid), &a, 0U) == 0;
+}
+}  // namespace
+#endif
 
 FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now)) {
 #if defined(_WIN32)
@@ -38,6 +74,7 @@ FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now
   // The kernel may put a wake-up off by the thread's timer slack (50 us by default) to batch
   // it with others; a frame deadline wants it exact. Applies to the thread that makes us.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  shortSlice_ = askShortSlice();
   kind_ = "clock_nanosleep";
   spin_ = 50;
 #endif

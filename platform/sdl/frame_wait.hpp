@@ -2,8 +2,9 @@
 // Waiting for the next frame without burning a core: the finest sleep the platform has, to
 // an absolute deadline where it can, waking a little early and spinning only what is left.
 // Linux: clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME) with the thread's timer slack cut to
-// a microsecond. Windows: a high-resolution waitable timer, or where the system has none a
-// plain one with the system timer at a millisecond. Elsewhere: the standard library's sleep.
+// a microsecond and a short scheduler slice asked for, so that the thread runs as it wakes.
+// Windows: a high-resolution waitable timer, or where the system has none a plain one with the
+// system timer at a millisecond. Elsewhere: the standard library's sleep.
 #include <cstdint>
 #include <functional>
 
@@ -25,6 +26,8 @@ class FrameWaiter {
   std::int64_t spinMicros() const { return spin_; }
   // Which sleep is in use, for the figures.
   const char* kind() const { return kind_; }
+  // Whether the scheduler took the waiting thread's request for a short slice (Linux).
+  bool shortSlice() const { return shortSlice_; }
 
  private:
   void sleepFor(std::int64_t micros);
@@ -32,7 +35,8 @@ class FrameWaiter {
   std::int64_t spin_ = 50;
   const char* kind_ = "sleep";
   void* timer_ = nullptr;  // Windows: the waitable timer
-  bool period_ = false;    // Windows: the system timer was set to a millisecond
+  bool period_ = false;
+  bool shortSlice_ = false;  // Windows: the system timer was set to a millisecond
 };
 
 }  // namespace kes

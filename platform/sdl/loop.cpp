@@ -7,7 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -162,7 +165,10 @@ struct SilentMixer {
   }
 };
 
-// The figures of the last second, printed once a second.
+// The figures of the last second, printed once a second. The logic thread only counts:
+// reading every thread's CPU time from /proc takes a few milliseconds with the GL driver's
+// threads, and done there it would make the next frames late, the figures reporting their
+// own cost. A thread of its own samples and prints instead.
 struct Stats {
   struct Second {
     std::int64_t frames = 0, presents = 0, work = 0, worstFrame = 0, step = 0, present = 0,
@@ -171,7 +177,22 @@ struct Stats {
   };
   std::int64_t from = 0;
   Second s;
-  ThreadCpu cpu;  // keeps its last reading across seconds
+
+  Stats() = default;
+  Stats(const Stats&) = delete;
+  Stats& operator=(const Stats&) = delete;
+  ~Stats() {
+    if (!printer_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    printer_.join();
+  }
+
+  // The thread whose own CPU share is reported apart (the logic thread).
+  void watch(int tid) { watched_ = tid; }
 
   // One logic frame: its measured length, how late it began against its due time, and what
   // its step and its whole work took.
@@ -186,30 +207,72 @@ struct Stats {
       s.worstError = std::max(s.worstError, std::fabs(parts.sync->lastError()));
   }
   bool due(std::int64_t now) const { return now - from >= 1000000; }
+  // Hands the second over to the printer and starts the next.
   void print(const Game& game, const FrontEndParts& parts, std::int64_t now) {
-    const double secs = static_cast<double>(now - from) / 1e6;
-    cpu.sample(now);
-    char cpuText[96] = "CPU not measured";
-    if (cpu.available())
-      std::snprintf(cpuText, sizeof cpuText, "CPU %.1f %% of a core (logic thread %.1f %%)",
-                    cpu.gameShare() * 100, cpu.watchedShare() * 100);
-    std::fprintf(stderr,
-                 "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
-                 "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame work "
-                 "%.0f us (averages); worst frame %lld us; audio callback worst %.0f us; sync "
-                 "error worst %.1f ms\n",
-                 game.scene().name().c_str(), game.targetFps(),
-                 static_cast<double>(s.frames) / secs, static_cast<double>(s.presents) / secs,
-                 cpuText, static_cast<long long>(s.worstLate),
-                 static_cast<double>(s.worstGap) / 1000,
-                 static_cast<double>(s.step) / std::max<std::int64_t>(1, s.frames),
-                 static_cast<double>(s.present) / std::max<std::int64_t>(1, s.presents),
-                 static_cast<double>(s.work) / std::max<std::int64_t>(1, s.frames),
-                 static_cast<long long>(s.worstFrame),
-                 parts.device ? parts.device->takeWorstCallbackMicros() : 0.0, s.worstError * 1000);
+    Report r{game.scene().name(), game.targetFps(), static_cast<double>(now - from) / 1e6, s,
+             parts.device ? parts.device->takeWorstCallbackMicros() : 0.0};
+    if (!printer_.joinable()) printer_ = std::thread([this] { run(); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_ = std::move(r);  // a second the printer has not reached yet is dropped
+      fresh_ = true;
+    }
+    wake_.notify_one();
     s = Second{};
     from = now;
   }
+
+ private:
+  struct Report {
+    std::string scene;
+    int fps = 0;
+    double secs = 1;
+    Second s;
+    double callbackWorst = 0;
+  };
+
+  void run() {
+    nameThisThread("kes-stats");
+    lowerThisThread();
+    ThreadCpu cpu;
+    cpu.watch(watched_);
+    cpu.sample(monotonicMicros());  // the first second's shares start here
+    for (;;) {
+      Report r;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || fresh_; });
+        if (stop_) return;
+        r = std::move(pending_);
+        fresh_ = false;
+      }
+      cpu.sample(monotonicMicros());
+      char cpuText[96] = "CPU not measured";
+      if (cpu.available())
+        std::snprintf(cpuText, sizeof cpuText, "CPU %.1f %% of a core (logic thread %.1f %%)",
+                      cpu.gameShare() * 100, cpu.watchedShare() * 100);
+      const Second& v = r.s;
+      std::fprintf(stderr,
+                   "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
+                   "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame "
+                   "work %.0f us (averages); worst frame %lld us; audio callback worst %.0f us; "
+                   "sync error worst %.1f ms\n",
+                   r.scene.c_str(), r.fps, static_cast<double>(v.frames) / r.secs,
+                   static_cast<double>(v.presents) / r.secs, cpuText,
+                   static_cast<long long>(v.worstLate), static_cast<double>(v.worstGap) / 1000,
+                   static_cast<double>(v.step) / std::max<std::int64_t>(1, v.frames),
+                   static_cast<double>(v.present) / std::max<std::int64_t>(1, v.presents),
+                   static_cast<double>(v.work) / std::max<std::int64_t>(1, v.frames),
+                   static_cast<long long>(v.worstFrame), r.callbackWorst, v.worstError * 1000);
+    }
+  }
+
+  int watched_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  Report pending_;
+  bool fresh_ = false, stop_ = false;
+  std::thread printer_;  // last: started once the rest is there, joined first
 };
 
 // The first presented frame, on stderr with the wall clock, so that a script can set it
@@ -276,7 +339,7 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
   silent.from = lastStart;
   Stats stats;
   stats.from = lastStart;
-  stats.cpu.watch(thisThreadId());
+  stats.watch(thisThreadId());
   FrameWaiter waiter(monotonicMicros);
   std::int64_t due = monotonicMicros(), lastPresent = 0;
   bool firstShown = false;
@@ -354,8 +417,15 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
   Stats stats;
   stats.from = lastStart;
   nameThisThread("kes-logic");
-  stats.cpu.watch(thisThreadId());
+  // A thread that wakes every 1.1 ms for microseconds of work should not wait behind the
+  // renderer's helpers for a core: higher priority where the system grants it.
+  const bool raised = SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) == 0;
+  stats.watch(thisThreadId());
   FrameWaiter waiter(monotonicMicros);  // made on this thread: its timer settings are this thread's
+  if (options.stats)
+    std::fprintf(stderr, "stats: logic thread: %s, short slice %s, priority %s\n", waiter.kind(),
+                 waiter.shortSlice() ? "granted" : "not granted",
+                 raised ? "raised" : "as it was (not granted)");
   std::int64_t presentsSeen = 0, presentMicrosSeen = 0;
   std::int64_t due = monotonicMicros();
 

@@ -1,6 +1,12 @@
 // Frame pacing decisions: when to present, how long a frame still waits.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <thread>
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 #include "platform/sdl/frame_wait.hpp"
 #include "platform/sdl/loop.hpp"
 #include "platform/sdl/mixer_device.hpp"
@@ -72,6 +78,24 @@ TEST(FrameWait, NeverReturnsBeforeItsDeadline) {
     EXPECT_GE(monotonicMicros(), until) << "waited for " << ahead << " us";
   }
 }
+
+#if defined(__linux__)
+// Asking for a short slice sets the whole scheduling attribute: a worker that lowered itself,
+// or a logic thread raised before, must keep its niceness through it.
+TEST(FrameWait, TheShortSliceKeepsTheThreadsNiceness) {
+  int before = 0, after = 0;
+  std::thread t([&] {
+    lowerThisThread();
+    errno = 0;
+    before = getpriority(PRIO_PROCESS, static_cast<id_t>(thisThreadId()));
+    FrameWaiter waiter(monotonicMicros);
+    after = getpriority(PRIO_PROCESS, static_cast<id_t>(thisThreadId()));
+  });
+  t.join();
+  EXPECT_GT(before, 0) << "the thread was not lowered: the case shows nothing";
+  EXPECT_EQ(after, before);
+}
+#endif
 
 TEST(ThreadFigures, ReadsNameAndTimeOfATaskLine) {
   struct Case {
