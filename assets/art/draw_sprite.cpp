@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -10,6 +13,9 @@ namespace kes {
 namespace {
 
 using Recipe = void (*)(art::Canvas&, int);
+
+// What the float canvases of the frames being drawn at once may take together.
+constexpr std::size_t kCanvasBudget = 20u << 20;
 
 struct Entry {
   std::string_view name;
@@ -72,19 +78,30 @@ Image drawSprite(const SpriteInfo& sprite) {
     cv.storeInto(img, f);  // each frame owns its own columns of the strip
   };
   // Big strips (the backgrounds, the covers) draw their frames side by side in threads;
-  // every frame depends only on its index, so the bytes do not depend on the schedule.
-  const bool parallel = sprite.frames > 1 && sprite.width * sprite.height >= 40000;
+  // every frame depends only on its index, so the bytes do not depend on the schedule. A
+  // frame's float canvas is four times its picture (the five backgrounds at once would take
+  // 47 MB), so only as many are drawn at once as fit in kCanvasBudget.
+  const std::size_t canvasBytes = static_cast<std::size_t>(sprite.width) * sprite.height * 16;
+  const int atOnce = static_cast<int>(
+      std::clamp<std::size_t>(kCanvasBudget / std::max<std::size_t>(1, canvasBytes), 1,
+                              static_cast<std::size_t>(sprite.frames)));
+  const bool parallel = atOnce > 1 && sprite.width * sprite.height >= 40000;
   if (!parallel) {
     for (int f = 0; f < sprite.frames; ++f) drawFrame(f);
   } else {
+    std::atomic<int> next{0};
+    auto work = [&] {
+      for (int f = next++; f < sprite.frames; f = next++) drawFrame(f);
+    };
     std::vector<std::thread> workers;
-    for (int f = 0; f < sprite.frames; ++f) {
+    for (int i = 1; i < atOnce; ++i) {  // this thread is the last of them
       try {
-        workers.emplace_back(drawFrame, f);
+        workers.emplace_back(work);
       } catch (const std::system_error&) {
-        drawFrame(f);  // no thread to spare: this frame is drawn here instead
+        break;  // no thread to spare: the others, and this one below, draw the rest
       }
     }
+    work();
     for (std::thread& t : workers) t.join();
   }
   return img;

@@ -30,28 +30,6 @@ bool uniform(const std::uint8_t* rgba, int w, int h, int pitch, SDL_Color& c) {
   return true;
 }
 
-// The four mirror images of straight RGBA pixels: as stored, left-right, top-bottom, both.
-// Textures are ARGB8888, the format SDL's software blitters have fast paths for.
-void makeTextures(SDL_Renderer* r, const std::uint8_t* rgba, int w, int h, int pitch,
-                  std::array<TexturePtr, 4>& out, int count) {
-  std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
-  for (int m = 0; m < count; ++m) {
-    const bool fx = m & SDL_FLIP_HORIZONTAL, fy = m & SDL_FLIP_VERTICAL;
-    for (int y = 0; y < h; ++y) {
-      const std::uint8_t* src = rgba + static_cast<std::size_t>(fy ? h - 1 - y : y) * pitch;
-      Uint32* dst = &px[static_cast<std::size_t>(y) * w];
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = src + (fx ? w - 1 - x : x) * 4;
-        dst[x] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
-      }
-    }
-    out[m].reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
-    if (!out[m]) continue;
-    SDL_UpdateTexture(out[m].get(), nullptr, px.data(), w * 4);
-    SDL_SetTextureBlendMode(out[m].get(), SDL_BLENDMODE_BLEND);
-  }
-}
-
 bool opaque(const std::uint8_t* rgba, int w, int h, int pitch) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -115,7 +93,16 @@ void Renderer::fromImage(SpriteTexture& t, const Image& img) {
                     img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4;
   if (!sane) return;
   // A software renderer's textures are made from its pixels when first drawn (mirrorFor).
-  if (!software_) makeTextures(r_, img.rgba.data(), img.width, img.height, img.width * 4, t.tex, 1);
+  // Elsewhere the picture goes up as it is: GL takes RGBA bytes without a converted copy (the
+  // backgrounds' strip alone is 12 MB).
+  if (!software_) {
+    t.tex[0].reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                     img.width, img.height));
+    if (t.tex[0]) {
+      SDL_UpdateTexture(t.tex[0].get(), nullptr, img.rgba.data(), img.width * 4);
+      SDL_SetTextureBlendMode(t.tex[0].get(), SDL_BLENDMODE_BLEND);
+    }
+  }
   t.solid = uniform(img.rgba.data(), img.width, img.height, img.width * 4, t.solidColor);
   t.opaque = opaque(img.rgba.data(), img.width, img.height, img.width * 4);
   if (software_) {
