@@ -35,6 +35,10 @@ Window::Window(const std::string& title, bool software) {
   // No vsync: presenting must never hold up a 900-frame-per-second step.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // A software renderer shows its pictures through the window's own framebuffer. Left to
+  // itself SDL would put that framebuffer on a GL texture wherever GL starts, even a GL that
+  // is itself software: a whole GL driver loaded (some 70 MB here) to copy one picture a frame.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!software) renderer_.reset(SDL_CreateRenderer(sdl(), -1, SDL_RENDERER_ACCELERATED));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(sdl(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
