@@ -35,13 +35,16 @@ struct SchedAttr {
   std::uint64_t runtime, deadline, period;
   std::uint32_t utilMin, utilMax;
 };
+}  // namespace
 
-// Linux orders runnable threads by deadline, and one that wakes waits for the running one's
-// slice to end: 3 ms by default on a machine of many cores, where a software GL driver fills
-// every core for a few milliseconds each present. Frames 1.1 ms apart that take
-// microseconds ask for a slice of 0.1 ms, and are run first on waking. No privilege is needed;
-// kernels without slices take the request as a no-op.
-bool askShortSlice() {
+// The kernel may put a wake-up off by the thread's timer slack (50 us by default) to batch it
+// with others; a frame deadline wants it exact. And Linux orders runnable threads by deadline:
+// one that wakes waits for the running one's slice to end, 3 ms by default on a machine of many
+// cores, where a software GL driver fills every core for a few milliseconds each present. A
+// thread that wakes for microseconds of work asks for a slice of 0.1 ms, and is run first on
+// waking. No privilege is needed; kernels without slices take the request as a no-op.
+bool wakePromptly() {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   const auto tid = static_cast<id_t>(syscall(SYS_gettid));
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, tid);
@@ -53,7 +56,8 @@ bool askShortSlice() {
   a.runtime = 100000;  // ns
   return syscall(SYS_sched_setattr, static_cast<pid_t>(tid), &a, 0U) == 0;
 }
-}  // namespace
+#else
+bool wakePromptly() { return false; }
 #endif
 
 FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now)) {
@@ -71,10 +75,7 @@ FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now
     spin_ = 1500;
   }
 #elif defined(__linux__)
-  // The kernel may put a wake-up off by the thread's timer slack (50 us by default) to batch
-  // it with others; a frame deadline wants it exact. Applies to the thread that makes us.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  shortSlice_ = askShortSlice();
+  shortSlice_ = wakePromptly();  // for the thread that makes us
   kind_ = "clock_nanosleep";
   spin_ = 50;
 #endif

@@ -10,6 +10,10 @@
 
 namespace kes {
 
+// Asks that the calling thread be woken on time and run as it wakes: on Linux a timer slack of
+// a microsecond and a short scheduler slice, its niceness kept. Whether the slice was granted.
+bool wakePromptly();
+
 class FrameWaiter {
  public:
   // `now` is the clock the deadlines are given in (monotonic micros).

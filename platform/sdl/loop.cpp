@@ -476,6 +476,9 @@ void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& opti
   std::int64_t lastFresh = 0;
   HandOff hand;
 
+  // The window's thread sleeps a millisecond at a time between presents; woken late, a
+  // picture would stand still longer than its frame.
+  wakePromptly();
   // From here on the game asks for links and the dialog from its own thread.
   if (parts.dialog) parts.dialog->setQueued(true);
   if (parts.browser) parts.browser->setQueued(true);
