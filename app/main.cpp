@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     RendererSettings rs;
     rs.assetDir = assetDir;
     rs.sprites = gameSpriteSource();
+    rs.frames = gameSpriteFrameSource();
     Renderer renderer(window.renderer(), rs);
     // Every picture is painted on a worker, the splash's logo first; the first frames show
     // without what is not painted yet rather than wait for it.

@@ -10,5 +10,7 @@ namespace kes {
 
 // The sprite's frames side by side: frame i occupies x from i * width to (i + 1) * width.
 Image drawSprite(const SpriteInfo& sprite);
+// One frame alone: the same pixels as that frame's columns of drawSprite's strip.
+Image drawSpriteFrame(const SpriteInfo& sprite, int frame);
 
 }  // namespace kes

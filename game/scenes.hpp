@@ -20,7 +20,8 @@ std::unique_ptr<Kestrune> makeKestrune(Services services, GameConfig config = {}
 Services wireServices(Audio& audio, Browser& browser, TextDialog& dialog, Ads& ads, Clock& clock,
                       EventLog& log, std::filesystem::path dataDir);
 
-// The game's art for a renderer: each sprite drawn by its recipe.
+// The game's art for a renderer: each sprite drawn by its recipe, whole or a frame alone.
 SpriteSource gameSpriteSource();
+SpriteFrameSource gameSpriteFrameSource();
 
 }  // namespace kes

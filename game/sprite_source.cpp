@@ -7,4 +7,8 @@ SpriteSource gameSpriteSource() {
   return [](const SpriteInfo& s) { return drawSprite(s); };
 }
 
+SpriteFrameSource gameSpriteFrameSource() {
+  return [](const SpriteInfo& s, int frame) { return drawSpriteFrame(s, frame); };
+}
+
 }  // namespace kes

@@ -28,5 +28,7 @@ struct Image {
 // Where a sprite's pixels come from (the game's art recipes, or a test's own pictures): the
 // sprite's frames side by side.
 using SpriteSource = std::function<Image(const SpriteInfo&)>;
+// One frame of a sprite alone (the same pixels as that frame of the strip).
+using SpriteFrameSource = std::function<Image(const SpriteInfo&, int frame)>;
 
 }  // namespace kes

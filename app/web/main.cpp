@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
   RendererSettings rs;
   rs.assetDir = kAssetDir;
   rs.sprites = gameSpriteSource();
+  rs.frames = gameSpriteFrameSource();
   w.renderer = std::make_unique<Renderer>(w.window->renderer(), rs);
   w.renderer->preload(spr::all());
 

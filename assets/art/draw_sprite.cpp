@@ -56,7 +56,34 @@ constexpr Entry kRecipes[] = {
     {"spr_creador_bg", single<art::drawCreadorBg>},
 };
 
+Recipe recipeOf(const SpriteInfo& sprite) {
+  for (const Entry& e : kRecipes)
+    if (e.name == sprite.name) return e.draw;
+  return nullptr;
+}
+
+void drawFrameOn(art::Canvas& cv, Recipe draw, int frame) {
+  if (draw) {
+    draw(cv, frame);
+  } else {
+    // A sprite without a recipe shows up loudly rather than invisibly.
+    cv.clear({1, 0, 1, 1});
+  }
+}
+
 }  // namespace
+
+Image drawSpriteFrame(const SpriteInfo& sprite, int frame) {
+  Image img;
+  if (sprite.width <= 0 || sprite.height <= 0 || frame < 0 || frame >= sprite.frames) return img;
+  img.width = sprite.width;
+  img.height = sprite.height;
+  img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
+  art::Canvas cv(sprite.width, sprite.height);
+  drawFrameOn(cv, recipeOf(sprite), frame);
+  cv.storeInto(img, 0);
+  return img;
+}
 
 Image drawSprite(const SpriteInfo& sprite) {
   Image img;
@@ -64,17 +91,10 @@ Image drawSprite(const SpriteInfo& sprite) {
   img.width = sprite.width * sprite.frames;
   img.height = sprite.height;
   img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
-  Recipe draw = nullptr;
-  for (const Entry& e : kRecipes)
-    if (e.name == sprite.name) draw = e.draw;
+  const Recipe draw = recipeOf(sprite);
   auto drawFrame = [&](int f) {
     art::Canvas cv(sprite.width, sprite.height);
-    if (draw) {
-      draw(cv, f);
-    } else {
-      // A sprite without a recipe shows up loudly rather than invisibly.
-      cv.clear({1, 0, 1, 1});
-    }
+    drawFrameOn(cv, draw, f);
     cv.storeInto(img, f);  // each frame owns its own columns of the strip
   };
   // Big strips (the backgrounds, the covers) draw their frames side by side in threads;

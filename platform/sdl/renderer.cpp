@@ -84,7 +84,7 @@ void Renderer::quad(SDL_Texture* tex, const SDL_Rect& src, double w, double h, d
 void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   if (!(c.alpha > 0)) return;  // fully transparent: nothing to blend (a clear fader)
   const SpriteInfo& s = *c.sprite;
-  SpriteTexture& t = textureFor(s);
+  SpriteTexture& t = textureFor(s, std::clamp(c.frame, 0, std::max(1, s.frames) - 1));
   if ((!t.tex[0] && !t.pixels) || t.frameWidth <= 0) return;
   // Placement follows the sprite table's size and origin, whatever the picture's size.
   Placement p =
@@ -96,9 +96,12 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
     SDL_RenderFillRectF(r_, &p.dst);
     return;
   }
-  int frame = std::clamp(c.frame, 0, t.frames - 1);
+  // The sprite's frame, and where it lies in this picture (a big strip's frames are each
+  // their own picture).
+  const int frame = std::clamp(c.frame, t.firstFrame, t.firstFrame + t.frames - 1);
+  const int inPicture = frame - t.firstFrame;
   // In the left-right mirror the strip of frames runs backwards.
-  int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - frame : frame;
+  int slot = (p.flip & SDL_FLIP_HORIZONTAL) ? t.frames - 1 - inPicture : inPicture;
   SDL_Rect src{slot * t.frameWidth, 0, t.frameWidth, t.frameHeight};
   // A software renderer makes its copies as they are first needed: most sprites are only
   // ever drawn scaled, or never mirrored.
@@ -107,7 +110,7 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
   auto unmirrored = [&] {  // no mirrored copy (a GPU renderer mirrors for free)
     tex = t.tex[0].get();
     sdlFlip = p.flip;
-    src.x = frame * t.frameWidth;
+    src.x = inPicture * t.frameWidth;
   };
   if (!software_ && !tex) unmirrored();
   const int w = static_cast<int>(std::lround(p.dst.w)), h = static_cast<int>(std::lround(p.dst.h));
@@ -153,7 +156,7 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
 
 void Renderer::preload(std::span<const SpriteInfo* const> sprites) {
   for (const SpriteInfo* s : sprites)
-    if (s) textureFor(*s);
+    for (int f = 0; s && f < (byFrame(*s) ? s->frames : 1); ++f) textureFor(*s, f);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/draw.hpp"
 #include "platform/media.hpp"
@@ -24,6 +25,10 @@ struct RendererSettings {
   std::string assetDir;  // "<sprite name>.png" here replaces a drawn sprite
   std::string downHillFontFile, defaultFontFile;  // empty: found by findFontFile
   SpriteSource sprites;
+  // Where set, strips bigger than Renderer::kByFrameBytes are painted a frame at a time, as
+  // each frame is first drawn: a level shows one of the five backgrounds, and the other four
+  // need not be held.
+  SpriteFrameSource frames;
 };
 
 class Renderer {
@@ -51,6 +56,8 @@ class Renderer {
   // sizes, would otherwise keep hundreds of megabytes.
   std::size_t scaledBytes() const { return scaledBytes_; }
   static constexpr std::size_t kScaledBudget = 24u << 20;
+  // A strip of more bytes than this is painted and held frame by frame (with a frame source).
+  static constexpr std::size_t kByFrameBytes = 4u << 20;
   // Draws only the screen layer of `list`, over what is there (the front end's own boxes).
   void drawOverlay(const DrawList& list);
 
@@ -68,6 +75,7 @@ class Renderer {
     std::array<TexturePtr, 4> tex;
     int frameWidth = 0, frameHeight = 0;  // in the texture
     int frames = 1;
+    int firstFrame = 0;  // the sprite's frame at the texture's left edge
     // Pictures of one colour throughout (a plain black cover) are drawn as filled boxes:
     // a software renderer blends a box far faster than it stretches a picture.
     bool solid = false;
@@ -95,7 +103,10 @@ class Renderer {
                       Uint8 alpha);
   void clippedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color tint,
                    Uint8 alpha);
-  SpriteTexture& textureFor(const SpriteInfo& s);
+  // The picture holding `frame` of the sprite (for most sprites the whole strip).
+  SpriteTexture& textureFor(const SpriteInfo& s, int frame = 0);
+  bool byFrame(const SpriteInfo& s);
+  SpriteTexture& frameTextureFor(const SpriteInfo& s, int frame);
   SpriteTexture notYet_;  // what a sprite still being painted has: nothing to draw
   void fromImage(SpriteTexture& t, const Image& img);
   // Makes one painted picture into its texture, so that pictures do not wait in two forms.
@@ -127,6 +138,8 @@ class Renderer {
   SDL_Renderer* r_;
   RendererSettings settings_;
   std::unordered_map<const SpriteInfo*, SpriteTexture> sprites_;
+  std::map<std::pair<const SpriteInfo*, int>, SpriteTexture> frameTextures_;
+  std::unordered_map<const SpriteInfo*, bool> byFrame_;
   std::size_t scaledBytes_ = 0;
   std::map<ScaledKey, Scaled> scaled_;
   bool software_ = false;

@@ -56,19 +56,41 @@ void Renderer::paintAhead(std::span<const SpriteInfo* const> sprites) {
   painter_ = std::make_unique<Painter>();
   std::vector<const SpriteInfo*> order;
   for (const SpriteInfo* s : sprites)
-    if (s && !sprites_.count(s) && painter_->listed.insert(s).second) order.push_back(s);
+    if (s && !sprites_.count(s) && !byFrame(*s) && painter_->listed.insert(s).second)
+      order.push_back(s);
   Painter* p = painter_.get();
-  p->worker = std::thread([p, order, source = settings_.sprites, dir = settings_.assetDir] {
-    nameThisThread("kes-paint");
-    lowerThisThread();
-    for (const SpriteInfo* s : order) {
-      if (p->stop.load()) return;
-      // A picture in the asset folder takes its place: nothing to paint.
-      Image img = replacementPng(dir, *s).empty() ? source(*s) : Image{};
-      std::lock_guard<std::mutex> lock(p->mutex);
-      p->painted.emplace(s, std::move(img));
-    }
-  });
+  p->worker = std::thread(
+      [p, order, source = settings_.sprites, frames = settings_.frames, dir = settings_.assetDir] {
+        nameThisThread("kes-paint");
+        lowerThisThread();
+        std::size_t next = 0;
+        for (;;) {
+          // A frame asked for is being waited on by a scene: it goes before the list.
+          Painter::FrameKey frame{nullptr, 0};
+          const SpriteInfo* whole = nullptr;
+          {
+            std::unique_lock<std::mutex> lock(p->mutex);
+            p->wake.wait(lock, [&] { return p->stop || !p->asked.empty() || next < order.size(); });
+            if (p->stop) return;
+            if (!p->asked.empty()) {
+              frame = p->asked.front();
+              p->asked.pop_front();
+            } else {
+              whole = order[next++];
+            }
+          }
+          if (frame.first) {
+            Image img = frames ? frames(*frame.first, frame.second) : Image{};
+            std::lock_guard<std::mutex> lock(p->mutex);
+            p->paintedFrames.emplace(frame, std::move(img));
+            continue;
+          }
+          // A picture in the asset folder takes its place: nothing to paint.
+          Image img = replacementPng(dir, *whole).empty() ? source(*whole) : Image{};
+          std::lock_guard<std::mutex> lock(p->mutex);
+          p->painted.emplace(whole, std::move(img));
+        }
+      });
 }
 
 void Renderer::adoptPainted() {
@@ -139,7 +161,39 @@ SDL_Texture* Renderer::mirrorFor(SpriteTexture& t, int flip) {
   return tex;
 }
 
-Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s) {
+bool Renderer::byFrame(const SpriteInfo& s) {
+  auto it = byFrame_.find(&s);
+  if (it != byFrame_.end()) return it->second;
+  const std::size_t bytes = static_cast<std::size_t>(std::max(0, s.width)) * std::max(0, s.height) *
+                            std::max(0, s.frames) * 4;
+  // A picture in the asset folder comes whole.
+  const bool by = settings_.frames && s.frames > 1 && bytes > kByFrameBytes &&
+                  replacementPng(settings_.assetDir, s).empty();
+  return byFrame_.emplace(&s, by).first->second;
+}
+
+Renderer::SpriteTexture& Renderer::frameTextureFor(const SpriteInfo& s, int frame) {
+  frame = std::clamp(frame, 0, s.frames - 1);
+  auto it = frameTextures_.find({&s, frame});
+  if (it != frameTextures_.end()) return it->second;
+  std::optional<Image> img;
+  if (painter_) {
+    img = painter_->takeFrame(&s, frame);
+    if (!img) {
+      notYet_ = SpriteTexture{};
+      return notYet_;  // not painted yet: not drawn this frame
+    }
+  } else {
+    img = settings_.frames(s, frame);
+  }
+  SpriteTexture t;
+  t.firstFrame = frame;
+  if (img->width == s.width) fromImage(t, *img);
+  return frameTextures_.emplace(std::make_pair(&s, frame), std::move(t)).first->second;
+}
+
+Renderer::SpriteTexture& Renderer::textureFor(const SpriteInfo& s, int frame) {
+  if (byFrame(s)) return frameTextureFor(s, frame);
   auto it = sprites_.find(&s);
   if (it != sprites_.end()) return it->second;
   SpriteTexture t;
@@ -192,7 +246,8 @@ bool Renderer::stretchedBands(const SpriteTexture& t, int frame, int flip, const
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(t.pixels->pixels) +
                                                       srcRow * t.pixels->pitch);
     for (int col = 0; col < fw; ++col) {
-      const int srcCol = frame * fw + ((flip & SDL_FLIP_HORIZONTAL) ? fw - 1 - col : col);
+      const int srcCol =
+          (frame - t.firstFrame) * fw + ((flip & SDL_FLIP_HORIZONTAL) ? fw - 1 - col : col);
       const Uint32 v = row[srcCol];
       const Uint8 a = static_cast<Uint8>((v >> 24) * alpha / 255);
       if (a == 0) continue;
@@ -286,7 +341,7 @@ SDL_Texture* Renderer::scaledFor(const SpriteInfo& s, const SpriteTexture& t, in
   SDL_Surface* out = outOwner.get();
   TexturePtr tex;
   if (one && out) {
-    SDL_Rect src{frame * t.frameWidth, 0, t.frameWidth, t.frameHeight};
+    SDL_Rect src{(frame - t.firstFrame) * t.frameWidth, 0, t.frameWidth, t.frameHeight};
     SDL_SetSurfaceBlendMode(t.pixels.get(), SDL_BLENDMODE_NONE);
     SDL_BlitSurface(t.pixels.get(), &src, one, nullptr);
     premultiplied(one, false);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "assets/art.hpp"
@@ -134,6 +136,29 @@ TEST(Sprites, DrawingIsDeterministic) {
   for (const SpriteInfo* s : {&spr::background, &spr::sms, &spr::logo, &spr::portadas}) {
     SCOPED_TRACE(s->name);
     EXPECT_TRUE(drawSprite(*s).rgba == drawn(*s).rgba);
+  }
+}
+
+// A big strip is painted frame by frame in the game: each frame alone must be exactly its
+// columns of the whole strip, and a frame the strip does not have is nothing.
+TEST(Sprites, AFrameAloneIsItsColumnsOfTheStrip) {
+  for (const SpriteInfo* s : {&spr::background, &spr::portadas}) {
+    const Image& strip = drawn(*s);
+    for (int f = 0; f < s->frames; ++f) {
+      SCOPED_TRACE(std::string(s->name) + " frame " + std::to_string(f));
+      const Image one = drawSpriteFrame(*s, f);
+      ASSERT_EQ(one.width, s->width);
+      ASSERT_EQ(one.height, s->height);
+      bool same = true;
+      for (int y = 0; y < s->height && same; ++y)
+        same = std::equal(
+            one.rgba.begin() + static_cast<std::ptrdiff_t>(y) * s->width * 4,
+            one.rgba.begin() + static_cast<std::ptrdiff_t>(y + 1) * s->width * 4,
+            strip.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * strip.width + f * s->width) * 4);
+      EXPECT_TRUE(same);
+    }
+    EXPECT_TRUE(drawSpriteFrame(*s, s->frames).rgba.empty());
+    EXPECT_TRUE(drawSpriteFrame(*s, -1).rgba.empty());
   }
 }
 

@@ -2,11 +2,13 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "game/scenes.hpp"
 #include "platform/png.hpp"
@@ -387,6 +389,65 @@ TEST(RendererPaintAhead, ASpriteShowsOnceItsPictureIsPainted) {
   off.render(list);
   EXPECT_EQ(off.pixel(360, 800).b, 255);
   EXPECT_EQ(off.renderer().paintedWaiting(), 0u);  // taken into a texture
+}
+
+// A strip too big to hold whole is painted a frame at a time, only the frames drawn: on the
+// painter's thread when there is one (the frame shows once painted), at once when there is not.
+TEST(RendererByFrame, PaintsOnlyTheFramesDrawn) {
+  // Three frames of 800 x 800: 7.7 MB as a strip.
+  static const SpriteInfo big{"t_big_strip", 800, 800, 3, 400, 400, 0, 0, 800, 800};
+  static_assert(800u * 800 * 3 * 4 > Renderer::kByFrameBytes);
+  const Color frameColour[] = {kRed, kGreen, kBlue};
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "painted ahead" : "painted when drawn");
+    std::mutex m;
+    std::vector<int> framesPainted;
+    int stripsPainted = 0;
+    RendererSettings s;
+    s.sprites = [&](const SpriteInfo& info) {
+      std::lock_guard<std::mutex> lock(m);
+      if (&info == &big) ++stripsPainted;
+      return testPicture(info);
+    };
+    s.frames = [&](const SpriteInfo& info, int frame) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        framesPainted.push_back(frame);
+      }
+      Image img;
+      img.width = info.width;
+      img.height = info.height;
+      img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4, 255);
+      const Color c = frameColour[frame];
+      for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+        img.rgba[i] = c.r, img.rgba[i + 1] = c.g, img.rgba[i + 2] = c.b;
+      return img;
+    };
+    OffscreenRenderer off(720, 1600, s);
+    ASSERT_TRUE(off.ok()) << SDL_GetError();
+    const SpriteInfo* order[] = {&big, &sprWhite};
+    if (ahead) off.renderer().paintAhead(order);
+    for (int frame : {2, 0}) {
+      DrawList list;
+      list.background = Color{10, 20, 30};
+      list.view.cx = 360;
+      list.view.cy = 800;
+      list.sprite(&big, frame, 360, 800);
+      Color seen{10, 20, 30};
+      // Painted ahead, the frame shows a few pictures later; drawn at once otherwise.
+      for (int tries = 0; tries < 2000 && seen == Color{10, 20, 30}; ++tries) {
+        off.render(list);
+        const SDL_Color c = off.pixel(360, 800);
+        seen = Color{c.r, c.g, c.b};
+        if (!ahead) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(seen, frameColour[frame]) << "frame " << frame;
+    }
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(framesPainted, (std::vector<int>{2, 0}));  // each once; frame 1 never
+    EXPECT_EQ(stripsPainted, 0);
+  }
 }
 
 // A software renderer keeps scaled, faded copies of what it draws again and again, within a
