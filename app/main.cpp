@@ -140,10 +140,11 @@ int main(int argc, char** argv) {
     for (const SpriteInfo* s : spr::all()) paintOrder.push_back(s);
     renderer.paintAhead(paintOrder);
 
-    // Tracks are made on a worker, never on the way to a frame. The budget holds the longest
-    // level track and the effects: a track made ahead is kept for its level, the tracks of
-    // songs passed by on the song screen are not.
-    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 24u << 20,
+    // Tracks are made on a worker, never on the way to a frame. A synthesised track is a
+    // stream of under 1 MB, and every sound of the game together about 9 MB: the budget keeps
+    // them all once made, so a song passed by on the song screen is back at once. A player's
+    // own WAV track (up to 20 MB) is kept while it is the newest.
+    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 12u << 20,
                       monotonicMicros);
     // The tap test's click is made apart from the game's list (it is small and quick).
     MixerAudio mixer(

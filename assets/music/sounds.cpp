@@ -30,6 +30,9 @@ Cache& cache() {
   return c;
 }
 
+// Tracks longer than this are streamed; a jingle of a few seconds is cheaper held whole.
+constexpr std::int64_t kStreamFrom = 20 * kSampleRate;
+
 // The replacement file of a sound, if the asset folder holds one: "<name>.wav", and for the
 // tracks also "track_NN.wav".
 std::string replacementFile(const std::string& dir, int index) {
@@ -114,6 +117,12 @@ std::shared_ptr<const Pcm> renderSound(int index) {
       std::lock_guard<std::mutex> g(c.lock);
       saySkipped(c, file, why);
     }
+  }
+  if (!pcm && index < kTrackCount && music::framesOf(index) > kStreamFrom) {
+    // A long track is made as it plays: held whole, the longest would take 21 MB.
+    Pcm p;
+    p.stream = synth::stream(music::scoreOf(index));
+    pcm = std::make_shared<const Pcm>(std::move(p));
   }
   if (!pcm) pcm = std::make_shared<const Pcm>(synth::render(music::scoreOf(index)));
   std::lock_guard<std::mutex> g(c.lock);

@@ -203,121 +203,259 @@ void tonal(Voice& v, const Timbre& tb, const Shape& sh, std::int64_t from, std::
   }
 }
 
+// What a pass over a score reads and never changes: its events in start order, the drum
+// samples, the envelope shapes.
+struct Track {
+  std::int64_t frames = 0;
+  float master = 1;
+  Timbre timbres[kTonalCount];
+  Shape shapes[kTonalCount];
+  std::vector<const Event*> events;
+  std::array<std::vector<float>, 16> drums;
+};
+
+// `events` must outlive the track: it points into them.
+void prepare(Track& t, const Score& score, const std::vector<Event>& events, unsigned parts) {
+  t.frames = std::max<std::int64_t>(0, score.frames);
+  t.master = score.master;
+  for (const Event& e : events) {
+    if ((e.part & parts) && e.start < score.frames && e.gain > 0) t.events.push_back(&e);
+  }
+  std::stable_sort(t.events.begin(), t.events.end(),
+                   [](const Event* a, const Event* b) { return a->start < b->start; });
+  for (const Event* e : t.events) {
+    auto& d = t.drums[static_cast<int>(e->instr)];
+    if (isDrum(e->instr) && d.empty()) d = makeDrum(e->instr, score);
+  }
+  for (int i = 0; i < kTonalCount; ++i) {
+    const Timbre& tb = score.timbres[i];
+    t.timbres[i] = tb;
+    const float cutoff = 150.0f * std::exp2(tb.brightness * 7.0f);
+    t.shapes[i] = {msToSamples(tb.attackMs), std::exp(-3.0f / msToSamples(tb.decayMs)), tb.sustain,
+                   1.0f / msToSamples(tb.releaseMs),
+                   std::min(1.0f, 1.0f - std::exp(-kTwoPi * cutoff / kRate))};
+  }
+}
+
+// Everything a pass carries from one block to the next: small, so it can be kept every few
+// blocks and a pass resumed from there.
+struct State {
+  std::int64_t b0 = 0;  // first frame of the next block
+  std::size_t nextEvent = 0;
+  std::vector<Voice> active;
+  Limiter limiter{kSampleRate};
+  float dc = 0, dcIn = 0, dc2 = 0, dc2In = 0;
+  std::size_t mostVoices = 0;  // the most voices sounding at once so far
+};
+
+// Makes the block at s.b0 into `out` (its min(kBlock, frames - b0) samples) and moves s on.
+// `block` is kBlock floats of scratch.
+void renderBlock(const Track& t, State& s, float* block, std::int16_t* out) {
+  const std::int64_t b0 = s.b0;
+  const std::int64_t b1 = std::min<std::int64_t>(b0 + kBlock, t.frames);
+  std::fill(block, block + kBlock, 0.0f);
+  while (s.nextEvent < t.events.size() && t.events[s.nextEvent]->start < b1) {
+    const Event* e = t.events[s.nextEvent++];
+    Voice v{e, 0};
+    if (isDrum(e->instr)) {
+      v.end = e->start + static_cast<std::int64_t>(t.drums[static_cast<int>(e->instr)].size());
+    } else if (e->instr == Instr::Swoosh) {
+      v.end = e->start + e->length;
+      v.noise.s = 0xACE1u + static_cast<std::uint32_t>(e->start);
+    } else {
+      const Shape& sh = t.shapes[static_cast<int>(e->instr)];
+      v.end = e->start + e->length + static_cast<std::int64_t>(1.0f / sh.releaseStep) + 1;
+    }
+    s.active.push_back(v);
+  }
+  s.mostVoices = std::max(s.mostVoices, s.active.size());
+  for (Voice& v : s.active) {
+    const Event& e = *v.e;
+    const std::int64_t from = std::max(b0, e.start), to = std::min(b1, v.end);
+    float* dst = block + (from - b0);
+    const std::int64_t n = to - from;
+    if (n <= 0) continue;
+    if (isDrum(e.instr)) {
+      const float* src = t.drums[static_cast<int>(e.instr)].data() + (from - e.start);
+      for (std::int64_t i = 0; i < n; ++i) dst[i] += e.gain * src[i];
+      continue;
+    }
+    if (e.instr == Instr::Swoosh) {
+      // A soft swoosh: noise through a band that opens and closes with a sine-shaped swell,
+      // its level the swell squared, so it rises from and falls back to silence.
+      for (std::int64_t i = 0; i < n; ++i) {
+        const float tt = static_cast<float>(from + i - e.start) / static_cast<float>(e.length);
+        const float swell = fastSine(0.5f * std::min(tt, 0.9999f));
+        const float x = kTwoPi * (500.0f + 2500.0f * swell) / kRate;
+        const float a = x / (1.0f + x);
+        v.lp += a * (v.noise.next() - v.lp);
+        v.lp2 += a * (v.lp - v.lp2);
+        v.env += 0.02f * (v.lp2 - v.env);  // the band's floor, about 150 Hz
+        dst[i] += e.gain * swell * swell * (v.lp2 - v.env) * 3.0f;
+      }
+      continue;
+    }
+    const int ti = static_cast<int>(e.instr);
+    const Timbre& tb = t.timbres[ti];
+    switch (tb.wave) {
+      case Wave::Sine:
+        tonal<Wave::Sine>(v, tb, t.shapes[ti], from, n, dst);
+        break;
+      case Wave::Triangle:
+        tonal<Wave::Triangle>(v, tb, t.shapes[ti], from, n, dst);
+        break;
+      case Wave::Saw:
+        tonal<Wave::Saw>(v, tb, t.shapes[ti], from, n, dst);
+        break;
+      case Wave::Square:
+        tonal<Wave::Square>(v, tb, t.shapes[ti], from, n, dst);
+        break;
+      case Wave::Pulse:
+        tonal<Wave::Pulse>(v, tb, t.shapes[ti], from, n, dst);
+        break;
+    }
+  }
+  std::erase_if(s.active, [&](const Voice& v) { return v.end <= b1; });
+  // The output stage: gain, DC removed, the limiter (which leaves everything under -1 dBFS
+  // alone), and the last few milliseconds faded so a sound never stops on a step.
+  const std::int64_t fadeFrom = t.frames - kFadeFrames;
+  for (std::int64_t i = b0; i < b1; ++i) {
+    const float x = block[i - b0] * t.master;
+    s.dc = x - s.dcIn + kDcPole * s.dc;
+    s.dcIn = x;
+    // Limiting a lopsided wave shifts its mean: a second blocker takes that out too, the
+    // clamp only shaving its tiny overshoot.
+    const float l = s.limiter.process(s.dc);
+    s.dc2 = l - s.dc2In + kDcPole * s.dc2;
+    s.dc2In = l;
+    float u = std::clamp(s.dc2, -Limiter::kThreshold, Limiter::kThreshold);
+    if (i > fadeFrom) u *= static_cast<float>(t.frames - 1 - i) / kFadeFrames;
+    const float q = u * 32767.0f;
+    out[i - b0] = static_cast<std::int16_t>(static_cast<int>(q + (q >= 0 ? 0.5f : -0.5f)));
+  }
+  s.b0 = b1;
+}
+
 }  // namespace
 
 float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 
 Pcm render(const Score& score, unsigned parts) {
+  Track t;
+  prepare(t, score, score.events, parts);
   Pcm out;
-  out.samples.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, score.frames)), 0);
-  std::vector<const Event*> events;
-  for (const Event& e : score.events) {
-    if ((e.part & parts) && e.start < score.frames && e.gain > 0) events.push_back(&e);
-  }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event* a, const Event* b) { return a->start < b->start; });
-
-  std::array<std::vector<float>, 16> drums;
-  for (const Event* e : events) {
-    auto& d = drums[static_cast<int>(e->instr)];
-    if (isDrum(e->instr) && d.empty()) d = makeDrum(e->instr, score);
-  }
-  Shape shapes[kTonalCount];
-  for (int i = 0; i < kTonalCount; ++i) {
-    const Timbre& t = score.timbres[i];
-    const float cutoff = 150.0f * std::exp2(t.brightness * 7.0f);
-    shapes[i] = {msToSamples(t.attackMs), std::exp(-3.0f / msToSamples(t.decayMs)), t.sustain,
-                 1.0f / msToSamples(t.releaseMs),
-                 std::min(1.0f, 1.0f - std::exp(-kTwoPi * cutoff / kRate))};
-  }
-
-  std::vector<Voice> active;
+  out.samples.assign(static_cast<std::size_t>(t.frames), 0);
   std::vector<float> block(kBlock);
-  Limiter limiter(kSampleRate);
-  float dc = 0, dcIn = 0, dc2 = 0, dc2In = 0;
-  std::size_t nextEvent = 0;
-  for (std::int64_t b0 = 0; b0 < score.frames; b0 += kBlock) {
-    const std::int64_t b1 = std::min<std::int64_t>(b0 + kBlock, score.frames);
-    std::fill(block.begin(), block.end(), 0.0f);
-    while (nextEvent < events.size() && events[nextEvent]->start < b1) {
-      const Event* e = events[nextEvent++];
-      Voice v{e, 0};
-      if (isDrum(e->instr)) {
-        v.end = e->start + static_cast<std::int64_t>(drums[static_cast<int>(e->instr)].size());
-      } else if (e->instr == Instr::Swoosh) {
-        v.end = e->start + e->length;
-        v.noise.s = 0xACE1u + static_cast<std::uint32_t>(e->start);
-      } else {
-        const Shape& sh = shapes[static_cast<int>(e->instr)];
-        v.end = e->start + e->length + static_cast<std::int64_t>(1.0f / sh.releaseStep) + 1;
-      }
-      active.push_back(v);
-    }
-    for (Voice& v : active) {
-      const Event& e = *v.e;
-      const std::int64_t from = std::max(b0, e.start), to = std::min(b1, v.end);
-      float* dst = block.data() + (from - b0);
-      const std::int64_t n = to - from;
-      if (n <= 0) continue;
-      if (isDrum(e.instr)) {
-        const float* src = drums[static_cast<int>(e.instr)].data() + (from - e.start);
-        for (std::int64_t i = 0; i < n; ++i) dst[i] += e.gain * src[i];
-        continue;
-      }
-      if (e.instr == Instr::Swoosh) {
-        // A soft swoosh: noise through a band that opens and closes with a sine-shaped swell,
-        // its level the swell squared, so it rises from and falls back to silence.
-        for (std::int64_t i = 0; i < n; ++i) {
-          const float t = static_cast<float>(from + i - e.start) / static_cast<float>(e.length);
-          const float swell = fastSine(0.5f * std::min(t, 0.9999f));
-          const float x = kTwoPi * (500.0f + 2500.0f * swell) / kRate;
-          const float a = x / (1.0f + x);
-          v.lp += a * (v.noise.next() - v.lp);
-          v.lp2 += a * (v.lp - v.lp2);
-          v.env += 0.02f * (v.lp2 - v.env);  // the band's floor, about 150 Hz
-          dst[i] += e.gain * swell * swell * (v.lp2 - v.env) * 3.0f;
-        }
-        continue;
-      }
-      const int ti = static_cast<int>(e.instr);
-      switch (score.timbres[ti].wave) {
-        case Wave::Sine:
-          tonal<Wave::Sine>(v, score.timbres[ti], shapes[ti], from, n, dst);
-          break;
-        case Wave::Triangle:
-          tonal<Wave::Triangle>(v, score.timbres[ti], shapes[ti], from, n, dst);
-          break;
-        case Wave::Saw:
-          tonal<Wave::Saw>(v, score.timbres[ti], shapes[ti], from, n, dst);
-          break;
-        case Wave::Square:
-          tonal<Wave::Square>(v, score.timbres[ti], shapes[ti], from, n, dst);
-          break;
-        case Wave::Pulse:
-          tonal<Wave::Pulse>(v, score.timbres[ti], shapes[ti], from, n, dst);
-          break;
-      }
-    }
-    std::erase_if(active, [&](const Voice& v) { return v.end <= b1; });
-    // The output stage: gain, DC removed, the limiter (which leaves everything under -1 dBFS
-    // alone), and the last few milliseconds faded so a sound never stops on a step.
-    const std::int64_t fadeFrom = score.frames - kFadeFrames;
-    for (std::int64_t i = b0; i < b1; ++i) {
-      const float x = block[i - b0] * score.master;
-      dc = x - dcIn + kDcPole * dc;
-      dcIn = x;
-      // Limiting a lopsided wave shifts its mean: a second blocker takes that out too, the
-      // clamp only shaving its tiny overshoot.
-      const float l = limiter.process(dc);
-      dc2 = l - dc2In + kDcPole * dc2;
-      dc2In = l;
-      float u = std::clamp(dc2, -Limiter::kThreshold, Limiter::kThreshold);
-      if (i > fadeFrom) u *= static_cast<float>(score.frames - 1 - i) / kFadeFrames;
-      const float q = u * 32767.0f;
-      out.samples[i] = static_cast<std::int16_t>(static_cast<int>(q + (q >= 0 ? 0.5f : -0.5f)));
-    }
-  }
+  State s;
+  while (s.b0 < t.frames) renderBlock(t, s, block.data(), out.samples.data() + s.b0);
   return out;
+}
+
+namespace {
+
+// A score made as it is read. The pass that makes it keeps the state every few blocks; a
+// reader starts from the nearest kept state at or before where it is asked to read.
+class ScoreStream final : public PcmStream {
+ public:
+  ScoreStream(const Score& score, unsigned parts, int every) : every_(std::max(1, every)) {
+    // Only the events that sound are kept, in start order, so the pointers of the track and
+    // of every kept voice stay valid for the stream's life.
+    for (const Event& e : score.events) {
+      if ((e.part & parts) && e.start < score.frames && e.gain > 0) events_.push_back(e);
+    }
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const Event& a, const Event& b) { return a.start < b.start; });
+    prepare(track_, score, events_, parts);
+    std::vector<float> block(kBlock);
+    std::vector<std::int16_t> out(kBlock);
+    State s;
+    for (std::int64_t b = 0; s.b0 < track_.frames; ++b) {
+      if (b % every_ == 0) kept_.push_back(s);
+      renderBlock(track_, s, block.data(), out.data());
+    }
+    mostVoices_ = s.mostVoices;
+  }
+  ScoreStream(const ScoreStream&) = delete;
+  ScoreStream& operator=(const ScoreStream&) = delete;
+
+  std::int64_t frames() const override { return track_.frames; }
+  std::size_t bytes() const override {
+    std::size_t n = sizeof(*this) + events_.capacity() * sizeof(Event) +
+                    track_.events.capacity() * sizeof(const Event*) +
+                    kept_.capacity() * sizeof(State);
+    for (const auto& d : track_.drums) n += d.capacity() * sizeof(float);
+    for (const State& s : kept_) n += s.active.capacity() * sizeof(Voice);
+    return n;
+  }
+  std::unique_ptr<PcmReader> reader() const override;
+
+  const Track& track() const { return track_; }
+  int every() const { return every_; }
+  const State& kept(std::int64_t block) const {
+    return kept_[static_cast<std::size_t>(block / every_)];
+  }
+  std::size_t mostVoices() const { return mostVoices_; }
+
+ private:
+  int every_;
+  std::vector<Event> events_;
+  Track track_;
+  std::vector<State> kept_;  // the state before blocks 0, every, 2 every ...
+  std::size_t mostVoices_ = 0;
+};
+
+class ScoreReader final : public PcmReader {
+ public:
+  explicit ScoreReader(const ScoreStream& s) : s_(s), scratch_(kBlock), block_(kBlock) {
+    // Room for the most voices the track ever sounds at once: restoring a kept state and
+    // playing on never allocate.
+    state_.active.reserve(s_.mostVoices());
+  }
+
+  void seek(std::int64_t frame) override { pos_ = std::clamp<std::int64_t>(frame, 0, s_.frames()); }
+
+  int read(std::int16_t* out, int frames) override {
+    int done = 0;
+    while (done < frames && pos_ < s_.frames()) {
+      if (blockStart_ < 0 || pos_ < blockStart_ || pos_ >= blockStart_ + kBlock)
+        makeBlock(pos_ / kBlock * kBlock);
+      const std::int64_t inBlock = std::min<std::int64_t>(kBlock, s_.frames() - blockStart_);
+      const int run =
+          static_cast<int>(std::min<std::int64_t>(frames - done, blockStart_ + inBlock - pos_));
+      std::copy_n(block_.data() + (pos_ - blockStart_), run, out + done);
+      done += run;
+      pos_ += run;
+    }
+    return done;
+  }
+
+ private:
+  // Makes the block that starts at b0: on from where this reader is when that is no farther
+  // than the kept state before b0, else from that state.
+  void makeBlock(std::int64_t b0) {
+    const std::int64_t keptAt = b0 / kBlock / s_.every() * s_.every() * kBlock;
+    if (state_.b0 > b0 || state_.b0 < keptAt) state_ = s_.kept(b0 / kBlock);
+    while (state_.b0 < b0) renderBlock(s_.track(), state_, scratch_.data(), block_.data());
+    renderBlock(s_.track(), state_, scratch_.data(), block_.data());
+    blockStart_ = b0;
+  }
+
+  const ScoreStream& s_;
+  State state_;
+  std::vector<float> scratch_;
+  std::vector<std::int16_t> block_;
+  std::int64_t blockStart_ = -1;  // first frame of block_; -1: none made yet
+  std::int64_t pos_ = 0;
+};
+
+std::unique_ptr<PcmReader> ScoreStream::reader() const {
+  return std::make_unique<ScoreReader>(*this);
+}
+
+}  // namespace
+
+std::shared_ptr<const PcmStream> stream(const Score& score, unsigned parts, int checkpointBlocks) {
+  return std::make_shared<const ScoreStream>(score, parts, checkpointBlocks);
 }
 
 }  // namespace kes::synth

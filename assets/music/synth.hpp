@@ -3,6 +3,7 @@
 // block into mono 16-bit samples. Events start on exact sample positions, so a note placed at
 // a chart time sounds at that time to the sample.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "assets/sounds.hpp"
@@ -68,5 +69,15 @@ float midiHz(float note);
 
 // Renders the events of `parts` (Part bits). Deterministic for the same score.
 Pcm render(const Score& score, unsigned parts = kAll);
+
+// Blocks of 2048 frames between the states a stream keeps. A seek makes up to this many
+// blocks, about 0.4 ms for level 10's track; its ~560 states add ~110 KB to what it holds
+// (bench/music/stream_bench).
+inline constexpr int kCheckpointBlocks = 8;
+
+// The same sound as render(), sample for sample, made as it is read. Making it is one pass
+// over the score that keeps the state every `checkpointBlocks` blocks and no samples.
+std::shared_ptr<const PcmStream> stream(const Score& score, unsigned parts = kAll,
+                                        int checkpointBlocks = kCheckpointBlocks);
 
 }  // namespace kes::synth

@@ -37,6 +37,7 @@ void MixerCore::finish(int slot) {
   endedSeq_[slot].store(v.seq);
   v.active = false;
   v.pcm = nullptr;
+  v.reader = nullptr;
 }
 
 void MixerCore::apply(const MixCommand& c, std::uint64_t blockStart) {
@@ -55,11 +56,13 @@ void MixerCore::apply(const MixCommand& c, std::uint64_t blockStart) {
   switch (c.op) {
     case MixCommand::Op::Play:
       v.pcm = c.pcm;
-      v.active = c.pcm && c.pcm->frames() > 0;
+      v.reader = c.pcm && c.pcm->stream ? c.reader : nullptr;
+      v.active = c.pcm && c.pcm->frames() > 0 && (!c.pcm->stream || v.reader);
       v.loop = c.loop;
       v.paused = false;
       v.seq = c.seq;
       v.pos = std::clamp<std::int64_t>(c.frame, 0, c.pcm ? c.pcm->frames() : 0);
+      if (v.reader) v.reader->seek(v.pos);
       v.startAt = std::max(c.startAt, blockStart);
       if (v.active)
         publish(c.slot);
@@ -76,6 +79,7 @@ void MixerCore::apply(const MixCommand& c, std::uint64_t blockStart) {
         break;
       }
       v.pos = std::clamp<std::int64_t>(c.frame, 0, v.pcm->frames());
+      if (v.reader) v.reader->seek(v.pos);
       publish(c.slot);
       break;
     default:
@@ -108,9 +112,17 @@ void MixerCore::mix(float* out, int frames, int channels, std::int64_t nowMicros
           break;
         }
         v.pos = 0;
+        if (v.reader) v.reader->seek(0);
       }
       int run = static_cast<int>(std::min<std::int64_t>(frames - i, len - v.pos));
       const std::int16_t* src = data + v.pos;
+      if (v.reader) {
+        run = std::min(run, static_cast<int>(streamed_.size()));
+        const int got = v.reader->read(streamed_.data(), run);
+        // A stream is never short inside its length; were it so, silence beats old samples.
+        std::fill(streamed_.begin() + std::max(0, got), streamed_.begin() + run, 0);
+        src = streamed_.data();
+      }
       float* dst = out + static_cast<std::size_t>(i) * channels;
       if (channels == 2) {
         for (int n = 0; n < run; ++n) {
@@ -193,13 +205,8 @@ void MixerAudio::startWaiting() {
       }
     }
     sl.requested = at;
-    sl.pcm = std::move(pcm);
-    MixCommand c;
-    c.op = MixCommand::Op::Play;
-    c.slot = s;
-    c.seq = sl.seq;
-    c.pcm = sl.pcm.get();
-    c.loop = sl.loop;
+    take(sl, std::move(pcm));
+    MixCommand c = playCommand(s);
     c.frame = static_cast<std::int64_t>(std::llround(at * sl.pcm->sampleRate));
     send(c);
   }
@@ -221,10 +228,30 @@ void MixerAudio::send(const MixCommand& c) {
 }
 
 void MixerAudio::retire(Slot& s) {
-  if (s.pcm) retired_.push_back({std::move(s.pcm), core_.blocks()});
+  if (s.pcm || s.reader)
+    retired_.push_back({std::move(s.pcm), std::move(s.reader), core_.blocks()});
   s.pcm.reset();
+  s.reader.reset();
   s.active = false;
   s.waiting = false;
+}
+
+void MixerAudio::take(Slot& s, std::shared_ptr<const Pcm> pcm) {
+  s.pcm = std::move(pcm);
+  // Made here, not in the callback: a reader allocates once, then never again.
+  s.reader = s.pcm && s.pcm->stream ? s.pcm->stream->reader() : nullptr;
+}
+
+MixCommand MixerAudio::playCommand(int slot) const {
+  const Slot& sl = slots_[slot];
+  MixCommand c;
+  c.op = MixCommand::Op::Play;
+  c.slot = slot;
+  c.seq = sl.seq;
+  c.pcm = sl.pcm.get();
+  c.reader = sl.reader.get();
+  c.loop = sl.loop;
+  return c;
 }
 
 void MixerAudio::collect() {
@@ -273,14 +300,8 @@ void MixerAudio::play(int index, int priority, bool loop) {
   sl.waiting = !pcm;
   sl.waitFrom = now_ ? now_() : 0;
   if (sl.waiting) return;  // collect() starts it once it is made
-  sl.pcm = std::move(pcm);
-  MixCommand c;
-  c.op = MixCommand::Op::Play;
-  c.slot = chosen;
-  c.seq = sl.seq;
-  c.pcm = sl.pcm.get();
-  c.loop = loop;
-  send(c);
+  take(sl, std::move(pcm));
+  send(playCommand(chosen));
 }
 
 void MixerAudio::stopAll() {

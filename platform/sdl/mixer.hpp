@@ -22,10 +22,11 @@ struct MixCommand {
   Op op = Op::Play;
   bool loop = false;
   int slot = 0;
-  std::uint32_t seq = 0;      // the voice's generation (Play, Seek)
-  const Pcm* pcm = nullptr;   // Play: owned by the game thread until released
-  std::int64_t frame = 0;     // Seek: new position; Play: first frame of the sound to play
-  std::uint64_t startAt = 0;  // Play: device frame to start on (0: start of the next block)
+  std::uint32_t seq = 0;        // the voice's generation (Play, Seek)
+  const Pcm* pcm = nullptr;     // Play: owned by the game thread until released
+  PcmReader* reader = nullptr;  // Play: the voice's own reader of a streamed pcm, likewise
+  std::int64_t frame = 0;       // Seek: new position; Play: first frame of the sound to play
+  std::uint64_t startAt = 0;    // Play: device frame to start on (0: start of the next block)
 };
 
 // Single producer (game thread), single consumer (audio callback); never blocks.
@@ -71,6 +72,7 @@ class MixerCore {
  private:
   struct Voice {
     const Pcm* pcm = nullptr;
+    PcmReader* reader = nullptr;  // set for a streamed sound, kept at pos
     bool active = false, loop = false, paused = false;
     std::int64_t pos = 0;
     std::uint64_t startAt = 0;
@@ -82,6 +84,7 @@ class MixerCore {
 
   CommandQueue queue_;
   Limiter limiter_;
+  std::array<std::int16_t, 512> streamed_{};  // a streamed voice's samples, a run at a time
   std::array<Voice, kVoices> voices_{};
   std::array<std::atomic<std::uint64_t>, kVoices> posWord_{};  // seq << 40 | frames
   std::array<std::atomic<std::uint32_t>, kVoices> endedSeq_{};
@@ -133,6 +136,7 @@ class MixerAudio : public Audio {
     std::uint64_t order = 0;  // when it started, for stealing the oldest
     double requested = 0;     // position asked for and not yet applied
     std::shared_ptr<const Pcm> pcm;
+    std::unique_ptr<PcmReader> reader;  // pcm's, when it is streamed
     // Waiting for its buffer: the position at waitFrom is `requested`, and runs on from there
     // unless paused.
     bool waiting = false;
@@ -144,6 +148,9 @@ class MixerAudio : public Audio {
   int slotOf(int index) const;  // first live slot playing the sound, or -1
   void send(const MixCommand& c);
   void retire(Slot& s);
+  // Hands the slot its sound and, for a stream, the reader the callback will use.
+  void take(Slot& s, std::shared_ptr<const Pcm> pcm);
+  MixCommand playCommand(int slot) const;
 
   Loader loader_;
   Now now_;
@@ -151,6 +158,7 @@ class MixerAudio : public Audio {
   std::array<Slot, MixerCore::kVoices> slots_{};
   struct Retired {
     std::shared_ptr<const Pcm> pcm;
+    std::unique_ptr<PcmReader> reader;  // goes before the stream it reads
     std::uint64_t block;
   };
   std::vector<Retired> retired_;

@@ -11,7 +11,10 @@ namespace {
 // A wish not repeated for this long is dropped: nobody waits for that sound any more.
 constexpr std::int64_t kForgetMicros = 1000000;
 
-std::size_t bytesOf(const Pcm& p) { return p.samples.size() * sizeof(p.samples[0]); }
+// A streamed sound holds its score, its drum hits and its kept states, not its samples.
+std::size_t bytesOf(const Pcm& p) {
+  return p.samples.size() * sizeof(p.samples[0]) + (p.stream ? p.stream->bytes() : 0);
+}
 }  // namespace
 
 SoundMaker::SoundMaker(Make make, int count, std::size_t budgetBytes, Now now)

@@ -45,8 +45,23 @@ TEST(Sounds, CacheKeepsOnlyWhatIsHeld) {
     EXPECT_EQ(soundsHeld(), before + 2);
   }
   EXPECT_EQ(soundsHeld(), before);
+  EXPECT_EQ(renderSound(99)->frames(), 0u);
   EXPECT_TRUE(renderSound(99)->samples.empty());
   EXPECT_TRUE(renderSound(-3)->samples.empty());
+}
+
+TEST(Sounds, LongTracksStreamAndShortSoundsAreHeldWhole) {
+  struct Case {
+    int index;
+    bool streamed;
+  };
+  for (Case c : {Case{0, true}, Case{2, true}, Case{4, false}, Case{snd_gg, false}}) {
+    const auto pcm = renderSound(c.index);
+    EXPECT_EQ(pcm->stream != nullptr, c.streamed) << c.index;
+    EXPECT_EQ(pcm->samples.empty(), c.streamed) << c.index;
+    // What plays is as long as what the game was told.
+    EXPECT_NEAR(pcm->seconds(), soundDurationSeconds(c.index), 1e-9) << c.index;
+  }
 }
 
 // A WAV file in memory: 16-bit PCM with the given channels and rate.
@@ -119,6 +134,7 @@ TEST_F(Replacement, TracksMayBeNamedByIndexOrAsTrackNN) {
   setAssetDir(dir_.string());
   EXPECT_EQ(renderSound(2)->frames(), 4410u);
   EXPECT_EQ(renderSound(2)->samples[100], 7);
+  EXPECT_EQ(renderSound(2)->stream, nullptr);  // a player's file is held as it was read
   EXPECT_NEAR(soundDurationSeconds(3), 1.0, 1e-9);
   EXPECT_EQ(renderSound(3)->samples[1000], -5);
   // Other tracks stay synthesised.

@@ -1,6 +1,7 @@
 // The mixer without a sound card: blocks are mixed by hand and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -251,6 +252,112 @@ TEST_F(MixerTest, ASoundMadeLateStartsWhereItWouldBeByThen) {
     }
     EXPECT_NEAR(out[0], std::floor(c.expected * 44100 / 8), 1.0);
   }
+}
+
+// The samples of the streamed and the held test sound: no two neighbours alike, so a sample
+// from the wrong place shows.
+std::int16_t sampleAt(std::int64_t i) {
+  return static_cast<std::int16_t>((i * 7919) % 20011 - 10005);
+}
+
+// A stream of sampleAt(0 .. frames - 1), as a synthesised track would give it, whose readers
+// say how many of them are alive.
+class TestStream : public PcmStream {
+ public:
+  TestStream(std::int64_t frames, std::shared_ptr<int> live) : frames_(frames), live_(live) {}
+  std::int64_t frames() const override { return frames_; }
+  std::size_t bytes() const override { return 64; }
+  std::unique_ptr<PcmReader> reader() const override {
+    return std::make_unique<Reader>(frames_, live_);
+  }
+
+ private:
+  class Reader : public PcmReader {
+   public:
+    Reader(std::int64_t frames, std::shared_ptr<int> live) : frames_(frames), live_(live) {
+      ++*live_;
+    }
+    ~Reader() override { --*live_; }
+    void seek(std::int64_t f) override { pos_ = std::clamp<std::int64_t>(f, 0, frames_); }
+    int read(std::int16_t* out, int n) override {
+      int k = 0;
+      for (; k < n && pos_ < frames_; ++k) out[k] = sampleAt(pos_++);
+      return k;
+    }
+
+   private:
+    std::int64_t frames_, pos_ = 0;
+    std::shared_ptr<int> live_;
+  };
+  std::int64_t frames_;
+  std::shared_ptr<int> live_;
+};
+
+// The same sound held whole and streamed plays the same samples at the same positions through
+// a late start, blocks of odd sizes, seeks, a pause, its loop or its end.
+TEST_F(MixerTest, AStreamedSoundPlaysAsTheSameSoundHeldWhole) {
+  constexpr std::int64_t kFrames = 3000;
+  auto live = std::make_shared<int>(0);
+  auto run = [&](bool streamed, bool loop) {
+    audio.stopAll();
+    for (int i = 0; i < 3; ++i) block(16);
+    audio.collect();
+    auto p = std::make_shared<Pcm>();
+    if (streamed) {
+      p->stream = std::make_shared<TestStream>(kFrames, live);
+    } else {
+      for (std::int64_t i = 0; i < kFrames; ++i) p->samples.push_back(sampleAt(i));
+    }
+    sounds[6] = p;
+    std::vector<double> heard;
+    auto blocks = [&](std::initializer_list<int> sizes) {
+      for (int n : sizes) {
+        for (double v : block(n)) heard.push_back(v);
+        heard.push_back(audio.position(6) * kSampleRate);
+        heard.push_back(audio.isPlaying(6));
+      }
+    };
+    now = 0;
+    unmade.insert(6);
+    audio.play(6, 0, loop);
+    blocks({64});
+    now = 10000;  // made 10 ms late: starts 441 frames in, and one block's wait on
+    unmade.erase(6);
+    audio.collect();
+    blocks({500, 333, 1});
+    audio.setPosition(6, 0.05);  // 2205: into the end or the loop
+    blocks({1000, 2048, 7});
+    audio.pauseAll();
+    blocks({100});
+    audio.resume(6);
+    audio.setPosition(6, 2999.0 / kSampleRate);  // the last frame
+    blocks({5, 777});
+    return heard;
+  };
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "looped" : "once");
+    const std::vector<double> whole = run(false, loop);
+    const std::vector<double> streamed = run(true, loop);
+    ASSERT_EQ(streamed.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(streamed[i], whole[i]) << i;
+    // It was heard, not silence against silence.
+    EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](double v) { return v != 0; }));
+  }
+  // Its reader was made on play, not in the callback, and lives until the callback let go.
+  audio.stopAll();
+  block(16);
+  block(16);
+  audio.collect();
+  EXPECT_EQ(*live, 0);
+  audio.play(6, 0, true);
+  EXPECT_EQ(*live, 1);
+  block(16);
+  audio.stopAll();
+  EXPECT_EQ(*live, 1);  // the callback may still be in the block that read it
+  block(16);
+  block(16);
+  audio.collect();
+  EXPECT_EQ(*live, 0);
 }
 
 }  // namespace

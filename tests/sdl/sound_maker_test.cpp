@@ -112,5 +112,35 @@ TEST(SoundMaker, KeepsTheMostRecentlyAskedWithinItsBudget) {
   EXPECT_NE(small.maker.ifMade(5), nullptr);
 }
 
+// A minute of sound made as it plays that holds only `held` bytes.
+class HeldStream : public PcmStream {
+ public:
+  explicit HeldStream(std::size_t held) : held_(held) {}
+  std::int64_t frames() const override { return 60 * kSampleRate; }
+  std::size_t bytes() const override { return held_; }
+  std::unique_ptr<PcmReader> reader() const override { return nullptr; }  // never played here
+
+ private:
+  std::size_t held_;
+};
+
+TEST(SoundMaker, AStreamCountsWhatItHoldsNotItsLength) {
+  // Streams holding 3000, 6000 and 9000 bytes, each a minute long (5 MB were it held whole).
+  SoundMaker maker(
+      [](int i) {
+        auto p = std::make_shared<Pcm>();
+        p->stream = std::make_shared<HeldStream>(static_cast<std::size_t>(i) * 3000);
+        return std::shared_ptr<const Pcm>(p);
+      },
+      4, 10000, [] { return std::int64_t{0}; });
+  maker.get(1);
+  maker.get(2);
+  EXPECT_EQ(maker.keptBytes(), 9000u);  // both kept
+  EXPECT_NE(maker.ifMade(1), nullptr);
+  maker.get(3);  // 18000 bytes: the two asked least recently go, 2 first
+  EXPECT_EQ(maker.keptBytes(), 9000u);
+  EXPECT_EQ(maker.ifMade(2), nullptr);
+}
+
 }  // namespace
 }  // namespace kes

@@ -1,0 +1,79 @@
+// What a streamed track costs: making it (the pass that keeps its states), what it holds, and
+// in the audio callback a seek and a read of one device block.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "assets/music/scores.hpp"
+#include "charts/builtin_charts.hpp"
+
+namespace {
+
+constexpr int kDeviceBlock = 256;  // the desktop game's callback, in frames
+
+const kes::synth::Score& level10() {
+  static const kes::synth::Score s = kes::music::scoreOf(kes::builtinTrack(10));
+  return s;
+}
+
+// Making the stream of level 10's track, for each spacing of its kept states.
+void BM_MakeStream(benchmark::State& state) {
+  const int every = static_cast<int>(state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto s = kes::synth::stream(level10(), kes::synth::kAll, every);
+    bytes = s->bytes();
+    benchmark::DoNotOptimize(s.get());
+  }
+  state.counters["held_KB"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_MakeStream)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// A seek to a new place and the device block read there: what a callback pays for a seek.
+// The places cycle through every offset from a kept state, the farthest included.
+void BM_SeekAndRead(benchmark::State& state) {
+  const int every = static_cast<int>(state.range(0));
+  auto s = kes::synth::stream(level10(), kes::synth::kAll, every);
+  auto r = s->reader();
+  std::vector<std::int16_t> out(kDeviceBlock);
+  const std::int64_t span = static_cast<std::int64_t>(every) * 2048;
+  std::int64_t k = 0;
+  for (auto _ : state) {
+    // Jumps of 23 kept spans and a block plus a bit: never on from where the reader is.
+    k = (k + 1) % 4000;
+    const std::int64_t at = (k * 23 * span + (k % every) * 2048 + 700) % (s->frames() - 4096);
+    r->seek(at);
+    benchmark::DoNotOptimize(r->read(out.data(), kDeviceBlock));
+  }
+}
+BENCHMARK(BM_SeekAndRead)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The worst seek: to the last block before a kept state.
+void BM_WorstSeek(benchmark::State& state) {
+  const int every = static_cast<int>(state.range(0));
+  auto s = kes::synth::stream(level10(), kes::synth::kAll, every);
+  auto r = s->reader();
+  std::vector<std::int16_t> out(kDeviceBlock);
+  const std::int64_t span = static_cast<std::int64_t>(every) * 2048;
+  std::int64_t k = 0;
+  for (auto _ : state) {
+    k = (k + 1) % (s->frames() / span - 1);
+    r->seek(((k * 37) % (s->frames() / span - 1) + 1) * span - 2048 + 100);
+    benchmark::DoNotOptimize(r->read(out.data(), kDeviceBlock));
+  }
+}
+BENCHMARK(BM_WorstSeek)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// Playing on: one device block read after another, a synthesised block every eighth.
+void BM_ReadDeviceBlock(benchmark::State& state) {
+  auto s = kes::synth::stream(level10());
+  auto r = s->reader();
+  std::vector<std::int16_t> out(kDeviceBlock);
+  for (auto _ : state) {
+    if (r->read(out.data(), kDeviceBlock) < kDeviceBlock) r->seek(0);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ReadDeviceBlock)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
