@@ -115,13 +115,14 @@ void MixerCore::mix(float* out, int frames, int channels, std::int64_t nowMicros
         if (v.reader) v.reader->seek(0);
       }
       int run = static_cast<int>(std::min<std::int64_t>(frames - i, len - v.pos));
-      const std::int16_t* src = data + v.pos;
+      const std::int16_t* src = streamed_.data();
       if (v.reader) {
         run = std::min(run, static_cast<int>(streamed_.size()));
         const int got = v.reader->read(streamed_.data(), run);
         // A stream is never short inside its length; were it so, silence beats old samples.
         std::fill(streamed_.begin() + std::max(0, got), streamed_.begin() + run, 0);
-        src = streamed_.data();
+      } else {
+        src = data + v.pos;
       }
       float* dst = out + static_cast<std::size_t>(i) * channels;
       if (channels == 2) {
