@@ -141,11 +141,10 @@ int main(int argc, char** argv) {
     renderer.paintAhead(paintOrder);
 
     // Tracks are made on a worker, never on the way to a frame. A synthesised track is a
-    // stream of under 1 MB, and every sound of the game together about 9 MB: the budget keeps
-    // them all once made, so a song passed by on the song screen is back at once. A player's
-    // own WAV track (up to 20 MB) is kept while it is the newest.
-    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 12u << 20,
-                      monotonicMicros);
+    // stream of under 1 MB, the effects and jingles 1.5 MB together: the budget holds those,
+    // the level's track and a song or two passed by on the song screen, not every song seen
+    // (about 9 MB). A player's own WAV track (up to 20 MB) is kept while it is the newest.
+    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 4u << 20, monotonicMicros);
     // The tap test's click is made apart from the game's list (it is small and quick).
     MixerAudio mixer(
         [&sounds](int i) { return i == kTapClickSound ? tapClickSound() : sounds.ifMade(i); },

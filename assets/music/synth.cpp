@@ -365,9 +365,13 @@ class ScoreStream final : public PcmStream {
     }
     std::stable_sort(events_.begin(), events_.end(),
                      [](const Event& a, const Event& b) { return a.start < b.start; });
+    events_.shrink_to_fit();
     prepare(track_, score, events_, parts);
+    track_.events.shrink_to_fit();
     std::vector<float> block(kBlock);
     std::vector<std::int16_t> out(kBlock);
+    const std::int64_t blocks = (track_.frames + kBlock - 1) / kBlock;
+    kept_.reserve(static_cast<std::size_t>((blocks + every_ - 1) / every_));
     State s;
     for (std::int64_t b = 0; s.b0 < track_.frames; ++b) {
       if (b % every_ == 0) kept_.push_back(s);
