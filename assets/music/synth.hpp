@@ -71,8 +71,8 @@ float midiHz(float note);
 Pcm render(const Score& score, unsigned parts = kAll);
 
 // Blocks of 2048 frames between the states a stream keeps. A seek makes up to this many
-// blocks, about 0.4 ms for level 10's track; its ~560 states add ~110 KB to what it holds
-// (bench/music/stream_bench).
+// blocks, about 0.4 ms for level 10's track, whose ~570 states take 0.2 MB of the 0.9 MB it
+// holds (bench/music/stream_bench).
 inline constexpr int kCheckpointBlocks = 8;
 
 // The same sound as render(), sample for sample, made as it is read. Making it is one pass
