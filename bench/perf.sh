@@ -203,6 +203,11 @@ report() {  # NAME LOG
   late_typical=$(grep -o 'worst lateness [0-9]*' "$log.level" | awk '{ print $3 }' | median)
   echo "$name: level 10 over $n s: CPU of the game's threads ${cpu} % of a core (median), logic thread ${logic} %;"
   echo "$name:   logic rate at least ${rate} frames/s; worst lateness ${late} us (a second's worst: median ${late_typical} us); peak memory ${peak} MB"
+  # Heard-sync: how far the game's clock stood from the music heard, the worst of each second.
+  local sync_typical sync_worst
+  sync_typical=$(grep -o 'sync error worst [0-9.]*' "$log.level" | awk '{ print $4 }' | median)
+  sync_worst=$(grep -o 'sync error worst [0-9.]*' "$log.level" | awk '{ print $4 }' | sort -n | tail -1)
+  echo "$name:   heard-sync error: a second's worst median ${sync_typical} ms, worst ${sync_worst} ms"
   echo "$name: song changes: worst picture gap ${gap} ms"
   awk 'NF == 2 && $2 > m[$1] { m[$1] = $2 } END {
          printf "'"$name"': most resident memory: menus %d MB, song changes %d MB, level %d MB\n",

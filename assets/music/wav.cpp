@@ -12,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/atomic_write.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace kes {
@@ -308,22 +309,36 @@ std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error) {
 }
 
 bool writeWav(const std::string& path, const Pcm& pcm) {
-  std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  // Built whole, then written the one safe way: a render over an older file never leaves
+  // half a WAV behind.
+  // A streamed sound is read out first: it holds no samples of its own.
+  std::vector<std::int16_t> read;
+  if (pcm.stream) {
+    read.resize(pcm.frames());
+    const auto reader = pcm.stream->reader();
+    std::size_t at = 0;
+    while (at < read.size()) {
+      const int n = reader->read(
+          read.data() + at, static_cast<int>(std::min<std::size_t>(read.size() - at, 1u << 16)));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    read.resize(at);
+  }
+  const std::vector<std::int16_t>& samples = pcm.stream ? read : pcm.samples;
+  std::string out;
+  out.reserve(44 + samples.size() * 2);
   auto put32 = [&](std::uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16),
-                                static_cast<unsigned char>(v >> 24)};
-    out.write(reinterpret_cast<const char*>(b), 4);
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
   };
   auto put16 = [&](std::uint16_t v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    out.write(reinterpret_cast<const char*>(b), 2);
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
   };
-  const std::uint32_t bytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
-  out.write("RIFF", 4);
+  const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  out.append("RIFF", 4);
   put32(36 + bytes);
-  out.write("WAVEfmt ", 8);
+  out.append("WAVEfmt ", 8);
   put32(16);
   put16(1);
   put16(1);
@@ -331,10 +346,10 @@ bool writeWav(const std::string& path, const Pcm& pcm) {
   put32(static_cast<std::uint32_t>(pcm.sampleRate) * 2);
   put16(2);
   put16(16);
-  out.write("data", 4);
+  out.append("data", 4);
   put32(bytes);
-  for (std::int16_t s : pcm.samples) put16(static_cast<std::uint16_t>(s));
-  return static_cast<bool>(out.flush());
+  for (std::int16_t s : samples) put16(static_cast<std::uint16_t>(s));
+  return writeFileAtomic(pathFromUtf8(path), out);
 }
 
 }  // namespace kes

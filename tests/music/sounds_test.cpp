@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/music/scores.hpp"
+#include "assets/music/synth.hpp"
 #include "assets/music/wav.hpp"
 
 namespace kes {
@@ -177,6 +179,22 @@ TEST_F(Replacement, WrittenWavReadsBack) {
   const auto back = readWav(file);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->samples, p.samples);
+}
+
+// A track comes back from renderSound as a stream, with no samples of its own: written out it
+// must still be the whole track.
+TEST_F(Replacement, AStreamedTrackIsWrittenWhole) {
+  int shortest = -1;
+  for (int i = 0; i < kTrackCount; ++i)
+    if (renderSound(i)->stream && (shortest < 0 || music::framesOf(i) < music::framesOf(shortest)))
+      shortest = i;
+  ASSERT_GE(shortest, 0) << "no track is streamed";
+  const auto track = renderSound(shortest);
+  const std::string file = (dir_ / "track.wav").string();
+  ASSERT_TRUE(writeWav(file, *track));
+  const auto back = readWav(file);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->samples == synth::render(music::scoreOf(shortest)).samples);
 }
 
 }  // namespace
