@@ -77,7 +77,9 @@ FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now
 #elif defined(__linux__)
   shortSlice_ = wakePromptly();  // for the thread that makes us
   kind_ = "clock_nanosleep";
-  spin_ = 50;
+  // Woken on time (a short slice), the sleep ends within a few tens of microseconds of its
+  // deadline; spinning 900 times a second costs the spin's share of a core, so it stays short.
+  spin_ = shortSlice_ ? 20 : 50;
 #endif
 }
 
