@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the real game under Xvfb and prints what it costs: the CPU share of the game's threads
 # and of the logic thread in level 10 (played to its end: every note is taken at the line),
-# the logic rate and the worst frame lateness there, the peak resident memory over the level
-# with the GL and with the software renderer, the cold start against the floor
-# (bench/sdl/first_frame: the same window, one cleared frame), and the worst gap between fresh
-# pictures while the song screen's arrows change the song.
+# the logic rate and the worst frame lateness there (beside it the floor, bench/sdl/wake_floor:
+# a thread that only waits for its 900 frames a second), the heard-sync error, the peak resident
+# memory over the level with the GL and with the software renderer, the cold start against the
+# floor (bench/sdl/first_frame: the same window, one cleared frame), and the worst gap between
+# fresh pictures while the song screen's arrows change the song.
 #   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S]
 # --level-seconds stops each level run after S seconds (default: the whole level, ~4 minutes);
 # the GL and software level runs go side by side, each on its own Xvfb display.
@@ -23,7 +24,8 @@ while [ $# -gt 0 ]; do
 done
 game=$build/app/kestrune
 floor=$build/bench/sdl/first_frame
-for p in "$game" "$floor"; do
+wake_floor=$build/bench/sdl/wake_floor
+for p in "$game" "$floor" "$wake_floor"; do
   [ -x "$p" ] || { echo "perf: $p is missing; build first" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
@@ -162,6 +164,12 @@ play_run() {  # DISPLAY LOG [ENV...]
   echo level >"$log.phase"
   tap 360 690              # the cover: level 10
   wait_scene Niveles 30 || ok=0
+  # The lateness floor beside the level: a thread that only waits, as the logic thread does.
+  local fpid=""
+  if [ -n "${floor_log:-}" ]; then
+    "$wake_floor" 400 2>"$floor_log" &
+    fpid=$!
+  fi
   local waited=0 limit=$level_seconds
   [ "$limit" -gt 0 ] || limit=400
   while [ "$ok" -eq 1 ] && kill -0 "$gpid" 2>/dev/null && [ "$waited" -lt "$limit" ]; do
@@ -170,13 +178,14 @@ play_run() {  # DISPLAY LOG [ENV...]
     # Back on the song screen after the level: done.
     if awk '/^level$/ { l = 1 } l && /Niveles/ { n = 1 } n && /rm_menu/ { f = 1 } END { exit !f }' "$log"; then break; fi
   done
+  [ -n "$fpid" ] && kill "$fpid" 2>/dev/null
   grep VmHWM "/proc/$gpid/status" | awk '{ print "peak " $2 }' >>"$log"
   kill "$gpid" 2>/dev/null
   wait "$gpid" 2>/dev/null
 }
 
 echo "== song changes and level 10 (GL and software renderer side by side)"
-play_run ":$base" "$work/gl.log" &
+floor_log=$work/floor.log play_run ":$base" "$work/gl.log" &
 p1=$!
 play_run ":$second" "$work/sw.log" KES_SOFTWARE=1 &
 p2=$!
@@ -214,5 +223,9 @@ report() {  # NAME LOG
            m["menus"] / 1024, m["arrows"] / 1024, m["level"] / 1024 }' "$log.rss"
 }
 report "GL" "$work/gl.log"
+# The floor ran beside the GL level: what any thread waiting so would have seen.
+grep -o 'worst lateness [0-9]*' "$work/floor.log" | awk '{ print $3 }' >"$work/floor.late"
+echo "floor (wake_floor beside the GL level, $(wc -l <"$work/floor.late") s): worst lateness" \
+  "$(sort -n "$work/floor.late" | tail -1) us (a second's worst: median $(median <"$work/floor.late") us)"
 report "software" "$work/sw.log"
 if [ -n "${KES_PERF_KEEP:-}" ]; then cp "$work"/*.log "$KES_PERF_KEEP"/ 2>/dev/null; fi

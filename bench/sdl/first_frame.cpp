@@ -33,8 +33,9 @@ int main(int, char**) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   const char* soft = std::getenv("KES_SOFTWARE");
   SDL_Renderer* r = nullptr;
-  if (!(soft && *soft && std::string(soft) != "0"))
-    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  const bool software = soft && *soft && std::string(soft) != "0";
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the game does
+  if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     std::fprintf(stderr, "first_frame: %s\n", SDL_GetError());
