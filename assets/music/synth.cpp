@@ -385,7 +385,7 @@ class ScoreStream final : public PcmStream {
   std::int64_t frames() const override { return track_.frames; }
   std::size_t bytes() const override {
     std::size_t n = sizeof(*this) + events_.capacity() * sizeof(Event) +
-                    track_.events.capacity() * sizeof(const Event*) +
+                    track_.events.capacity() * sizeof(void*) +  // pointers into events_
                     kept_.capacity() * sizeof(State);
     for (const auto& d : track_.drums) n += d.capacity() * sizeof(float);
     for (const State& s : kept_) n += s.active.capacity() * sizeof(Voice);
