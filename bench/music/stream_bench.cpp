@@ -29,9 +29,10 @@ void BM_MakeStream(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeStream)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
-// A seek to a new place and the device block read there: what a callback pays for a seek.
-// The places cycle through every offset from a kept state, the farthest included.
-void BM_SeekAndRead(benchmark::State& state) {
+// Seeks to the places `place(k, span, frames)` gives for k = 1, 2, ..., each followed by the
+// device block read there: what a callback pays for a seek. `span`: frames between kept states.
+template <class Place>
+void seekAndRead(benchmark::State& state, Place place) {
   const int every = static_cast<int>(state.range(0));
   auto s = kes::synth::stream(level10(), kes::synth::kAll, every);
   auto r = s->reader();
@@ -39,28 +40,28 @@ void BM_SeekAndRead(benchmark::State& state) {
   const std::int64_t span = static_cast<std::int64_t>(every) * 2048;
   std::int64_t k = 0;
   for (auto _ : state) {
-    // Jumps of 23 kept spans and a block plus a bit: never on from where the reader is.
-    k = (k + 1) % 4000;
-    const std::int64_t at = (k * 23 * span + (k % every) * 2048 + 700) % (s->frames() - 4096);
-    r->seek(at);
+    r->seek(place(++k, span, s->frames()));
     benchmark::DoNotOptimize(r->read(out.data(), kDeviceBlock));
   }
+}
+
+// The places cycle through every offset from a kept state, the farthest included: jumps of 23
+// kept spans and a block plus a bit, never on from where the reader is.
+void BM_SeekAndRead(benchmark::State& state) {
+  const std::int64_t every = state.range(0);
+  seekAndRead(state, [every](std::int64_t k, std::int64_t span, std::int64_t frames) {
+    k %= 4000;
+    return (k * 23 * span + (k % every) * 2048 + 700) % (frames - 4096);
+  });
 }
 BENCHMARK(BM_SeekAndRead)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // The worst seek: to the last block before a kept state.
 void BM_WorstSeek(benchmark::State& state) {
-  const int every = static_cast<int>(state.range(0));
-  auto s = kes::synth::stream(level10(), kes::synth::kAll, every);
-  auto r = s->reader();
-  std::vector<std::int16_t> out(kDeviceBlock);
-  const std::int64_t span = static_cast<std::int64_t>(every) * 2048;
-  std::int64_t k = 0;
-  for (auto _ : state) {
-    k = (k + 1) % (s->frames() / span - 1);
-    r->seek(((k * 37) % (s->frames() / span - 1) + 1) * span - 2048 + 100);
-    benchmark::DoNotOptimize(r->read(out.data(), kDeviceBlock));
-  }
+  seekAndRead(state, [](std::int64_t k, std::int64_t span, std::int64_t frames) {
+    const std::int64_t spans = frames / span - 1;
+    return ((k % spans) * 37 % spans + 1) * span - 2048 + 100;
+  });
 }
 BENCHMARK(BM_WorstSeek)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
