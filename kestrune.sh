@@ -145,8 +145,14 @@ windows_zip() {  # windows_zip [cmake options...]
   # Each step checked by hand: callers test this function, which turns errexit off inside it.
   rm -f "$WINDOWS_ZIP"
   JOBS=$JOBS packaging/deps/build-mingw.sh build-mingw/deps >/dev/null || return 1
+  # The program's icon, drawn by the art tool of a native build.
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+  cmake --build build -j "$JOBS" --target kestrune-art >/dev/null || return 1
+  mkdir -p build-mingw
+  build/tools/art/kestrune-art --ico build-mingw/kestrune.ico || return 1
   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=ON -DKES_BUILD_BENCH=OFF "$@" >/dev/null || return 1
+    -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_SDL=ON -DKES_BUILD_BENCH=OFF \
+    -DKES_WINDOWS_ICON="$PWD/build-mingw/kestrune.ico" "$@" >/dev/null || return 1
   cmake --build build-mingw -j "$JOBS" --target kestrune || return 1
   (cd build-mingw && cpack -G ZIP >/dev/null) || return 1
   echo "Windows zip: $WINDOWS_ZIP"
@@ -155,6 +161,7 @@ windows_zip() {  # windows_zip [cmake options...]
 test_windows() {  # the game and its unit tests for Windows, run under wine
   local status=0
   windows_zip -DKES_BUILD_TESTS=ON -DKES_WERROR=ON || return 1
+  tests/windows/check_package.sh "$WINDOWS_ZIP" || status=1
   # The unit tests, the SDL front end's included (not the tools': those start the tools as
   # processes).
   local targets

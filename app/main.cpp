@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "assets/art.hpp"
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
 #include "game/scenes.hpp"
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::pair<std::string, std::string>> sets;
   if (auto exitCode = parseCommandLine(argc, argv, sets)) return *exitCode;
+  // The window's icon is drawn while SDL starts, so the first frame does not wait for it.
+  std::future<Image> windowIcon = std::async(std::launch::async, [] { return drawAppIcon(64); });
   // Fingers arrive as fingers only; the mouse as the mouse only.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
       SDL_Quit();
       return 1;
     }
+    window.setIcon(windowIcon.get());
     RendererSettings rs;
     rs.assetDir = assetDir;
     rs.sprites = gameSpriteSource();

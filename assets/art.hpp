@@ -12,5 +12,8 @@ namespace kes {
 Image drawSprite(const SpriteInfo& sprite);
 // One frame alone: the same pixels as that frame's columns of drawSprite's strip.
 Image drawSpriteFrame(const SpriteInfo& sprite, int frame);
+// The game's icon: the logo filling 90 % of a black square, SIZE pixels across, so a
+// platform's own mask (a circle, a rounded square) does not cut it.
+Image drawAppIcon(int size);
 
 }  // namespace kes

@@ -38,6 +38,32 @@ foreach(pair "libsdl2-[0-9]*/LICENSE.txt=SDL2.txt" "libsdl2-ttf-*/LICENSE.txt=SD
   install(FILES ${found} DESTINATION licences RENAME ${name})
 endforeach()
 
+# The game's own licence, and those of the runtime linked statically into kestrune.exe: the
+# mingw-w64 runtime with winpthreads, and GCC's C++ runtime (its runtime library exception).
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licences RENAME The-Kestrune.txt)
+foreach(pair "/usr/share/doc/mingw-w64-x86-64-dev/copyright=mingw-w64-and-winpthreads.txt"
+             "/usr/share/doc/gcc-mingw-w64-base/copyright=GCC-runtime.txt")
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 file)
+  list(GET pair 1 name)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: its licence must ship with the game")
+  endif()
+  install(FILES ${file} DESTINATION licences RENAME ${name})
+endforeach()
+
+# Debug sections and local symbols of the libraries' DLLs are of no use to a player (about
+# 1.2 MB); their exports stay.
+install(CODE "
+  file(GLOB dlls \"\${CMAKE_INSTALL_PREFIX}/*.dll\")
+  foreach(dll \${dlls})
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded \${dll} RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR \"cannot strip \${dll}\")
+    endif()
+  endforeach()
+")
+
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)

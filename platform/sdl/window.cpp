@@ -50,6 +50,19 @@ Window::Window(const std::string& title, bool software) {
 
 Window::~Window() = default;
 
+void Window::setIcon(const Image& icon) {
+  if (!window_ || icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4)
+    return;
+  // SDL copies the pixels, so the surface may wrap the image's own bytes for the call.
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(sdl(), s);
+  SDL_FreeSurface(s);
+}
+
 Letterbox Window::letterbox() const {
   Letterbox b;
   int w = kScreenWidth, h = kScreenHeight;

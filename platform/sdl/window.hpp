@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/media.hpp"
 #include "platform/sdl/letterbox.hpp"
 #include "platform/sdl/sdl_owners.hpp"
 
@@ -33,6 +34,8 @@ class Window {
   // Refresh rate of the window's display (60 when unknown).
   int refreshRate() const;
   std::string describe() const;
+  // The picture the desktop shows for the window (task bar, switcher, title bar).
+  void setIcon(const Image& icon);
 
  private:
   WindowPtr window_;

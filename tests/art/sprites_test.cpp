@@ -169,5 +169,30 @@ TEST(Sprites, ASpriteWithoutFramesDrawsNothing) {
   EXPECT_TRUE(img.rgba.empty());
 }
 
+// The window's and the Windows program's icon: opaque, black at the rim where a platform's mask
+// cuts (the glow at most a faint trace), and the logo's light in the middle at every size.
+TEST(AppIcon, IsTheLogoOnOpaqueBlackAtEverySize) {
+  for (int size : {16, 64, 256}) {
+    SCOPED_TRACE(size);
+    const Image icon = drawAppIcon(size);
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    ASSERT_EQ(icon.rgba.size(), static_cast<size_t>(size) * size * 4);
+    double light = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t* p = &icon.rgba[(static_cast<size_t>(y) * size + x) * 4];
+        ASSERT_EQ(p[3], 255);
+        const bool rim = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+        if (rim) {
+          EXPECT_LE(p[0] + p[1] + p[2], 48) << x << "," << y;  // the glow fades out by then
+        }
+        light += p[0] + p[1] + p[2];
+      }
+    EXPECT_GT(light / (3.0 * 255 * size * size), 0.05);
+  }
+  EXPECT_TRUE(drawAppIcon(0).rgba.empty());
+}
+
 }  // namespace
 }  // namespace kes

@@ -6,20 +6,24 @@
 //   kestrune-art --mock-album FILE.png | --mock-splash FILE.png
 //   kestrune-art --zoom NAME FACTOR FILE.png    one sprite's frames enlarged, on a checker board
 //   kestrune-art --icon SIZE FILE.png  the app icon: the logo on black, SIZE pixels square
+//   kestrune-art --ico FILE.ico      the same icon for Windows, at 16 to 256 pixels in one file
 //   kestrune-art --time              how long drawing every sprite takes
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "assets/art.hpp"
 #include "assets/art/glyphs.hpp"
 #include "assets/art/style.hpp"
 #include "assets/sprites.hpp"
+#include "platform/atomic_write.hpp"
 #include "platform/png.hpp"
 #include "tools/art/compose.hpp"
 
@@ -30,7 +34,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
                " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | "
-               "--zoom NAME FACTOR FILE.png | --icon SIZE FILE.png | --time\n");
+               "--zoom NAME FACTOR FILE.png | --icon SIZE FILE.png | --ico FILE.ico | --time\n");
 }
 
 bool save(const std::string& path, const Image& img) {
@@ -67,16 +71,46 @@ void checker(Screen& sc) {
     }
 }
 
-// The installed game's icon (the browser build's manifest): the logo filling 90 % of a black
-// square, so the platform's own mask (a circle, a rounded square) does not cut it.
-int icon(int size, const std::string& path) {
-  Screen sc(size, size);
-  sc.fill(0, 0, 0);
-  const SpriteInfo& s = spr::logo;
-  const double scale = 0.9 * size / std::max(s.width, s.height);
-  put(sc, s, 0, size / 2.0 + (s.originX - s.width / 2.0) * scale,
-      size / 2.0 + (s.originY - s.height / 2.0) * scale, scale, scale);
-  return save(path, sc.image()) ? 0 : 1;
+// The installed game's icon (the browser build's manifest).
+int icon(int size, const std::string& path) { return save(path, drawAppIcon(size)) ? 0 : 1; }
+
+// A Windows icon file holding the icon at the sizes Explorer and the task bar ask for, each
+// stored as a PNG (which every Windows since Vista reads inside an .ico).
+int ico(const std::string& path) {
+  const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+  const int count = static_cast<int>(std::size(sizes));
+  std::vector<std::vector<std::uint8_t>> pngs;
+  for (int size : sizes) pngs.push_back(encodePng(drawAppIcon(size)));
+  std::string file;
+  auto u16 = [&](unsigned v) {
+    file += static_cast<char>(v & 0xff);
+    file += static_cast<char>((v >> 8) & 0xff);
+  };
+  auto u32 = [&](std::size_t v) {
+    u16(static_cast<unsigned>(v & 0xffff));
+    u16(static_cast<unsigned>((v >> 16) & 0xffff));
+  };
+  u16(0);  // reserved
+  u16(1);  // an icon, not a cursor
+  u16(static_cast<unsigned>(count));
+  std::size_t offset = 6 + 16 * static_cast<std::size_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const int size = sizes[i];
+    file += static_cast<char>(size >= 256 ? 0 : size);  // 0 stands for 256
+    file += static_cast<char>(size >= 256 ? 0 : size);
+    file += '\0';  // no palette
+    file += '\0';  // reserved
+    u16(1);        // colour planes
+    u16(32);       // bits per pixel
+    u32(pngs[i].size());
+    u32(offset);
+    offset += pngs[i].size();
+  }
+  for (const auto& png : pngs) file.append(png.begin(), png.end());
+  std::string why;
+  if (writeFileAtomic(path, file, &why)) return 0;
+  std::fprintf(stderr, "kestrune-art: cannot write %s: %s\n", path.c_str(), why.c_str());
+  return 1;
 }
 
 int dumpAll(const std::string& dir) {
@@ -282,6 +316,7 @@ int main(int argc, char** argv) {
       return refuse("SIZE must be a whole number of pixels from 16 to 4096, not " + rest[0]);
     return icon(static_cast<int>(size), rest[1]);
   }
+  if (a == "--ico") return takes(1, 1) ? ico(rest[0]) : wrongCount();
   if (a == "--zoom") {
     if (!takes(3, 3)) return wrongCount();
     char* end = nullptr;
