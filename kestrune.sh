@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libstb-dev
-  libsimpleini-dev libcli11-dev nlohmann-json3-dev
+  libsimpleini-dev libcli11-dev nlohmann-json3-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-league-spartan fonts-dejavu-core
 )
@@ -23,8 +23,9 @@ PACKAGES=(
 # The Windows build: the cross compiler, and dpkg-dev to unpack the SDL libraries' Debian
 # source packages (packaging/deps/build-mingw.sh builds them).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev)
+# The chart-format tests also read Debian's five-fret song folders.
 TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 googletest
-               "${WINDOWS_PACKAGES[@]}")
+               fretsonfire-songs-muldjord fretsonfire-songs-sectoid "${WINDOWS_PACKAGES[@]}")
 # wine runs the Windows build: its unit tests, and the game on a virtual display (Xvfb), with
 # xwininfo to find its window and ImageMagick to look at the screenshot.
 OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)
@@ -79,7 +80,7 @@ run_stage() {  # run_stage TITLE FUNCTION
 }
 
 # The folders of the game's own sources, for the analysers.
-ANALYSED=(platform state play charts screens assets game tools app)
+ANALYSED=(platform state play charts songs screens assets game tools app)
 
 test_format() {  # every C++ file of the repository as .clang-format has it (clang-format-14)
   local files

@@ -7,6 +7,7 @@ set(KES_LAYERS
   "platform/sdl:platform"
   "platform/web:platform/sdl"
   "charts:platform"
+  "songs/formats:charts"
   "assets:charts"
   "assets/music/analysis:assets"
   "state:assets"

@@ -1,0 +1,153 @@
+// Song archives: sound zips are read whole, every trap of an untrusted archive is refused.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+
+#include "songs/formats/archive.hpp"
+
+namespace kes {
+namespace {
+
+// A zip written byte by byte, so that a test can make its headers say what it likes.
+struct ZipEntry {
+  std::string name;
+  std::string data;
+  bool deflate = false;
+  std::uint64_t claimedSize = UINT64_MAX;  // the header's inflated size, when it lies
+  std::uint32_t unixMode = 0100644;
+};
+
+void put(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string deflated(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string zip(const std::vector<ZipEntry>& entries) {
+  std::string out, central;
+  for (const auto& e : entries) {
+    const std::string stored = e.deflate ? deflated(e.data) : e.data;
+    const auto crc =
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
+    const std::uint64_t size = e.claimedSize == UINT64_MAX ? e.data.size() : e.claimedSize;
+    const std::uint64_t offset = out.size();
+    auto common = [&](std::string& to) {
+      put(to, 20, 2);                 // version needed
+      put(to, 0, 2);                  // flags
+      put(to, e.deflate ? 8 : 0, 2);  // method
+      put(to, 0, 4);                  // time and date
+      put(to, crc, 4);
+      put(to, stored.size(), 4);
+      put(to, size, 4);
+      put(to, e.name.size(), 2);
+      put(to, 0, 2);  // extra field
+    };
+    put(out, 0x04034b50, 4);
+    common(out);
+    out += e.name + stored;
+    put(central, 0x02014b50, 4);
+    put(central, 0x0314, 2);  // made by: Unix
+    common(central);
+    put(central, 0, 2);  // comment
+    put(central, 0, 2);  // disk
+    put(central, 0, 2);  // internal attributes
+    put(central, std::uint64_t{e.unixMode} << 16, 4);
+    put(central, offset, 4);
+    central += e.name;
+  }
+  const std::uint64_t centralAt = out.size();
+  out += central;
+  put(out, 0x06054b50, 4);
+  put(out, 0, 4);
+  put(out, entries.size(), 2);
+  put(out, entries.size(), 2);
+  put(out, central.size(), 4);
+  put(out, centralAt, 4);
+  put(out, 0, 2);
+  return out;
+}
+
+TEST(Archive, ASoundArchiveIsReadWithItsFolders) {
+  const std::string chart(3000, 'x');
+  const auto bytes = zip({{"Pack/", ""},
+                          {"Pack/Song/song.sm", chart, true},
+                          {"Pack/Song/audio.ogg", "OggS and so on", false}});
+  std::string error;
+  const auto entries = readZip(bytes, {}, error);
+  ASSERT_TRUE(entries) << error;
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].name, "Pack/Song/song.sm");
+  EXPECT_EQ((*entries)[0].bytes, chart);
+  EXPECT_EQ((*entries)[1].name, "Pack/Song/audio.ogg");
+  EXPECT_EQ((*entries)[1].bytes, "OggS and so on");
+  EXPECT_TRUE(isArchiveFileName("Set.OSZ"));
+  EXPECT_FALSE(isArchiveFileName("zip.sm"));
+}
+
+TEST(Archive, TrapsAreRefusedWithOneLine) {
+  std::vector<ZipEntry> many;
+  for (int i = 0; i < 1001; ++i) many.push_back({"f" + std::to_string(i), "a"});
+  // Thirty entries whose headers claim 400 MB each: twelve gigabytes, nothing of it inflated.
+  std::vector<ZipEntry> bomb;
+  for (int i = 0; i < 30; ++i)
+    bomb.push_back({"big" + std::to_string(i), "tiny", true, 400u << 20});
+  const std::string zeros(1 << 20, '\0');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ArchiveLimits limits;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a climb out of the folder", zip({{"Song/../../evil.sm", "x"}}), {}, "outside"},
+      {"a climb written with backslashes", zip({{"..\\evil.sm", "x"}}), {}, "outside"},
+      {"an absolute name", zip({{"/etc/evil.sm", "x"}}), {}, "absolute"},
+      {"a drive name", zip({{"C:/evil.sm", "x"}}), {}, "absolute"},
+      {"a link", zip({{"song.ogg", "/etc/passwd", false, UINT64_MAX, 0120777}}), {}, "link"},
+      {"a thousand and one entries", zip(many), {}, "more than 1000 entries"},
+      {"a 12 GB bomb by its headers", zip(bomb), {}, "more than 1024 MB"},
+      {"three honest megabytes over a two-megabyte limit",
+       zip({{"a", zeros, true}, {"b", zeros, true}, {"c", zeros, true}}),
+       {1000, 2u << 20, 1u << 20},
+       "more than 2 MB"},
+      {"an entry over the entry limit",
+       zip({{"a", zeros + "!", true}}),
+       {1000, 4u << 20, 1u << 20},
+       "more than 1 MB"},
+      {"a header that says less than comes out", zip({{"a", zeros, true, 100}}), {}, "\"a\""},
+      {"not an archive", "PK but no more", {}, "not a zip archive"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(readZip(c.bytes, c.limits, error)) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+  }
+}
+
+TEST(Archive, TruncatedOrDamagedArchivesAreRefused) {
+  const auto whole = zip({{"song.sm", std::string(5000, 'n'), true}});
+  std::string damaged = whole;
+  damaged[40] = static_cast<char>(damaged[40] ^ 0x55);  // inside the deflated data
+  for (const std::string& bytes : {whole.substr(0, whole.size() / 2), damaged}) {
+    std::string error;
+    EXPECT_FALSE(readZip(bytes, {}, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kes
