@@ -15,7 +15,6 @@ namespace kes {
 
 namespace {
 constexpr double kWakeMargin = 64;
-constexpr double kLineSpeed = 20;  // px per tick
 
 void outlined(DrawList& dl, double x, double y, const std::string& text, double scale) {
   draw_text_outline(dl, x, y, text, 3, kBlack, 15, scale, scale, 0);
@@ -30,7 +29,7 @@ obj_linea::obj_linea() : Entity(kKind) {
 void obj_linea::onUpdate() {
   fromY_ = y;
   G(*this).delta_factor = tickCount(*this);
-  if (scene().name() == scenes::kPlay && inactive == 0) vspeed = kLineSpeed * G(*this).delta_factor;
+  if (scene().name() == scenes::kPlay && inactive == 0) vspeed = kSpeed * G(*this).delta_factor;
   Rect r = scene().view.roomRect();
   scene().wakeRect(
       {r.left - kWakeMargin, r.top - kWakeMargin, r.right + kWakeMargin, r.bottom + kWakeMargin});

@@ -14,6 +14,7 @@ namespace kes {
 class obj_linea : public Entity {
  public:
   static inline const KindId kKind = kindId("obj_linea");
+  static constexpr double kSpeed = 20;  // px per tick along the track
   obj_linea();
 
   // The roles `xd` takes (the numbers are the game's own, in data and traces).

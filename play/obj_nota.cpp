@@ -1,6 +1,7 @@
 #include "play/obj_nota.hpp"
 
 #include <array>
+#include <cmath>
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
@@ -20,6 +21,10 @@ namespace kes {
 
 namespace {
 constexpr double kParkGap = 2000;
+// Frame lengths are whole microseconds, so where exact time would put the line on a note it can
+// stand a microsecond's travel beyond it: a shot that meets the note at the moment the line
+// reaches it is on the beat, not late.
+constexpr double kClockResolutionSeconds = 2e-6;
 
 struct Grade {
   double below;  // gaps under this earn the grade
@@ -101,7 +106,8 @@ void obj_nota::onDestroy() {
     Rect lineBox = line->box();
     lineBox.top += lineY - line->y;
     lineBox.bottom += lineY - line->y;
-    Judgement j = judge(flt(y, lineY), boxGapBetween(box(), lineBox));
+    const double slack = std::fabs(obj_linea::kSpeed * g.calibration) * kClockResolutionSeconds;
+    Judgement j = judge(flt(y, lineY - slack), boxGapBetween(box(), lineBox));
     sign.frame = j.frame;
     g.puntaje += j.points;
   }

@@ -8,10 +8,12 @@
 namespace kes::test {
 namespace {
 
-// Frame n of a steady rate ends at floor(n * 1e6 / fps) us: whole microseconds that keep exact
-// time, so that the rates tested share their moments (every 30th of a second).
+// Frame n of a steady rate ends at n * 1e6 / fps us, rounded to the nearest whole microsecond as
+// the browser's clock does: the rates tested share their moments (every 30th of a second), and a
+// moment between two microseconds falls a little after its frame's end as often as before.
+std::int64_t frameEnd(int fps, std::int64_t n) { return (2 * n * 1'000'000 + fps) / (2 * fps); }
 std::int64_t frameMicros(int fps, std::int64_t n) {
-  return n * 1'000'000 / fps - (n - 1) * 1'000'000 / fps;
+  return frameEnd(fps, n) - frameEnd(fps, n - 1);
 }
 
 struct TapCase {
@@ -26,14 +28,14 @@ void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 class TapAtAnyRate : public PlayTest,
                      public ::testing::WithParamInterface<std::tuple<TapCase, int>> {};
 
-// One note of chart time 60 in the middle lane, tapped once at the same moment of the music at
-// each rate. It reaches the line 3.5 s into the scene (the track starts at 2.5 s). Every rate
-// expects the same outcome.
+// One note of chart time 58 in the middle lane, tapped once at the same moment of the music at
+// each rate. It reaches the line 208 ticks (3.4667 s) into the scene (the track starts at 2.5 s),
+// between two microseconds. Every rate expects the same outcome.
 TEST_P(TapAtAnyRate, ScoresAndLeavesTheSameLife) {
   const auto [c, fps] = GetParam();
-  playChart({{"60.000000", "3.000000"}, {"900.000000", "6.000000"}});
+  playChart({{"58.000000", "3.000000"}, {"900.000000", "6.000000"}});
   g().vida = 50;
-  const std::int64_t tapFrame = 3500LL * fps / 1000 - std::int64_t{c.early} * fps / 30 + 1;
+  const std::int64_t tapFrame = 208LL * fps / 60 - std::int64_t{c.early} * fps / 30 + 1;
   const std::int64_t lastFrame = 5LL * fps;  // 1.5 s after the note: met or missed by then
   for (std::int64_t n = 1; n <= lastFrame; ++n) {
     std::vector<InputEvent> ev;
@@ -60,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          TapCase{"OneThirdEarly", 10, 1, 1200, 51},
                                          TapCase{"OneFifthEarly", 6, 0, 1500, 51},
                                          TapCase{"OneThirtiethEarly", 1, 0, 1500, 51},
+                                         // Pressed as the frame that brings the line to the
+                                         // note ends.
+                                         TapCase{"OnTheBeat", 0, 0, 1500, 51},
                                          TapCase{"OneThirtiethLateStillMeetsIt", -1, 4, 0, 51},
                                          TapCase{"OneTenthLateIsAMiss", -3, 4, 0, 44}),
                        ::testing::Values(30, 60, 120, 900)),
