@@ -50,6 +50,21 @@ class Names {
   std::map<std::string, std::string> byLower_;
 };
 
+std::string stemOf(std::string_view name) {
+  const std::string base(formats::baseName(name));
+  return formats::lower(base.substr(0, base.rfind('.')));
+}
+
+// The first audio file (by name) whose name without its extension is `stem`.
+std::string audioWithStem(const Names& names, std::string_view stem) {
+  std::vector<std::string> found;
+  for (const auto& n : names.all()) {
+    if (isAudioName(n) && stemOf(n) == stemOf(stem)) found.push_back(n);
+  }
+  std::sort(found.begin(), found.end());
+  return found.empty() ? std::string() : found.front();
+}
+
 struct SongIni {
   std::string title, artist;
   double delaySeconds = 0;
@@ -135,7 +150,10 @@ std::optional<ImportedSong> readSongFolder(const std::vector<std::string>& fileN
         if (!values.title.empty()) song->title = values.title;
         if (!values.artist.empty()) song->artist = values.artist;
         if (values.previewSeconds >= 0) song->previewSeconds = values.previewSeconds;
-        shift(*song, values.delaySeconds);
+        if (values.delaySeconds != 0) {
+          shift(*song, values.delaySeconds);
+          if (!formats::finishSong(*song, error)) return std::nullopt;
+        }
       }
     }
   }
@@ -150,21 +168,16 @@ std::optional<ImportedSong> readSongFolder(const std::vector<std::string>& fileN
   for (const auto& named : song->audio) {
     if (auto found = names.find(named); !found.empty()) {
       audio.push_back(found);
+    } else if (auto other = audioWithStem(names, formats::baseName(named)); !other.empty()) {
+      audio.push_back(other);  // the same song in another audio format
     } else {
       song->warnings.push_back("the audio file \"" + named + "\" is not in the folder");
     }
   }
   if (song->format == "mid" || song->format == "chart") {
     for (const char* stem : {"guitar", "rhythm"}) {
-      for (const auto& n : names.all()) {
-        const std::string base(formats::baseName(n));
-        const auto dot = base.rfind('.');
-        if (isAudioName(n) && formats::lower(base.substr(0, dot)) == stem &&
-            std::find(audio.begin(), audio.end(), n) == audio.end()) {
-          audio.push_back(n);
-          break;
-        }
-      }
+      const auto n = audioWithStem(names, stem);
+      if (!n.empty() && std::find(audio.begin(), audio.end(), n) == audio.end()) audio.push_back(n);
     }
   }
   if (audio.empty()) {
@@ -183,10 +196,9 @@ std::optional<ImportedSong> readSongFolder(const std::vector<std::string>& fileN
   const std::string cover = song->cover.empty() ? std::string() : names.find(song->cover);
   song->cover = cover;
   if (song->cover.empty()) {
-    for (const char* stem : {"album", "cover", "folder", "jacket", "bg", "background"}) {
+    for (const char* stem : {"album", "cover", "folder", "jacket", "label", "bg", "background"}) {
       for (const auto& n : names.all()) {
-        const std::string base(formats::baseName(n));
-        if (isImageName(n) && formats::lower(base.substr(0, base.rfind('.'))) == stem) {
+        if (isImageName(n) && stemOf(n) == stem) {
           song->cover = n;
           break;
         }
