@@ -17,6 +17,7 @@ PACKAGES=(
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-league-spartan fonts-dejavu-core
+  libsndfile1-dev libsamplerate0-dev
 )
 # The test command's extra tools: the fuzzing build (clang, libFuzzer), static analysis, and
 # the Windows cross build; wine runs the Windows tests when it can be installed.
@@ -25,7 +26,9 @@ PACKAGES=(
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev)
 # The chart-format tests also read Debian's five-fret song folders.
 TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 googletest
-               fretsonfire-songs-muldjord fretsonfire-songs-sectoid "${WINDOWS_PACKAGES[@]}")
+               fretsonfire-songs-muldjord fretsonfire-songs-sectoid
+               vorbis-tools flac opus-tools lame
+               "${WINDOWS_PACKAGES[@]}")
 # wine runs the Windows build: its unit tests, and the game on a virtual display (Xvfb), with
 # xwininfo to find its window and ImageMagick to look at the screenshot.
 OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)

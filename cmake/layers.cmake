@@ -11,6 +11,7 @@ set(KES_LAYERS
   "assets:charts"
   "assets/music/analysis:assets"
   "state:assets"
+  "songs:state"
   "screens/fader:state"
   "play:screens/fader"
   "screens:play"

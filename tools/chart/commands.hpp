@@ -15,4 +15,11 @@ int runMusicStats(std::vector<int> levels);
 // The sample of every note of a level's built-in chart.
 std::vector<std::int64_t> noteSamples(int level);
 
+// The song library (`song add|list|show|remove`); `dataDir` empty for the game's own folder.
+int runSongAdd(const std::vector<std::string>& paths, const std::string& dataDir,
+               const std::vector<std::string>& picks);
+int runSongList(const std::string& dataDir);
+int runSongShow(const std::string& id, const std::string& dataDir, bool asJson);
+int runSongRemove(const std::string& id, const std::string& dataDir);
+
 }  // namespace kes

@@ -230,6 +230,29 @@ int main(int argc, char** argv) {
   import->add_flag("--fix", fix, "sort by time, drop repeated times, end with one end marker");
   import->add_option("--out", importOut, "write here instead of the level's file in charts/data");
 
+  auto* song = app.add_subcommand("song", "the player's own songs in the game's data folder");
+  song->require_subcommand(1);
+  std::string songData;
+  std::vector<std::string> songPaths, songPicks;
+  std::string songId;
+  bool songJsonOut = false;
+  auto dataOption = [&songData](CLI::App* c) {
+    c->add_option("--data", songData, "the game's data folder (default: the game's own)");
+  };
+  auto* songAdd = song->add_subcommand("add", "add songs: audio files, song folders, archives");
+  songAdd->add_option("PATH", songPaths, "audio file, song folder, .zip or .osz")->required();
+  songAdd->add_option("--chart", songPicks, "DIFFICULTY=NAME: the song's chart for a difficulty");
+  dataOption(songAdd);
+  auto* songList = song->add_subcommand("list", "the songs, one JSON line each");
+  dataOption(songList);
+  auto* songShow = song->add_subcommand("show", "a song and its charts");
+  songShow->add_option("ID", songId, "the song's id")->required();
+  songShow->add_flag("--json", songJsonOut, "as JSON, every note as [seconds, lane]");
+  dataOption(songShow);
+  auto* songRemove = song->add_subcommand("remove", "remove a song, its charts and records");
+  songRemove->add_option("ID", songId, "the song's id")->required();
+  dataOption(songRemove);
+
   // One line and the tool's own usage code, 2, for every bad command line (CLI11 would exit
   // with codes of its own, 105 or 106, beside the tool's).
   try {
@@ -254,5 +277,9 @@ int main(int argc, char** argv) {
   if (sound->parsed()) return runSound(soundNameArg, soundOut);
   if (musicStats->parsed()) return runMusicStats(statLevels);
   if (import->parsed()) return runImport(importFile, importLevel, fix, importOut);
+  if (songAdd->parsed()) return runSongAdd(songPaths, songData, songPicks);
+  if (songList->parsed()) return runSongList(songData);
+  if (songShow->parsed()) return runSongShow(songId, songData, songJsonOut);
+  if (songRemove->parsed()) return runSongRemove(songId, songData);
   return 2;
 }

@@ -1,0 +1,153 @@
+// Adding songs: the inputs gathered into files, the songs found among them, each built in a
+// temporary folder of the library and renamed into place whole.
+#include <algorithm>
+#include <random>
+
+#include "platform/atomic_write.hpp"
+#include "songs/gather.hpp"
+#include "songs/library.hpp"
+#include "songs/song_chart.hpp"
+#include "songs/store.hpp"
+
+namespace kes {
+namespace {
+
+// A temporary folder inside the library: the only place an add writes before its rename.
+std::filesystem::path freshTemporary(const std::filesystem::path& songsDir) {
+  static thread_local std::mt19937_64 rng(std::random_device{}());
+  return songsDir / (".adding-" + std::to_string(rng()));
+}
+
+class Building {
+ public:
+  explicit Building(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  ~Building() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+  void keep() { dir_.clear(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+std::string refusal(const std::string& origin, const std::string& why) {
+  return origin + ": " + why;
+}
+
+AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* decoder_,
+                    FoundSong& song, const AddOptions& options);
+
+}  // namespace
+
+std::vector<AddResult> SongLibrary::add(const std::vector<SongInput>& inputs,
+                                        const AddOptions& options) const {
+  std::vector<AddResult> results;
+  for (const SongInput& input : inputs) {
+    std::string error;
+    auto found = findSongs(input, options, error);
+    if (!found) {
+      results.push_back({std::nullopt, error});
+      continue;
+    }
+    for (FoundSong& song : found->songs) {
+      AddResult r;
+      if (!song.error.empty()) {
+        r.error = song.error;
+        results.push_back(std::move(r));
+        continue;
+      }
+      r = storeSong(songsDir_, decoder_.get(), song, options);
+      results.push_back(std::move(r));
+    }
+  }
+  return results;
+}
+
+namespace {
+
+AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* decoder_,
+                    FoundSong& song, const AddOptions& options) {
+  AddResult r;
+  if (!decoder_) {
+    r.error = refusal(song.origin, "songs cannot be decoded here");
+    return r;
+  }
+  SongInfo& info = song.info;
+  const SongFile& main = *song.audio.front();
+  info.id = songId(main.bytes);
+  std::error_code ec;
+  if (std::filesystem::exists(songsDir_ / info.id, ec)) {
+    r.error = refusal(song.origin, "already in the library as song " + info.id);
+    return r;
+  }
+  // Decoded whole before anything is written: a song whose audio cannot be played is refused
+  // with nothing kept, and its length is known for song.ini.
+  std::vector<Pcm> parts;
+  for (const SongFile* f : song.audio) {
+    DecodedAudio d = decoder_->decode(f->name, f->bytes);
+    if (!d.pcm) {
+      r.error = refusal(song.originOf(*f), d.error);
+      return r;
+    }
+    parts.push_back(std::move(*d.pcm));
+  }
+  std::vector<const Pcm*> ptrs;
+  ptrs.reserve(parts.size());
+  for (const Pcm& p : parts) ptrs.push_back(&p);
+  const Pcm mixed = mixStems(ptrs.data(), ptrs.size());
+  info.seconds = mixed.seconds();
+  for (int d = 0; d < kSongDifficulties; ++d) {
+    auto& notes = song.charts[static_cast<std::size_t>(d)];
+    SongChartInfo& c = info.charts[static_cast<std::size_t>(d)];
+    if (!notes && options.maker) {
+      notes = options.maker(mixed, d);
+      if (notes) c = SongChartInfo{"", "made", "", 0};
+    }
+    if (!notes) {
+      c = SongChartInfo{};
+      continue;
+    }
+    c.file = chartFileName(d);
+    c.notes = notes->size();
+  }
+
+  std::filesystem::create_directories(songsDir_, ec);
+  if (ec) {
+    r.error = refusal(song.origin, "not added: the library's folder " + songsDir_.string() +
+                                       " cannot be made (" + ec.message() + ")");
+    return r;
+  }
+  Building building(freshTemporary(songsDir_));
+  std::filesystem::create_directory(building.dir(), ec);
+  std::string why;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    return why.empty() && writeFileAtomic(building.dir() / name, bytes, &why);
+  };
+  if (ec) why = ec.message();
+  for (std::size_t i = 0; i < song.audio.size(); ++i) write(info.audio[i], song.audio[i]->bytes);
+  if (song.cover) write(info.cover, song.cover->bytes);
+  for (int d = 0; d < kSongDifficulties; ++d)
+    if (const auto& notes = song.charts[static_cast<std::size_t>(d)])
+      write(chartFileName(d), songChartText(*notes, info.seconds));
+  if (why.empty() && !writeSongIni(building.dir(), info, &why) && why.empty())
+    why = "song.ini could not be written";
+  if (why.empty()) {
+    std::filesystem::rename(building.dir(), songsDir_ / info.id, ec);
+    if (ec) why = ec.message();
+  }
+  if (!why.empty()) {
+    r.error = refusal(song.origin, "not added, the library is as it was: " + why);
+    return r;
+  }
+  building.keep();
+  r.song = std::move(info);
+  return r;
+}
+
+}  // namespace
+
+}  // namespace kes

@@ -1,0 +1,39 @@
+#pragma once
+// Decoding a song's audio into the mixer's form: mono 16-bit samples at kSampleRate. The
+// desktop and Windows decode with libsndfile and resample with libsamplerate
+// (songs/sndfile_decoder.hpp); the browser hands in what its page decoded. Every decoder is
+// safe to call from a worker thread: the game decodes while the level fades in.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/media.hpp"
+
+namespace kes {
+
+// Limits of what a song's audio may be; beyond them a file is refused with its reason.
+inline constexpr double kMaxSongSeconds = 3600.0;
+inline constexpr int kMaxSongRate = 192000;
+inline constexpr int kMaxSongChannels = 8;
+
+struct DecodedAudio {
+  std::optional<Pcm> pcm;  // mono, 16-bit, kSampleRate, when the file was read
+  std::string error;       // otherwise why not, in a few words ("not audio", "truncated")
+  int sourceRate = 0;      // what the file held, for messages and song.ini
+  int sourceChannels = 0;
+};
+
+class AudioDecoder {
+ public:
+  virtual ~AudioDecoder() = default;
+  // Decodes the file called `name` (its extension is only a hint) held in `bytes`.
+  virtual DecodedAudio decode(std::string_view name, std::string_view bytes) const = 0;
+};
+
+// Sums several decoded stems (a song and its guitar and rhythm parts) into one, each scaled so
+// that the sum cannot clip; the longest sets the length.
+Pcm mixStems(const Pcm* const* stems, std::size_t count);
+
+}  // namespace kes

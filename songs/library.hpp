@@ -1,0 +1,147 @@
+#pragma once
+// The player's own songs: `<data folder>/songs/<id>/`, one folder per song, named by a hash of
+// its audio. A folder holds the audio as given (stems as given), a chart file per difficulty in
+// the game's chart text, `song.ini` (what the song is and where each chart came from), the
+// cover if one was given, and `records.ini` (the song's records). The desktop's file drop, the
+// browser's picker and `kestrune-chart song` all add through SongLibrary::add. A song is built
+// in a temporary folder beside the others and renamed into place whole, so a refused or failed
+// song leaves the library as it was. No SDL here.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media.hpp"
+#include "songs/audio.hpp"
+
+namespace kes {
+
+// The difficulties of a song, in the game's order and words ("EASY", "HARD", "INSANE").
+inline constexpr int kSongDifficulties = 3;
+inline constexpr std::array<const char*, kSongDifficulties> kSongDifficultyNames = {"EASY", "HARD",
+                                                                                    "INSANE"};
+// 0, 1 or 2 for "EASY", "HARD", "INSANE"; nothing for any other text.
+std::optional<int> songDifficulty(const std::string& name);
+
+// One note of a user song: when it is due, in seconds from the first sample of the decoded
+// audio, and its lane, 1 (leftmost) to 5. Notes of one chart are in time order; a chord is
+// several notes with one time.
+struct SongNote {
+  double seconds = 0;
+  int lane = 1;
+};
+
+// Where a difficulty's chart came from: the reader's format ("sm", "ssc", "osu", "mid",
+// "chart", "kestrune"), "recorder" (recorded in the game), "made" (the chart maker), or empty
+// when the song has none for it.
+struct SongChartInfo {
+  std::string file;    // the chart file in the song's folder ("EASY.txt"), empty when none
+  std::string source;  // as above
+  std::string name;    // the chart's own name in its source ("Hard", "[Insane]"), may be empty
+  std::size_t notes = 0;
+};
+
+struct SongInfo {
+  std::string id;  // 12 lower-case hex digits
+  std::string title, artist;
+  double seconds = 0;                // length of the decoded audio
+  double offset = 0;                 // seconds added to every note time when it was read
+  std::vector<std::string> audio;    // the stored audio files: the song, then its stems
+  std::vector<std::string> sources;  // the files the song was added from, as named then
+  std::string cover;                 // the stored cover file, empty when none
+  std::array<SongChartInfo, kSongDifficulties> charts;
+};
+
+// One file given to `add`: its name (a relative path inside the song, "pack/song/x.sm", or a
+// bare name) and its bytes.
+struct SongFile {
+  std::string name;
+  std::string bytes;
+};
+
+// What `add` is given: paths on this machine (an audio file, a song folder or a folder of
+// song folders, a .zip or .osz archive), or files in memory (the browser's picker), which
+// form one folder. Each input may give several songs (a pack, an archive of songs).
+struct SongInput {
+  std::filesystem::path path;   // set for a path
+  std::vector<SongFile> files;  // else these files
+  static SongInput fromPath(std::filesystem::path p) { return SongInput{std::move(p), {}}; }
+  static SongInput fromFiles(std::vector<SongFile> f) { return SongInput{{}, std::move(f)}; }
+};
+
+// Charts a difficulty from the song's audio when its own files give none: the chart maker's
+// hook. Returns the notes, or nothing to leave the difficulty without a chart.
+using SongChartMaker =
+    std::function<std::optional<std::vector<SongNote>>(const Pcm& audio, int difficulty)>;
+
+struct AddOptions {
+  // Per difficulty, the name of the source chart to take ("Challenge", "[Hard]"), overriding
+  // the rule that picks one; empty for the rule.
+  std::array<std::string, kSongDifficulties> chart;
+  SongChartMaker maker;  // may be empty
+};
+
+// What became of one song found in the inputs.
+struct AddResult {
+  std::optional<SongInfo> song;  // the song added
+  std::string error;             // or one line naming the file and the reason it was refused
+};
+
+class SongLibrary {
+ public:
+  // `dataDir` is the game's data folder; the songs live in its "songs" folder, made when the
+  // first song is added. `decoder` reads the audio (may be null where audio is handed in
+  // decoded: then songs cannot be added or played from files).
+  SongLibrary(const std::filesystem::path& dataDir, std::shared_ptr<const AudioDecoder> decoder);
+
+  const std::filesystem::path& folder() const { return songsDir_; }
+
+  // Every song in the library, by title (then id). Folders that are not whole songs (a
+  // temporary folder of an add under way, a damaged song.ini) are left out.
+  std::vector<SongInfo> list() const;
+  std::optional<SongInfo> find(const std::string& id) const;
+
+  // Adds every song found in the inputs: per song a result, in the order found. An input in
+  // which no song is found gives one refusal.
+  std::vector<AddResult> add(const std::vector<SongInput>& inputs,
+                             const AddOptions& options = {}) const;
+
+  // Removes a song, its charts and records with it. False with the reason when it fails.
+  bool remove(const std::string& id, std::string* error = nullptr) const;
+
+  // The notes of a difficulty (0-2), empty when it has no chart.
+  std::vector<SongNote> notes(const std::string& id, int difficulty) const;
+
+  // Replaces a difficulty's chart with one recorded in the game: `chartText` is the recorder's
+  // file text. The song.ini then names "recorder" as its source. False with the reason when the
+  // text is no chart or the write fails (the old chart is kept then).
+  bool saveChart(const std::string& id, int difficulty, const std::string& chartText,
+                 std::string* error = nullptr) const;
+
+  // The decoded audio of a song, its stems mixed in. Safe on a worker thread.
+  DecodedAudio audio(const std::string& id) const;
+
+  // The best score of a difficulty (0 when none), and raising it. saveRecord writes the song's
+  // records.ini atomically; false with the reason when the write fails.
+  double record(const std::string& id, int difficulty) const;
+  bool saveRecord(const std::string& id, int difficulty, double score,
+                  std::string* error = nullptr) const;
+
+ private:
+  std::filesystem::path songsDir_;
+  std::shared_ptr<const AudioDecoder> decoder_;
+};
+
+// The id of a song: 12 hex digits of a 64-bit FNV-1a hash of its audio file's bytes.
+std::string songId(std::string_view audioBytes);
+
+// Where the game keeps its data when no folder is given (as the desktop game finds it):
+// $XDG_DATA_HOME or ~/.local/share, or %APPDATA% on Windows, then "Morrowgale Games/The
+// Kestrune".
+std::filesystem::path defaultDataDir();
+
+}  // namespace kes
