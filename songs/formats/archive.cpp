@@ -55,8 +55,11 @@ bool isArchiveFileName(std::string_view fileName) {
   return ext == "zip" || ext == "osz";
 }
 
-std::optional<std::vector<ArchiveEntry>> readZip(std::string_view bytes,
-                                                 const ArchiveLimits& limits, std::string& error) {
+namespace {
+
+std::optional<std::vector<ArchiveEntry>> readEntries(std::string_view bytes,
+                                                     const ArchiveLimits& limits,
+                                                     std::string& error) {
   zip_error_t zipError;
   zip_error_init(&zipError);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
@@ -157,6 +160,16 @@ std::optional<std::vector<ArchiveEntry>> readZip(std::string_view bytes,
     }
     entries.push_back(std::move(entry));
   }
+  return entries;
+}
+
+}  // namespace
+
+std::optional<std::vector<ArchiveEntry>> readZip(std::string_view bytes,
+                                                 const ArchiveLimits& limits, std::string& error) {
+  auto entries = readEntries(bytes, limits, error);
+  // Entry names come from the archive: a message shows them on one line.
+  if (!entries) error = formats::oneLine(error, 300);
   return entries;
 }
 

@@ -104,7 +104,7 @@ std::optional<ImportedSong> firstReadable(const std::vector<std::string>& files,
   for (const auto& file : files) {
     const auto bytes = readFile(file);
     if (!bytes) {
-      error = file + ": cannot be read";
+      error = formats::oneLine(file) + ": cannot be read";
       continue;
     }
     if (auto song = readChartFile(file, *bytes, error)) return song;
@@ -147,8 +147,8 @@ std::optional<ImportedSong> readSongFolder(const std::vector<std::string>& fileN
     if (song && !ini.empty()) {
       if (const auto text = readFile(ini)) {
         const SongIni values = readSongIni(*text);
-        if (!values.title.empty()) song->title = values.title;
-        if (!values.artist.empty()) song->artist = values.artist;
+        if (!values.title.empty()) song->title = formats::oneLine(values.title);
+        if (!values.artist.empty()) song->artist = formats::oneLine(values.artist);
         if (values.previewSeconds >= 0) song->previewSeconds = values.previewSeconds;
         if (values.delaySeconds != 0) {
           shift(*song, values.delaySeconds);

@@ -18,7 +18,7 @@ std::optional<ImportedSong> readChartFile(std::string_view fileName, std::string
                                           std::string& error) {
   const std::string name(formats::baseName(fileName));
   if (bytes.size() > kMaxChartFileBytes) {
-    error = name + ": larger than " + std::to_string(kMaxChartFileBytes >> 20) +
+    error = formats::oneLine(name) + ": larger than " + std::to_string(kMaxChartFileBytes >> 20) +
             " MB, too large for a chart";
     return std::nullopt;
   }
@@ -38,7 +38,7 @@ std::optional<ImportedSong> readChartFile(std::string_view fileName, std::string
   } else {
     why = "not a chart file this game reads (.sm, .ssc, .osu, .mid, .chart or .txt)";
   }
-  if (!song) error = name + ": " + why;
+  if (!song) error = formats::oneLine(name + ": " + why, 300);
   return song;
 }
 

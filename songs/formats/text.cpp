@@ -52,6 +52,21 @@ std::optional<long long> integer(std::string_view text) {
   return static_cast<long long>(*value);
 }
 
+std::string oneLine(std::string_view text, std::size_t limit) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out.push_back(u < 0x20 || u == 0x7F ? ' ' : c);
+  }
+  if (out.size() > limit) {
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    out += "...";
+  }
+  return out;
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   for (;;) {
@@ -88,6 +103,7 @@ std::string_view baseName(std::string_view path) {
 }
 
 bool finishChart(ImportedChart& chart, std::vector<std::string>& warnings, std::string& why) {
+  chart.name = oneLine(trim(chart.name), 100);
   auto& notes = chart.notes;
   const auto before = notes.size();
   std::erase_if(notes, [&](const ImportedNote& n) {
@@ -125,6 +141,8 @@ bool finishChart(ImportedChart& chart, std::vector<std::string>& warnings, std::
 }
 
 bool finishSong(ImportedSong& song, std::string& error) {
+  song.title = oneLine(trim(song.title));
+  song.artist = oneLine(trim(song.artist));
   std::string first;
   std::vector<ImportedChart> kept;
   for (auto& chart : song.charts) {

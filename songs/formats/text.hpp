@@ -17,6 +17,9 @@ std::string_view withoutBom(std::string_view text);
 std::optional<double> number(std::string_view text);
 // A whole number within int's range, the whole text.
 std::optional<long long> integer(std::string_view text);
+// The text on one line: control characters become spaces, and past `limit` bytes it is cut
+// (on a character boundary) and ends in "...". For names shown in messages and lists.
+std::string oneLine(std::string_view text, std::size_t limit = 200);
 // The text split at every `separator`.
 std::vector<std::string_view> split(std::string_view text, char separator);
 // The text split into lines, "\r\n", "\n" and "\r" alike.

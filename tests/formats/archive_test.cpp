@@ -114,6 +114,7 @@ TEST(Archive, TrapsAreRefusedWithOneLine) {
   const Case cases[] = {
       {"a climb out of the folder", zip({{"Song/../../evil.sm", "x"}}), {}, "outside"},
       {"a climb written with backslashes", zip({{"..\\evil.sm", "x"}}), {}, "outside"},
+      {"a climb with a line break in its name", zip({{"a\nb/../../x", "x"}}), {}, "a b/../../x"},
       {"an absolute name", zip({{"/etc/evil.sm", "x"}}), {}, "absolute"},
       {"a drive name", zip({{"C:/evil.sm", "x"}}), {}, "absolute"},
       {"a link", zip({{"song.ogg", "/etc/passwd", false, UINT64_MAX, 0120777}}), {}, "link"},

@@ -233,6 +233,9 @@ TEST(Simfile, BrokenFilesAreRefusedWithOneLine) {
        "more than 100000 notes"},
       {"a thousand notes in a second",
        simfile("#BPMS:0=6000;", denseRows().substr(0, 5 * 1000 + 2)), "within one second"},
+      {"a chart name that runs over lines",
+       "#BPMS:0=120;\n#NOTES:dance-single::Hard\nHard\n:1::\n0000\n;\n",
+       "chart \"Hard Hard\" has no notes"},
       {"binary junk", std::string("\x00\x01#\xff:\x80;", 7), "no charts"},
   };
   for (const auto& c : cases) {
