@@ -33,8 +33,8 @@ TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 g
 # xwininfo to find its window and ImageMagick to look at the screenshot.
 OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)
 # The performance bench (bench/perf.sh): the real game under a virtual display, driven by
-# real input events.
-BENCH_PACKAGES=(xvfb xdotool)
+# real input events, and its sound recorded through a PulseAudio null sink.
+BENCH_PACKAGES=(xvfb xdotool pulseaudio pulseaudio-utils)
 # The browser build: Emscripten, Debian's source packages of SDL2, FreeType and SDL2_ttf
 # (dpkg-dev unpacks them), the JS optimiser's acorn; the art tool draws the icons natively.
 WEB_PACKAGES=(emscripten node-acorn nodejs dpkg-dev)

@@ -5,27 +5,32 @@
 # a thread that only waits for its 900 frames a second), the heard-sync error, the peak resident
 # memory over the level with the GL and with the software renderer, the cold start against the
 # floor (bench/sdl/first_frame: the same window, one cleared frame), and the worst gap between
-# fresh pictures while the song screen's arrows change the song.
-#   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S]
+# fresh pictures while the song screen's arrows change the song; then the gaps in the sound of
+# level 10 heard through a PulseAudio null sink while eight busy threads run (the sink's monitor
+# recorded and searched for runs of silence: bench/sdl/audio_gaps), started here when missing.
+#   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S] [--audio-only]
 # --level-seconds stops each level run after S seconds (default: the whole level, ~4 minutes);
 # the GL and software level runs go side by side, each on its own Xvfb display.
-# Needs xvfb and xdotool (`./kestrune.sh bench` installs them, builds and runs this).
+# Needs xvfb, xdotool and pulseaudio (`./kestrune.sh bench` installs them, builds and runs this).
 set -u
 build=build
 runs=7
 level_seconds=0
+audio_only=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --level-seconds) level_seconds=$2; shift 2 ;;
-    *) echo "usage: bench/perf.sh [--build DIR] [--runs N] [--level-seconds S]" >&2; exit 2 ;;
+    --audio-only) audio_only=1; shift ;;
+    *) echo "usage: bench/perf.sh [--build DIR] [--runs N] [--level-seconds S] [--audio-only]" >&2; exit 2 ;;
   esac
 done
 game=$build/app/kestrune
 floor=$build/bench/sdl/first_frame
 wake_floor=$build/bench/sdl/wake_floor
-for p in "$game" "$floor" "$wake_floor"; do
+gaps_tool=$build/bench/sdl/audio_gaps
+for p in "$game" "$floor" "$wake_floor" "$gaps_tool"; do
   [ -x "$p" ] || { echo "perf: $p is missing; build first" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
@@ -33,9 +38,13 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
 
 work=$(mktemp -d /tmp/kestrune-perf.XXXXXX)
 pids=()
+pulse_module=""
+pulse_started=""
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
+  [ -n "$pulse_module" ] && pactl unload-module "$pulse_module" 2>/dev/null
+  [ -n "$pulse_started" ] && pulseaudio -k 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -94,6 +103,7 @@ first_frame_ms() {  # DISPLAY PROGRAM [ENV...]
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'
 }
 
+if [ -z "$audio_only" ]; then
 echo "== cold start: $runs runs each, side by side, GL renderer"
 : >"$work/floor" ; : >"$work/game"
 for _ in $(seq "$runs"); do
@@ -105,6 +115,8 @@ game_ms=$(median <"$work/game")
 echo "floor (first_frame): $(tr '\n' ' ' <"$work/floor")-> median $floor_ms ms"
 echo "game:                $(tr '\n' ' ' <"$work/game")-> median $game_ms ms"
 awk -v g="$game_ms" -v f="$floor_ms" 'BEGIN { printf "cold start ratio: %.2f\n", g / f }'
+
+fi
 
 # One whole run: splash -> songs -> arrows (the song changes) -> level 10, then the level.
 play_run() {  # DISPLAY LOG [ENV...]
@@ -184,6 +196,7 @@ play_run() {  # DISPLAY LOG [ENV...]
   wait "$gpid" 2>/dev/null
 }
 
+if [ -z "$audio_only" ]; then
 echo "== song changes and level 10 (GL and software renderer side by side)"
 floor_log=$work/floor.log play_run ":$base" "$work/gl.log" &
 p1=$!
@@ -228,4 +241,47 @@ grep -o 'worst lateness [0-9]*' "$work/floor.log" | awk '{ print $3 }' >"$work/f
 echo "floor (wake_floor beside the GL level, $(wc -l <"$work/floor.late") s): worst lateness" \
   "$(sort -n "$work/floor.late" | tail -1) us (a second's worst: median $(median <"$work/floor.late") us)"
 report "software" "$work/sw.log"
-if [ -n "${KES_PERF_KEEP:-}" ]; then cp "$work"/*.log "$KES_PERF_KEEP"/ 2>/dev/null; fi
+fi
+keep() { if [ -n "${KES_PERF_KEEP:-}" ]; then cp "$work"/*.log "$KES_PERF_KEEP"/ 2>/dev/null; fi; }
+keep
+
+# The sound under load: level 10 once more, its output going to a null sink whose monitor is
+# recorded from the level's first figures to its end, with eight threads spinning beside it.
+echo "== audio gaps: level 10 through a PulseAudio null sink, eight busy threads"
+if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
+  echo "audio gaps: not measured (needs pulseaudio and pulseaudio-utils)"
+  exit 0
+fi
+if ! pactl info >/dev/null 2>&1; then
+  # Our own server, for this run only (it warns when started as root; it runs all the same).
+  pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix >/dev/null 2>&1 &&
+    pulse_started=1
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+pulse_module=$(pactl load-module module-null-sink sink_name=kes_bench rate=44100 channels=2 2>/dev/null) || {
+  echo "audio gaps: not measured (no PulseAudio server could be started)"
+  exit 0
+}
+busy=()
+for _ in $(seq 8); do (while :; do :; done) & busy+=($!); pids+=($!); done
+alog=$work/audio.log
+SDL_AUDIODRIVER=pulseaudio PULSE_SINK=kes_bench play_run ":$base" "$alog" SDL_AUDIODRIVER=pulseaudio PULSE_SINK=kes_bench &
+arun=$!
+rec=""
+while kill -0 "$arun" 2>/dev/null; do
+  if [ -z "$rec" ] && awk '/^level$/ { l = 1 } l && /stats: Niveles/ { f = 1 } END { exit !f }' "$alog" 2>/dev/null; then
+    parec -d kes_bench.monitor --raw --format=s16le --rate=44100 --channels=2 >"$work/level.raw" &
+    rec=$!
+    pids+=("$rec")
+  fi
+  sleep 0.2
+done
+[ -n "$rec" ] && kill "$rec" 2>/dev/null
+for p in "${busy[@]}"; do kill "$p" 2>/dev/null; done
+if [ -s "$work/level.raw" ]; then
+  "$gaps_tool" "$work/level.raw"
+  echo "the game's own count (KES_STATS): $(grep -o 'audio gaps [0-9]*, block [0-9]* frames, short slice [a-z-]*' "$alog" | tail -1)"
+else
+  echo "audio gaps: not measured (nothing recorded)"
+fi
+keep

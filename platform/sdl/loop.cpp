@@ -209,8 +209,14 @@ struct Stats {
   bool due(std::int64_t now) const { return now - from >= 1000000; }
   // Hands the second over to the printer and starts the next.
   void print(const Game& game, const FrontEndParts& parts, std::int64_t now) {
-    Report r{game.scene().name(), game.targetFps(), static_cast<double>(now - from) / 1e6, s,
-             parts.device ? parts.device->takeWorstCallbackMicros() : 0.0};
+    Report r{game.scene().name(),
+             game.targetFps(),
+             static_cast<double>(now - from) / 1e6,
+             s,
+             parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
+             parts.device ? parts.device->gaps() : 0,
+             parts.device ? parts.device->blockFrames() : 0,
+             parts.device ? parts.device->shortSlice() : -1};
     if (!printer_.joinable()) printer_ = std::thread([this] { run(); });
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -229,6 +235,9 @@ struct Stats {
     double secs = 1;
     Second s;
     double callbackWorst = 0;
+    std::int64_t audioGaps = 0;  // since the start
+    int audioBlock = 0;
+    int audioSlice = -1;  // the audio thread's short slice: 1 granted, 0 not, -1 not known
   };
 
   void run() {
@@ -256,14 +265,19 @@ struct Stats {
                    "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
                    "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame "
                    "work %.0f us (averages); worst frame %lld us; audio callback worst %.0f us; "
-                   "sync error worst %.1f ms\n",
+                   "audio gaps %lld, block %d frames, short slice %s; sync error worst %.1f ms\n",
                    r.scene.c_str(), r.fps, static_cast<double>(v.frames) / r.secs,
                    static_cast<double>(v.presents) / r.secs, cpuText,
                    static_cast<long long>(v.worstLate), static_cast<double>(v.worstGap) / 1000,
                    static_cast<double>(v.step) / std::max<std::int64_t>(1, v.frames),
                    static_cast<double>(v.present) / std::max<std::int64_t>(1, v.presents),
                    static_cast<double>(v.work) / std::max<std::int64_t>(1, v.frames),
-                   static_cast<long long>(v.worstFrame), r.callbackWorst, v.worstError * 1000);
+                   static_cast<long long>(v.worstFrame), r.callbackWorst,
+                   static_cast<long long>(r.audioGaps), r.audioBlock,
+                   r.audioSlice > 0    ? "yes"
+                   : r.audioSlice == 0 ? "no"
+                                       : "-",
+                   v.worstError * 1000);
     }
   }
 

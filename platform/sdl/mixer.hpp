@@ -106,8 +106,9 @@ class MixerAudio : public Audio {
   MixerAudio(Loader loader, Now now);
 
   MixerCore& core() { return core_; }
-  // Output latency taken off the played position for heardPosition.
-  double latencySeconds = 0;
+  // Output latency taken off the played position for heardPosition. The sound card's side may
+  // change it while the game reads it (a device opened again with a larger block).
+  std::atomic<double> latencySeconds{0};
   int rate = kSampleRate;
 
   void play(int index, int priority, bool loop) override;

@@ -1,9 +1,29 @@
 #include "platform/sdl/mixer_device.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
+#include "platform/sdl/frame_wait.hpp"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace kes {
+
+namespace {
+// The short slice, only for a thread the system left in its ordinary class: a real-time one
+// (which SDL asks for where it may) stays as it is.
+bool wakeAudioThreadPromptly() {
+#if defined(__linux__)
+  if (sched_getscheduler(0) != SCHED_OTHER) return false;
+  return wakePromptly();
+#else
+  return false;
+#endif
+}
+}  // namespace
 
 std::int64_t monotonicMicros() {
   static const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -11,11 +31,21 @@ std::int64_t monotonicMicros() {
   return static_cast<std::int64_t>(t / freq * 1000000 + (t % freq) * 1000000 / freq);
 }
 
-AudioDevice::AudioDevice(MixerAudio& audio, int frames) : audio_(audio) {
+AudioDevice::AudioDevice(MixerAudio& audio, int frames) : audio_(audio), watch_(frames) {
   if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error_ = SDL_GetError();
     return;
   }
+  if (!openWith(frames)) return;
+  // A driver without a card (dummy, disk) keeps no time of its own to fall behind.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const std::string name = driver ? driver : "";
+  watching_ = name != "dummy" && name != "disk";
+  if (watching_) guard_ = std::thread([this] { guard(); });
+  SDL_PauseAudioDevice(id_.load(), 0);
+}
+
+bool AudioDevice::openWith(int frames) {
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -25,33 +55,60 @@ AudioDevice::AudioDevice(MixerAudio& audio, int frames) : audio_(audio) {
   want.userdata = this;
   // The rate and layout stay ours (SDL converts if the card differs); the block size and the
   // sample format may follow the card.
-  id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
-                            SDL_AUDIO_ALLOW_SAMPLES_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
-  if (id_ == 0) {
-    error_ = SDL_GetError();
-    return;
-  }
-  if (spec_.format != AUDIO_F32SYS && spec_.format != AUDIO_S16SYS) {
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+      nullptr, 0, &want, &spec_, SDL_AUDIO_ALLOW_SAMPLES_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+  if (id != 0 && spec_.format != AUDIO_F32SYS && spec_.format != AUDIO_S16SYS) {
     // Any other format: reopen with ours and let SDL convert.
-    SDL_CloseAudioDevice(id_);
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (id_ == 0) {
-      error_ = SDL_GetError();
-      return;
-    }
+    SDL_CloseAudioDevice(id);
+    id = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  }
+  if (id == 0) {
+    error_ = SDL_GetError();
+    return false;
   }
   scratch_.assign(static_cast<std::size_t>(spec_.samples) * spec_.channels * 2, 0.0f);
+  threadSet_ = false;  // a new device has a new audio thread
+  watch_.restart(spec_.samples);
+  wanted_ = spec_.samples;
+  blockFrames_ = spec_.samples;
   audio_.rate = spec_.freq;
   audio_.latencySeconds = static_cast<double>(spec_.samples) / spec_.freq;
-  SDL_PauseAudioDevice(id_, 0);
+  id_ = id;
+  return true;
+}
+
+void AudioDevice::guard() {
+  std::unique_lock<std::mutex> lock(guardMutex_);
+  for (;;) {
+    // A quarter second is soon enough after a gap, and costs nothing in between.
+    guardWake_.wait_for(lock, std::chrono::milliseconds(250));
+    if (stop_) return;
+    const int want = wanted_.load();
+    if (want <= blockFrames_.load()) continue;
+    // The old device is closed first (SDL waits for its callback to end), so the callback and
+    // this thread never touch the watch or the spec at once. The music stands still for the
+    // few milliseconds this takes, once, instead of crackling on.
+    const int was = blockFrames_.load();
+    SDL_CloseAudioDevice(id_.exchange(0));
+    if (!openWith(want) && !openWith(was)) return;  // left closed: the loop mixes silently
+    SDL_PauseAudioDevice(id_.load(), 0);
+  }
 }
 
 AudioDevice::~AudioDevice() {
-  if (id_) SDL_CloseAudioDevice(id_);
+  if (guard_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(guardMutex_);
+      stop_ = true;
+    }
+    guardWake_.notify_one();
+    guard_.join();
+  }
+  if (const SDL_AudioDeviceID id = id_.load()) SDL_CloseAudioDevice(id);
 }
 
 std::string AudioDevice::describe() const {
-  if (!id_) return "no audio device: " + error_;
+  if (!open()) return "no audio device: " + error_;
   char buf[160];
   std::snprintf(buf, sizeof buf, "audio %s: %d Hz, %d channels, %d frames per block (%.1f ms)",
                 spec_.format == AUDIO_F32SYS ? "float" : "s16", spec_.freq, spec_.channels,
@@ -67,6 +124,12 @@ double AudioDevice::takeWorstCallbackMicros() {
 void AudioDevice::callback(void* self, Uint8* stream, int len) {
   auto* d = static_cast<AudioDevice*>(self);
   std::int64_t start = monotonicMicros();
+  if (!d->threadSet_) {
+    // SDL raises its audio thread's priority; like the logic thread, it should also run as it
+    // wakes, not after a busy core's slice ends, or the card runs dry under load.
+    d->threadSet_ = true;
+    d->shortSlice_ = wakeAudioThreadPromptly() ? 1 : 0;
+  }
   const int ch = std::max<int>(1, d->spec_.channels);
   if (d->spec_.format == AUDIO_F32SYS) {
     int frames = len / static_cast<int>(sizeof(float)) / ch;
@@ -78,6 +141,16 @@ void AudioDevice::callback(void* self, Uint8* stream, int len) {
     d->audio_.core().mix(f, frames, ch, start);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     for (int i = 0; i < frames * ch; ++i) out[i] = static_cast<std::int16_t>(f[i] * 32767.0f);
+  }
+  if (d->watching_) {
+    const int frames =
+        len /
+        static_cast<int>(d->spec_.format == AUDIO_F32SYS ? sizeof(float) : sizeof(std::int16_t)) /
+        ch;
+    if (d->watch_.callback(start, frames, d->spec_.freq)) {
+      d->gaps_.fetch_add(1, std::memory_order_relaxed);
+      d->wanted_.store(d->watch_.wantedFrames(), std::memory_order_relaxed);
+    }
   }
   std::int64_t took = monotonicMicros() - start;
   std::int64_t prev = d->worstTicks_.load();
