@@ -38,6 +38,7 @@ void Game::step(std::int64_t frameMicros, const std::vector<InputEvent>& events)
   }
   ++frame_;
   frameMicros_ = frameMicros;
+  clockMicros_ += frameMicros;
   input_.beginFrame(overlay ? overlayEvents_ : events);
   Scene& s = *scene_;
   s.beginUpdate();

@@ -47,6 +47,9 @@ class Game {
   void setTargetFps(int fps) { targetFps_ = fps; }
   int targetFps() const { return targetFps_; }
   std::int64_t frameMicros() const { return frameMicros_; }
+  // The game's own clock: the lengths of every frame run, this one included (the end of this
+  // frame's span; it began at clockMicros() - frameMicros()).
+  std::int64_t clockMicros() const { return clockMicros_; }
   std::uint64_t frameNumber() const { return frame_; }
 
   Scene& scene() { return *scene_; }
@@ -79,6 +82,7 @@ class Game {
   bool firstStarted_ = false;
   int targetFps_ = 60;
   std::int64_t frameMicros_ = 0;
+  std::int64_t clockMicros_ = 0;
   std::uint64_t frame_ = 0;
   InputState input_;
   std::vector<InputEvent> overlayEvents_;

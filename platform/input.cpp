@@ -11,11 +11,18 @@ void InputState::beginFrame(const std::vector<InputEvent>& events) {
   osPause_ = false;
   dialogs_.clear();
   auto prevDown = down_;
-  std::array<bool, key::kCount> physPressed{}, physReleased{};
+  std::array<bool, key::kCount> physPressed{}, physReleased{}, aged{};
+  // The age of the first event of the frame that pressed each key.
+  auto noteAge = [&](int k, std::int64_t age) {
+    if (aged[k]) return;
+    aged[k] = true;
+    pressAge_[k] = std::max<std::int64_t>(0, age);
+  };
   for (const InputEvent& ev : events) {
     switch (ev.type) {
       case InputEvent::Type::KeyDown:
         if (valid(ev.code)) {
+          if (!physical_[ev.code]) noteAge(ev.code, ev.ageMicros);
           if (!physical_[ev.code]) physPressed[ev.code] = true;
           physical_[ev.code] = true;
         }
@@ -39,12 +46,17 @@ void InputState::beginFrame(const std::vector<InputEvent>& events) {
           if (p.down && ev.pointer == 0) leftReleased_ = true;
           p.down = false;
         }
+        const auto touchedBefore = touch_;
         refreshTouchKeys();
+        for (int k = 0; k < key::kCount; ++k)
+          if (touch_[k] && !touchedBefore[k] && !prevDown[k]) noteAge(k, ev.ageMicros);
         // A touch that starts and ends within one frame still presses its rectangle's key.
         for (const TouchRect& r : rects_)
           if (ev.type == InputEvent::Type::PointerDown && ev.x >= r.x && ev.x < r.x + r.w &&
-              ev.y >= r.y && ev.y < r.y + r.h && valid(r.key))
+              ev.y >= r.y && ev.y < r.y + r.h && valid(r.key)) {
+            if (!prevDown[r.key]) noteAge(r.key, ev.ageMicros);
             physPressed[r.key] = physPressed[r.key] || !prevDown[r.key];
+          }
         break;
       }
       case InputEvent::Type::RightDown:
@@ -72,6 +84,7 @@ void InputState::beginFrame(const std::vector<InputEvent>& events) {
   for (int k = 0; k < key::kCount; ++k) {
     bool now = physical_[k] || touch_[k];
     pressed_[k] = (now && !prevDown[k]) || physPressed[k];
+    if (!aged[k]) pressAge_[k] = 0;
     released_[k] = (!now && prevDown[k]) || (physReleased[k] && !now);
     down_[k] = now;
     if (pressed_[k]) pressedList_.push_back(k);
@@ -98,6 +111,20 @@ void InputState::simulateKeyRelease(int code) {
 void InputState::clearTouchRects() {
   rects_.clear();
   refreshTouchKeys();
+}
+
+int ageEvents(std::vector<InputEvent>& events, std::int64_t frameStartMicros) {
+  int clamped = 0;
+  for (InputEvent& e : events) {
+    if (e.stampMicros != 0)
+      e.ageMicros = std::max<std::int64_t>(0, frameStartMicros - e.stampMicros);
+    if (e.ageMicros < 0) e.ageMicros = 0;
+    if (e.ageMicros > kMaxInputAgeMicros) {
+      e.ageMicros = 0;
+      ++clamped;
+    }
+  }
+  return clamped;
 }
 
 InputEvent keyDown(int code) {

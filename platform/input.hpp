@@ -2,6 +2,7 @@
 // Input: a backend hands the game the raw events of a frame; InputState folds them into
 // what the entities ask: held, pressed this frame, released this frame.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,21 @@ struct InputEvent {
   int dialogId = 0;
   bool ok = false;
   std::string text;
+  // When it happened, on the front end's clock in microseconds (0: not stamped). The front end
+  // turns it into ageMicros as it hands the event to a frame (ageEvents).
+  std::int64_t stampMicros = 0;
+  // How long before the start of the frame that takes it the event happened: a lane press is
+  // judged as of that moment, however late it arrived. 0: at the frame's start.
+  std::int64_t ageMicros = 0;
 };
+
+// A late event is judged as of its own moment up to this age; an older one as of its arrival.
+inline constexpr std::int64_t kMaxInputAgeMicros = 250'000;
+
+// Gives each stamped event its age as of a frame that starts at frameStartMicros (the stamps'
+// clock) and bounds every age. Returns how many events were older than the bound: those are
+// taken as of their arrival (age 0).
+int ageEvents(std::vector<InputEvent>& events, std::int64_t frameStartMicros);
 
 struct DialogResult {
   int id = 0;
@@ -52,6 +67,11 @@ class InputState {
   bool keyDown(int code) const { return valid(code) && down_[code]; }
   bool keyPressed(int code) const { return valid(code) && pressed_[code]; }
   bool keyReleased(int code) const { return valid(code) && released_[code]; }
+  // How long before this frame's start the event that pressed the key happened (the first
+  // such event of the frame); 0 when it was not pressed.
+  std::int64_t pressAgeMicros(int code) const {
+    return valid(code) && pressed_[code] ? pressAge_[code] : 0;
+  }
   // Adds a release of the key to the current frame, as if the player had let it go.
   void simulateKeyRelease(int code);
   // The keys pressed and released this frame, in key-code order.
@@ -81,6 +101,7 @@ class InputState {
   std::array<bool, key::kCount> physical_{};  // keys held on the keyboard
   std::array<bool, key::kCount> touch_{};     // keys held through touch rectangles
   std::array<bool, key::kCount> down_{}, pressed_{}, released_{};
+  std::array<std::int64_t, key::kCount> pressAge_{};
   std::vector<int> pressedList_, releasedList_;
   std::array<PointerState, kPointers> pointers_{};
   bool leftDown_ = false, leftPressed_ = false, leftReleased_ = false;

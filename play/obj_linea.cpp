@@ -1,5 +1,6 @@
 #include "play/obj_linea.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,9 +27,16 @@ obj_linea::obj_linea() : Entity(kKind) {
   frameSpeed = 0;
 }
 
+void obj_linea::onCreate() {
+  fromY_ = y;
+  path_.add({game().clockMicros(), 0, y});
+}
+
 void obj_linea::onUpdate() {
   fromY_ = y;
   G(*this).delta_factor = tickCount(*this);
+  startTicks_ = ticks_;
+  ticks_ += G(*this).delta_factor;
   if (scene().name() == scenes::kPlay && inactive == 0) vspeed = kSpeed * G(*this).delta_factor;
   Rect r = scene().view.roomRect();
   scene().wakeRect(
@@ -38,7 +46,9 @@ void obj_linea::onUpdate() {
 // With the development switch the line takes every note it swept over this frame, each judged
 // where the line stood when it met it.
 void obj_linea::onEndUpdate() {
-  if (xd != kHitLine || G(*this).hack != 1) return;
+  if (xd != kHitLine) return;
+  path_.add({game().clockMicros(), ticks_, y});
+  if (G(*this).hack != 1) return;
   const double dy = y - fromY_;
   Rect from = box();
   from.top -= dy;
@@ -48,6 +58,18 @@ void obj_linea::onEndUpdate() {
     if (!awake()) break;  // a spent life failed the level: the line is gone
     if (c.note->alive()) c.note->takenByLine(yAt(c.at));
   }
+}
+
+// Asked before the line's own update (a press, in the begin update): the newest place kept is
+// where the line stands now.
+LinePlace obj_linea::placeAt(std::int64_t micros) const { return path_.atMicros(micros); }
+
+double obj_linea::yAtTicks(double t) const {
+  if (t >= startTicks_) {
+    const double span = ticks_ - startTicks_;
+    return yAt(span > 0 ? std::clamp((t - startTicks_) / span, 0.0, 1.0) : 1.0);
+  }
+  return path_.yAtTicks(t);
 }
 
 void obj_linea::onDrawBegin() { scene().view.angle = scene().name() == scenes::kPlay ? 180 : 0; }

@@ -6,6 +6,7 @@
 
 #include "platform/draw.hpp"
 #include "platform/entity.hpp"
+#include "play/line_path.hpp"
 #include "play/meeting.hpp"
 #include "state/globals.hpp"
 
@@ -28,7 +29,7 @@ class obj_linea : public Entity {
   int xd = 0;        // role, one of Xd
   int inactive = 0;  // 1 while the pause menu holds the line still
 
-  void onCreate() override { fromY_ = y; }
+  void onCreate() override;
   void onUpdate() override;
   void onEndUpdate() override;
   void onDrawBegin() override;
@@ -38,10 +39,19 @@ class obj_linea : public Entity {
 
   // Where the line stood at the fraction `at` (0 to 1) of this frame's motion.
   double yAt(double at) const { return fromY_ + (y - fromY_) * at; }
+  // Ticks since the line was made, to the end of this frame's motion; and to its start.
+  double ticks() const { return ticks_; }
+  double frameStartTicks() const { return startTicks_; }
+  // Where the line stood at a moment of the game's clock within the last quarter second or so
+  // (a late press); the line's y when `t` ticks had run, this frame or before.
+  LinePlace placeAt(std::int64_t micros) const;
+  double yAtTicks(double t) const;
 
  private:
   void scoreBar();
   double fromY_ = 0;  // where this frame's motion took it from
+  double ticks_ = 0, startTicks_ = 0;
+  LinePath path_;
   std::vector<Crossing> crossed_;
 };
 

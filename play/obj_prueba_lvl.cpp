@@ -52,13 +52,24 @@ void obj_prueba_lvl::onSceneStart() {
   game().audio().prepare(G(*this).menu_song);
 }
 
-// The lane keys: one shot per key that went down this frame, in the table's order.
+// The lane keys: one shot per key that went down this frame, in the table's order. A press that
+// happened before this frame began (it reached the game late) fires from where the line stood
+// at its moment.
 void obj_prueba_lvl::onBeginUpdate() {
   if (!gateOpen(scene())) return;
   const obj_linea* line = scene().first<obj_linea>();
   if (!line) return;
-  for (const KeyShot& k : rulesFor(G(*this).dificultad).keyShots)
-    if (input().keyPressed(k.key)) scene().create<obj_bala>(k.x, line->y);
+  const std::int64_t frameStart = game().clockMicros() - game().frameMicros();
+  for (const KeyShot& k : rulesFor(G(*this).dificultad).keyShots) {
+    if (!input().keyPressed(k.key)) continue;
+    const std::int64_t age = input().pressAgeMicros(k.key);
+    if (age <= 0) {
+      scene().create<obj_bala>(k.x, line->y);
+      continue;
+    }
+    const LinePlace then = line->placeAt(frameStart - age);
+    scene().create<obj_bala>(k.x, then.y).firedEarlier(line->ticks() - then.ticks);
+  }
 }
 
 void obj_prueba_lvl::onUpdate() {

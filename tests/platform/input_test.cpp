@@ -72,5 +72,52 @@ TEST(Input, SimulatedReleaseAndOsPause) {
   EXPECT_FALSE(in.keyReleased(key::Escape));
 }
 
+// A press keeps the age of the event that made it, by key or through a touch rectangle, and
+// only for the frame of the press.
+TEST(Input, APressKeepsTheAgeOfItsEvent) {
+  auto aged = [](InputEvent e, std::int64_t age) {
+    e.ageMicros = age;
+    return e;
+  };
+  InputState in;
+  in.addTouchRect({0, 200, 144, 1400, key::A});
+  in.addTouchRect({144, 200, 144, 1400, key::S});
+  // The second press of J in the frame comes after a release: the first press's age counts.
+  in.beginFrame({aged(ev(T::KeyDown, 0, 0, 0, key::J), 40000), ev(T::KeyUp, 0, 0, 0, key::J),
+                 aged(ev(T::KeyDown, 0, 0, 0, key::J), 1000),
+                 aged(ev(T::PointerDown, 50, 900, 0), 16000)});
+  EXPECT_EQ(in.pressAgeMicros(key::J), 40000);
+  EXPECT_EQ(in.pressAgeMicros(key::A), 16000);
+  EXPECT_EQ(in.pressAgeMicros(key::S), 0);
+  in.beginFrame({aged(ev(T::PointerMove, 200, 900, 0), 7000)});  // slides into S's column
+  EXPECT_TRUE(in.keyPressed(key::S));
+  EXPECT_EQ(in.pressAgeMicros(key::S), 7000);
+  EXPECT_EQ(in.pressAgeMicros(key::J), 0) << "held, not pressed this frame";
+  in.beginFrame({ev(T::KeyUp, 0, 0, 0, key::J)});
+  in.beginFrame({ev(T::KeyDown, 0, 0, 0, key::J)});
+  EXPECT_EQ(in.pressAgeMicros(key::J), 0) << "an event on time";
+}
+
+// Stamped events get their age as of the frame's start; an age beyond the bound, or a stamp
+// from the future, is taken as of the arrival, and only the old ones are counted.
+TEST(Input, EventsAreAgedAsOfTheFrameAndBounded) {
+  auto stamped = [](std::int64_t stamp, std::int64_t age = 0) {
+    InputEvent e = keyDown(key::J);
+    e.stampMicros = stamp;
+    e.ageMicros = age;
+    return e;
+  };
+  const std::int64_t start = 10'000'000;
+  std::vector<InputEvent> events{stamped(start - 40000),
+                                 stamped(start - kMaxInputAgeMicros),
+                                 stamped(start - kMaxInputAgeMicros - 1),
+                                 stamped(start + 500),
+                                 stamped(0, 100000),
+                                 stamped(0, kMaxInputAgeMicros + 1)};
+  EXPECT_EQ(ageEvents(events, start), 2);
+  const std::int64_t want[] = {40000, kMaxInputAgeMicros, 0, 0, 100000, 0};
+  for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].ageMicros, want[i]) << i;
+}
+
 }  // namespace
 }  // namespace kes

@@ -26,21 +26,30 @@ struct TapCase {
 void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 class TapAtAnyRate : public PlayTest,
-                     public ::testing::WithParamInterface<std::tuple<TapCase, int>> {};
+                     public ::testing::WithParamInterface<std::tuple<TapCase, int, int>> {};
 
 // One note of chart time 58 in the middle lane, tapped once at the same moment of the music at
 // each rate. It reaches the line 208 ticks (3.4667 s) into the scene (the track starts at 2.5 s),
-// between two microseconds. Every rate expects the same outcome.
+// between two microseconds. The press reaches the game `arrival` ms after it happened, in the
+// first frame that begins after that, with its age. Every rate and arrival expects the same
+// outcome.
 TEST_P(TapAtAnyRate, ScoresAndLeavesTheSameLife) {
-  const auto [c, fps] = GetParam();
+  const auto [c, fps, arrivalMs] = GetParam();
   playChart({{"58.000000", "3.000000"}, {"900.000000", "6.000000"}});
   g().vida = 50;
+  // Pressed as frame tapFrame begins; delivered to frame `delivered`.
   const std::int64_t tapFrame = 208LL * fps / 60 - std::int64_t{c.early} * fps / 30 + 1;
+  const std::int64_t pressedAt = frameEnd(fps, tapFrame - 1);
+  std::int64_t delivered = tapFrame;
+  while (frameEnd(fps, delivered - 1) < pressedAt + arrivalMs * 1000) ++delivered;
   const std::int64_t lastFrame = 5LL * fps;  // 1.5 s after the note: met or missed by then
   for (std::int64_t n = 1; n <= lastFrame; ++n) {
     std::vector<InputEvent> ev;
-    if (n == tapFrame) ev.push_back(keyDown(key::J));
-    if (n == tapFrame + 1) ev.push_back(keyUp(key::J));
+    if (n == delivered) {
+      ev.push_back(keyDown(key::J));
+      ev.back().ageMicros = frameEnd(fps, n - 1) - pressedAt;
+    }
+    if (n == delivered + 1) ev.push_back(keyUp(key::J));
     host.frame(ev, frameMicros(fps, n));
   }
   GradeCounts want{};
@@ -67,10 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          TapCase{"OnTheBeat", 0, 0, 1500, 51},
                                          TapCase{"OneThirtiethLateStillMeetsIt", -1, 4, 0, 51},
                                          TapCase{"OneTenthLateIsAMiss", -3, 4, 0, 44}),
-                       ::testing::Values(30, 60, 120, 900)),
+                       ::testing::Values(30, 60, 120, 900), ::testing::Values(0, 16, 40, 100)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" +
-             std::to_string(std::get<1>(info.param)) + "fps";
+             std::to_string(std::get<1>(info.param)) + "fps_arriving" +
+             std::to_string(std::get<2>(info.param)) + "msLate";
     });
 
 class LongFrameTest : public PlayTest {
