@@ -28,7 +28,13 @@ std::string keyName(int code) {
   return "";
 }
 
+std::string body(const Action& a);
+
 std::string line(const Action& a) {
+  return body(a) + (a.lateMs != 0 ? " @-" + number(a.lateMs) + "ms" : "");
+}
+
+std::string body(const Action& a) {
   using T = Action::Type;
   std::string s = std::to_string(a.frame) + " ";
   auto selector = [&] {
@@ -73,7 +79,8 @@ std::string line(const Action& a) {
 
 bool same(const Action& a, const Action& b) {
   return a.frame == b.frame && a.type == b.type && a.key == b.key && a.x == b.x && a.y == b.y &&
-         a.text == b.text && a.index == b.index && a.field == b.field && a.value == b.value;
+         a.text == b.text && a.index == b.index && a.field == b.field && a.value == b.value &&
+         a.lateMs == b.lateMs;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/types.hpp"
 #include "tools/sim/script.hpp"
 
 namespace kes::sim {
@@ -37,6 +38,26 @@ TEST(Script, ParsesEveryAction) {
   EXPECT_EQ(s->actions[10].line, 13);
 }
 
+// A delivery delay, on any input action; dialog and goto take none (a dialog's answer is the
+// rest of its line, "@" and all).
+TEST(Script, DeliveryDelays) {
+  std::string err;
+  auto s = parseScript(
+      "1 press J @-40ms\n2 tap 10 20 @-16.5ms\n3 release J\n4 tapon obj_button 1 @-0ms\n"
+      "5 dialog 12 @-3ms\n",
+      err);
+  ASSERT_TRUE(s) << err;
+  ASSERT_EQ(s->actions.size(), 5u);
+  EXPECT_EQ(s->actions[0].lateMs, 40);
+  EXPECT_EQ(s->actions[0].key, key::J);
+  EXPECT_EQ(s->actions[1].lateMs, 16.5);
+  EXPECT_EQ(s->actions[1].y, 20);
+  EXPECT_EQ(s->actions[2].lateMs, 0);
+  EXPECT_EQ(s->actions[3].lateMs, 0);
+  EXPECT_EQ(s->actions[3].index, 1);
+  EXPECT_EQ(s->actions[4].text, "12 @-3ms");
+}
+
 TEST(Script, BadLinesNameTheirLine) {
   struct Case {
     const char* text;
@@ -53,6 +74,12 @@ TEST(Script, BadLinesNameTheirLine) {
       {"1 slideoff now\n", "line 1:"},
       {"99999999999 press A\n", "line 1:"},
       {"5\n", "line 1: missing action"},
+      {"1 press J @40ms\n", "line 1: a delivery delay is written @-Nms"},
+      {"1 press J @-40\n", "line 1: a delivery delay"},
+      {"1 press J @--4ms\n", "line 1: a delivery delay"},
+      {"1 press J @-60001ms\n", "line 1: a delivery delay"},
+      {"1 press J @-nanms\n", "line 1: a delivery delay"},
+      {"1 press @-40ms\n", "line 1: press takes one key"},
   };
   for (const Case& c : cases) {
     std::string err;

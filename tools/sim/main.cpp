@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1LL, 10000000LL));
   app.add_option("--fps", fps, "fixed frame rate")->check(CLI::Range(0.1, 100000.0));
   app.add_option("--set", sets, "NAME=VALUE: a shared value set after the first scene's code");
-  app.add_option("--script", scriptPath, "script file: FRAME ACTION [ARGS] per line");
+  app.add_option("--script", scriptPath,
+                 "script file: FRAME ACTION [ARGS] [@-Nms] per line; @-Nms: the event happened N "
+                 "ms before FRAME began (delivered late; up to 250 ms judged at its own moment)");
   app.add_option("--trace", traceSpec, "fields to print after each frame, or all");
   app.add_option("--trace-every", traceEvery, "print every N-th frame (and the last)")
       ->check(CLI::Range(1LL, 100000000LL));
@@ -212,18 +214,22 @@ int main(int argc, char** argv) {
   // --fps keeps exact time as the default rate does: whole microseconds spread over the frames.
   FrameLengths fpsLengths;
   std::size_t next = 0;
-  std::sort(script.actions.begin(), script.actions.end(),
-            [](const Action& a, const Action& b) { return a.frame < b.frame; });
+  std::stable_sort(script.actions.begin(), script.actions.end(),
+                   [](const Action& a, const Action& b) { return a.frame < b.frame; });
   std::map<long long, std::vector<InputEvent>> later;  // releases of taps
   Point held{-1, -1};
   std::string lastScene = host.scene().name();
   std::set<std::string> answered;  // trace fields that were not null at least once
+  long long lateTaken = 0;         // events older than the bound, taken as of their delivery
   for (long long f = 1; f <= frames; ++f) {
     std::vector<InputEvent> events = std::move(later[f]);
     later.erase(f);
     for (; next < script.actions.size() && script.actions[next].frame <= f; ++next) {
       const Action& a = script.actions[next];
       if (a.frame < f) continue;
+      // The events of a delayed action happened that long before this frame began.
+      const std::size_t firstNew = events.size(), firstLater = later[f + 1].size();
+      const auto age = static_cast<std::int64_t>(std::llround(a.lateMs * 1000));
       InputEvent ev;
       switch (a.type) {
         case Action::Type::Press:
@@ -288,7 +294,11 @@ int main(int argc, char** argv) {
           host.game().gotoScene(a.text);
           break;
       }
+      for (std::size_t i = firstNew; i < events.size(); ++i) events[i].ageMicros = age;
+      std::vector<InputEvent>& next1 = later[f + 1];
+      for (std::size_t i = firstLater; i < next1.size(); ++i) next1[i].ageMicros = age;
     }
+    lateTaken += ageEvents(events, 0);
     if (bot) {
       auto more = bot->frameInput(host.game());
       events.insert(events.end(), more.begin(), more.end());
@@ -318,6 +328,9 @@ int main(int argc, char** argv) {
     if (stop) break;
   }
   std::cout.flush();
+  if (lateTaken > 0)
+    std::cerr << "kestrune-sim: " << lateTaken << " event(s) delivered more than "
+              << kMaxInputAgeMicros / 1000 << " ms late, taken as of their delivery\n";
   // An entity field that no entity answered to all run long is most likely misspelt.
   if (traceSpec != "all")
     for (const std::string& field : run.fields)

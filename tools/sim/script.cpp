@@ -88,6 +88,17 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
     a.type = kind->second;
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
+    if (a.type != Action::Type::Dialog && a.type != Action::Type::Goto && !args.empty() &&
+        args.back()[0] == '@') {
+      const std::string& d = args.back();
+      const bool form =
+          d.size() > 4 && d.compare(0, 2, "@-") == 0 && d.compare(d.size() - 2, 2, "ms") == 0;
+      if (!form || !parseNumber(d.substr(2, d.size() - 4), a.lateMs) || a.lateMs < 0 ||
+          a.lateMs > kMaxScriptLateMs)
+        return fail("a delivery delay is written @-Nms, N from 0 to 60000, not \"" + d + "\"");
+      if (a.lateMs == 0) a.lateMs = 0;  // no "-0"
+      args.pop_back();
+    }
     switch (a.type) {
       case Action::Type::Press:
       case Action::Type::Release: {

@@ -1,5 +1,8 @@
 #pragma once
-// Scripts for the simulator: one action per line, "FRAME ACTION [ARGS]".
+// Scripts for the simulator: one action per line, "FRAME ACTION [ARGS] [@-Nms]". The optional
+// last word gives an input action a delivery delay: the event reaches the game in FRAME but
+// happened N ms (a number, 0 to 60000) before that frame began, as a touch that the browser or
+// the system hands over late.
 #include <map>
 #include <optional>
 #include <string>
@@ -35,7 +38,11 @@ struct Action {
   int index = 0;
   std::string field;
   double value = 0;
+  double lateMs = 0;  // how long before FRAME began the event happened
 };
+
+// The largest delivery delay a script may give.
+inline constexpr double kMaxScriptLateMs = 60000;
 
 struct Script {
   std::vector<Action> actions;
