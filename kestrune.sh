@@ -1,15 +1,39 @@
 #!/usr/bin/env bash
-# One entry point for players, authors and CI:
-#   ./kestrune.sh play    install what is missing, build, start the game
-#   ./kestrune.sh test    install what is missing, build, run every test (also under ASan+UBSan)
-#   ./kestrune.sh build   install what is missing and build only
-#   ./kestrune.sh bench   install what is missing, build, measure the real game (bench/perf.sh)
-#   ./kestrune.sh windows install what is missing, cross-build the game for Windows and pack
-#                         build-mingw/kestrune-<version>-windows-x64.zip
-#   ./kestrune.sh web     install what is missing, build the browser version into build-web/site
-#   ./kestrune.sh serve [PORT]   build it if needed and serve it on http://127.0.0.1:PORT/ (8080)
+# One entry point for players, authors and CI (./kestrune.sh --help lists the commands).
 set -euo pipefail
 cd "$(dirname "$0")"
+
+usage() {
+  cat <<'USAGE'
+usage: ./kestrune.sh [COMMAND] [ARGS...]
+
+Every command first installs the Debian packages it needs that are missing (apt-get).
+
+  play [GAME ARGS...]   build the game in build-play/ and start it (the default command)
+  test [STAGE...]       build and run the named test stages, or every stage when none is named
+  build                 build the game, the tools, the tests and the benchmarks in build/
+  bench [ARGS...]       build in build/ and measure the real game (bench/perf.sh)
+  windows               cross-build the game for Windows and pack
+                        build-mingw/kestrune-<version>-windows-x64.zip
+  web                   build the browser version into build-web/site/
+  serve [PORT]          build it if needed and serve it on http://127.0.0.1:PORT/ (8080)
+  help, --help, -h      this text
+
+Stages of test, in the order they run:
+  format     every C++ file as .clang-format has it (clang-format-14)
+  unit       the unit tests (build/, warnings as errors)
+  asan       the unit tests under ASan+UBSan (build-asan/)
+  fuzz       every fuzz target for 10 s from its seeds (build-fuzz/)
+  soak       levels on every difficulty through the menus, under ASan
+  analysis   clang-tidy and cppcheck over build/'s sources
+  windows    the Windows cross build, its unit tests and the game under wine
+  web        the browser build played by touch in headless Chromium
+
+Each build folder keeps one set of options, so the commands run in any order and a switch
+rebuilds only what changed: build-play/ is the player's build, build/ the developer's.
+JOBS=N sets the number of parallel build jobs (default: every core).
+USAGE
+}
 
 PACKAGES=(
   build-essential cmake pkg-config git
@@ -58,12 +82,36 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-build() {  # build DIR [cmake options...]
+# The options of each native build folder, every one given each time: a folder configured by
+# one command and built by another keeps its cache, so nothing is rebuilt for a stale option.
+folder_options() {  # folder_options DIR
+  local common=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_FUZZ=OFF -DKES_BUILD_SDL=ON)
+  case $1 in
+    build-play) echo "${common[@]}" -DKES_BUILD_TESTS=OFF -DKES_BUILD_BENCH=OFF \
+                  -DKES_WERROR=OFF -DKES_SANITIZE=OFF ;;
+    build) echo "${common[@]}" -DKES_BUILD_TESTS=ON -DKES_BUILD_BENCH=ON \
+             -DKES_WERROR=ON -DKES_SANITIZE=OFF ;;
+    build-asan) echo "${common[@]}" -DKES_BUILD_TESTS=ON -DKES_BUILD_BENCH=OFF \
+                  -DKES_WERROR=ON -DKES_SANITIZE=ON ;;
+    *) echo "kestrune.sh: no options for $1" >&2; return 1 ;;
+  esac
+}
+
+build() {  # build DIR [cmake --build arguments...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  local options
+  options=$(folder_options "$dir")
+  # shellcheck disable=SC2086  # the options are words without spaces
+  cmake -S . -B "$dir" $options >/dev/null
+  cmake --build "$dir" -j "$JOBS" "$@"
+}
+
+# ctest that fails when it finds no test: a stage that ran nothing has tested nothing.
+run_ctest() {  # run_ctest DIR [ctest arguments...]
+  local dir=$1; shift
+  ctest --test-dir "$dir" --no-tests=error --output-on-failure -j "$JOBS" "$@"
 }
 
 # The stages of `test`. Each runs in a subshell of its own with errexit, so one failing stage
@@ -88,20 +136,20 @@ ANALYSED=(platform state play charts songs screens assets game tools app)
 test_format() {  # every C++ file of the repository as .clang-format has it (clang-format-14)
   local files
   mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h')
+  [ ${#files[@]} -gt 0 ] || { echo "no C++ file found" >&2; return 1; }
   clang-format-14 --dry-run --Werror "${files[@]}"
   echo "${#files[@]} files formatted"
 }
 
 # The test command's own builds turn warnings into errors; the player's build does not.
 test_unit() {
-  build build -DKES_WERROR=ON
-  (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
+  build build
+  run_ctest build --timeout 600
 }
 
 test_sanitized() {
-  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure -j "$JOBS" --timeout 1200)
+  build build-asan
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan --timeout 1200
 }
 
 test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<target>)
@@ -112,20 +160,22 @@ test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<t
     fuzz_wav fuzz_cfg fuzz_settings fuzz_import_fix fuzz_sim_args fuzz_simfile fuzz_beatmap \
     fuzz_midi fuzz_archive
   local status=0
-  ctest --test-dir build-fuzz/fuzz --output-on-failure -j "$JOBS" || status=$?
+  run_ctest build-fuzz/fuzz || status=$?
   grep -E '^[0-9]+/[0-9]+ Testing:|stat::number_of_executed_units' \
     build-fuzz/fuzz/Testing/Temporary/LastTest.log | sed 's/^/  /' || true
   return $status
 }
 
 test_soak() {  # levels 1-2 on every difficulty, three rounds through the menus, under ASan
-  build build-asan -DKES_SANITIZE=ON -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON
+  build build-asan
+  build build --target kestrune-sim
   tests/stress/soak.sh --sim build-asan/tools/sim/kestrune-sim \
     --probe-sim build/tools/sim/kestrune-sim --short --out build-asan/soak
 }
 
 test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressions) on build's sources
   local dirs filters=()
+  build build
   dirs=$(IFS='|'; echo "${ANALYSED[*]}")
   for d in "${ANALYSED[@]}"; do filters+=("--file-filter=$d/*"); done
   local status=0
@@ -178,8 +228,8 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
   if command -v wine64 >/dev/null || command -v wine >/dev/null; then
     # Now and then wine fails to start a program under load (no output, 0.00 s): a test is
     # run again, up to three times, before it counts as failed.
-    WINEDEBUG=-all ctest --test-dir build-mingw --output-on-failure -j "$JOBS" \
-      -E '_NOT_BUILT' --timeout 600 --repeat until-pass:3 || status=$?
+    WINEDEBUG=-all run_ctest build-mingw -E '_NOT_BUILT' --timeout 600 \
+      --repeat until-pass:3 || status=$?
     if command -v Xvfb >/dev/null && command -v import >/dev/null; then
       echo "-- the game from $WINDOWS_ZIP under wine"
       tests/windows/game_under_wine.sh "$WINDOWS_ZIP" build-mingw/wine || status=1
@@ -193,7 +243,7 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
 }
 
 test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js)
-  web_build
+  web_build build
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   node tests/web/run.js --site build-web/site --out build-web/browser-test
 }
@@ -205,8 +255,10 @@ install_npm() {
 
 # The browser version into build-web/site: libraries from Debian's sources (cached under
 # build-web/deps), the game with Emscripten, the icons by the art tool, and a service worker
-# whose cache is named after this build's files.
-web_build() {
+# whose cache is named after this build's files; the art tool comes from the native build
+# folder given (build-play for the player, build for the test command).
+web_build() {  # web_build NATIVE_DIR
+  local native=$1
   packaging/deps/build-web.sh build-web/deps >/dev/null
   (
     . packaging/deps/web-env.sh build-web/deps
@@ -216,46 +268,76 @@ web_build() {
       -DKES_WEB_SITE="$PWD/build-web/site" >/dev/null
     cmake --build build-web/cmake -j "$JOBS"
   )
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$JOBS" --target kestrune-art
+  build "$native" --target kestrune-art
   local site=build-web/site
-  for size in 192 512; do build/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
+  for size in 192 512; do "$native"/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
   local version
   version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/index.html | sha256sum | cut -c1-12)
   sed -i "s/^var VERSION = .*/var VERSION = 'kestrune-$version';/" "$site/sw.js"
   echo "The browser version is in $site (./kestrune.sh serve to play it here)"
 }
 
+# The stages of test by name, in the order they run: name, function, title.
+STAGES=(
+  "format test_format formatting"
+  "unit test_unit unit tests"
+  "asan test_sanitized unit tests under ASan+UBSan"
+  "fuzz test_fuzz fuzzing (short run)"
+  "soak test_soak soak (short run, ASan)"
+  "analysis test_analysis static analysis"
+  "windows test_windows Windows: cross build, unit tests and the game under wine"
+  "web test_web browser build in headless Chromium"
+)
+
+run_tests() {  # run_tests [STAGE...]: the named stages in their own order, or all of them
+  local wanted=("$@") names=() entry
+  for entry in "${STAGES[@]}"; do names+=("${entry%% *}"); done
+  local w
+  for w in "${wanted[@]}"; do
+    [[ " ${names[*]} " == *" $w "* ]] ||
+      { echo "kestrune.sh: no test stage '$w' (stages: ${names[*]})" >&2; exit 2; }
+  done
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${names[@]}")
+  local want=" ${wanted[*]} "
+  has() { [[ $want == *" $1 "* ]]; }
+
+  local packages=("${PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+  if has web; then packages+=("${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"); fi
+  install_missing "${packages[@]}"
+  if has web; then install_npm; fi
+  if has windows; then
+    (install_missing "${OPTIONAL_TEST_PACKAGES[@]}") ||
+      echo "wine could not be installed: the Windows tests are built but not run"
+  fi
+  # No display or sound card is needed: SDL runs on its dummy drivers.
+  export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  local name fn title
+  for entry in "${STAGES[@]}"; do
+    read -r name fn title <<<"$entry"
+    if has "$name"; then run_stage "$title" "$fn"; fi
+  done
+  echo "== summary"
+  printf '  %s\n' "${STAGE_REPORT[@]}"
+  echo "  total $SECONDS s"
+  [ "$STAGES_FAILED" -eq 0 ]
+}
+
 case "${1:-play}" in
+  help|--help|-h)
+    usage
+    ;;
   play)
     install_missing "${PACKAGES[@]}"
-    build build -DKES_BUILD_TESTS=OFF -DKES_BUILD_BENCH=OFF -DKES_WERROR=OFF
-    exec ./build/app/kestrune "${@:2}"
+    build build-play
+    exec ./build-play/app/kestrune "${@:2}"
     ;;
   build)
     install_missing "${PACKAGES[@]}"
-    build build -DKES_WERROR=OFF
+    build build
     ;;
   test)
-    install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
-    install_npm
-    (install_missing "${OPTIONAL_TEST_PACKAGES[@]}") ||
-      echo "wine could not be installed: the Windows tests are built but not run"
-    # No display or sound card is needed: SDL runs on its dummy drivers.
-    export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
-    export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-    run_stage "formatting" test_format
-    run_stage "unit tests" test_unit
-    run_stage "unit tests under ASan+UBSan" test_sanitized
-    run_stage "fuzzing (short run)" test_fuzz
-    run_stage "soak (short run, ASan)" test_soak
-    run_stage "static analysis" test_analysis
-    run_stage "Windows: cross build, unit tests and the game under wine" test_windows
-    run_stage "browser build in headless Chromium" test_web
-    echo "== summary"
-    printf '  %s\n' "${STAGE_REPORT[@]}"
-    echo "  total $SECONDS s"
-    [ "$STAGES_FAILED" -eq 0 ]
+    run_tests "${@:2}"
     ;;
   bench)
     install_missing "${PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
@@ -264,18 +346,18 @@ case "${1:-play}" in
     ;;
   windows)
     install_missing "${PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-    windows_zip -DKES_BUILD_TESTS=OFF
+    windows_zip -DKES_BUILD_TESTS=OFF -DKES_WERROR=OFF
     ;;
   web)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    web_build
+    web_build build-play
     ;;
   serve)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-    [ -f build-web/site/kestrune.wasm ] || web_build
+    [ -f build-web/site/kestrune.wasm ] || web_build build-play
     exec node app/web/serve.js build-web/site "${2:-8080}"
     ;;
   *)
-    echo "usage: $0 play|test|build|bench|windows|web|serve [PORT]" >&2; exit 2
+    usage >&2; exit 2
     ;;
 esac
