@@ -41,6 +41,20 @@
 
 namespace {
 
+// The exit code of a start without a display, told apart from other failures for scripts.
+constexpr int kNoDisplayExit = 3;
+
+// SDL falls back to a driver that shows nothing when it finds no display; the game would run
+// unseen. Only a player (or a test) who names such a driver asks for that.
+bool invisibleDriver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current) return true;
+  const std::string driver = current;
+  if (driver != "offscreen" && driver != "dummy") return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !asked || std::string(asked).find(driver) == std::string::npos;
+}
+
 bool envOn(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::string(v) != "0";
@@ -76,6 +90,26 @@ std::filesystem::path findDataDir() {
 std::optional<int> parseCommandLine(int argc, char** argv,
                                     std::vector<std::pair<std::string, std::string>>& sets) {
   CLI::App app{"The Kestrune: the game in a window."};
+  app.footer(
+      "\nKeys: A S J K L fire the lanes; Escape or Backspace pauses a level and goes back in the\n"
+      "menus; the arrows (or A and D) move between a menu's controls, Enter or Space presses one;\n"
+      "F11 fullscreen; - and = volume; [ and ] audio offset; O the tap test (menus).\n"
+      "A game controller: D-pad or stick and A in the menus, B back; in a level the face and\n"
+      "shoulder buttons fire the lanes, Start pauses.\n"
+      "\n"
+      "Data folder (data.ini, options.ini, recorder files):\n"
+      "  $XDG_DATA_HOME/Morrowgale Games/The Kestrune/ (else ~/.local/share/...) on Linux,\n"
+      "  %APPDATA%\\Morrowgale Games\\The Kestrune\\ on Windows.\n"
+      "\n"
+      "Environment:\n"
+      "  KES_STATS=1          print the frame rate, presents, audio and CPU figures each second\n"
+      "  KES_SOFTWARE=1       use the software renderer\n"
+      "  KES_SINGLE_THREAD=1  run the logic and the drawing on one thread\n"
+      "  KES_FRAMES=N         quit by itself after N frames\n"
+      "  SDL_VIDEODRIVER, SDL_AUDIODRIVER  SDL's own choice of display and sound drivers\n"
+      "  XDG_DATA_HOME        where the data folder lives (Linux)\n"
+      "\n"
+      "Exit codes: 0 done, 1 the game could not start, 2 a bad argument, 3 no display.\n");
   std::vector<std::string> specs;
   app.add_option("--set", specs, "NAME=VALUE: set a shared value after start-up (repeatable)")
       ->check(
@@ -114,9 +148,29 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "kestrune: cannot start SDL: %s\n", SDL_GetError());
     return 1;
+  }
+  // Game controllers are welcome but never needed: without the subsystem there are none.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // Without a display there is nothing to play on: say so in one line, never wait unseen.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr,
+                 "kestrune: no display (%s); start it from a desktop session, or set DISPLAY or "
+                 "WAYLAND_DISPLAY\n",
+                 SDL_GetError());
+    SDL_Quit();
+    return kNoDisplayExit;
+  }
+  if (invisibleDriver()) {
+    std::fprintf(
+        stderr,
+        "kestrune: no display (SDL fell back to its %s driver, which shows nothing); start "
+        "it from a desktop session, or set DISPLAY or WAYLAND_DISPLAY\n",
+        SDL_GetCurrentVideoDriver());
+    SDL_Quit();
+    return kNoDisplayExit;
   }
   TTF_Init();
   const bool stats = envOn("KES_STATS");
@@ -129,9 +183,10 @@ int main(int argc, char** argv) {
   {
     Window window("The Kestrune", envOn("KES_SOFTWARE"));
     if (!window.ok()) {
-      std::fprintf(stderr, "kestrune: cannot open the window: %s\n", window.error().c_str());
+      std::fprintf(stderr, "kestrune: no display: cannot open the window: %s\n",
+                   window.error().c_str());
       SDL_Quit();
-      return 1;
+      return kNoDisplayExit;
     }
     window.setIcon(windowIcon.get());
     RendererSettings rs;
@@ -185,6 +240,7 @@ int main(int argc, char** argv) {
     if (options.get().fullscreen) optionKeys.setFullscreen(true);
     auto game =
         makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir), config);
+    game->canQuit = true;
     TapTest tapTest(options);
     game->overlay = &tapTest;
     std::string setError;

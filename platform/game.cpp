@@ -20,6 +20,7 @@ void Game::startScene(std::size_t index) {
   // The old scene's entities go without their destroy handlers.
   scene_.reset();
   input_.clearTouchRects();
+  input_.clearKeyAliases();
   sceneIndex_ = index;
   log("scene " + scenes_[index].name);
   scene_ = std::make_unique<Scene>(*this, scenes_[index]);

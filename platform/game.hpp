@@ -43,6 +43,10 @@ class Game {
   void gotoNextScene();
   void restartScene();
   void restartGame();  // back to the first scene
+  // The player asked to leave the game: the front end ends its loop after this frame (a
+  // browser page cannot close itself and goes on).
+  void requestQuit() { quit_ = canQuit; }
+  bool quitRequested() const { return quit_; }
 
   void setTargetFps(int fps) { targetFps_ = fps; }
   int targetFps() const { return targetFps_; }
@@ -68,6 +72,8 @@ class Game {
   std::function<void()> afterFirstCreationCode;
   // Not owned; null for none.
   Overlay* overlay = nullptr;
+  // Whether the front end can end its loop when asked (a window can, a browser page cannot).
+  bool canQuit = false;
 
  private:
   void startScene(std::size_t index);
@@ -80,6 +86,7 @@ class Game {
   enum class Pending { None, Goto, Restart } pending_ = Pending::None;
   std::size_t pendingIndex_ = 0;
   bool firstStarted_ = false;
+  bool quit_ = false;
   int targetFps_ = 60;
   std::int64_t frameMicros_ = 0;
   std::int64_t clockMicros_ = 0;

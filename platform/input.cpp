@@ -22,14 +22,23 @@ void InputState::beginFrame(const std::vector<InputEvent>& events) {
     switch (ev.type) {
       case InputEvent::Type::KeyDown:
         if (valid(ev.code)) {
-          if (!physical_[ev.code]) noteAge(ev.code, ev.ageMicros);
-          if (!physical_[ev.code]) physPressed[ev.code] = true;
+          if (!physical_[ev.code]) {
+            noteAge(ev.code, ev.ageMicros);
+            physPressed[ev.code] = true;
+            if (const int a = alias_[ev.code]; a >= 0 && !prevDown[a]) {
+              noteAge(a, ev.ageMicros);
+              physPressed[a] = true;
+            }
+          }
           physical_[ev.code] = true;
         }
         break;
       case InputEvent::Type::KeyUp:
         if (valid(ev.code)) {
-          if (physical_[ev.code]) physReleased[ev.code] = true;
+          if (physical_[ev.code]) {
+            physReleased[ev.code] = true;
+            if (const int a = alias_[ev.code]; a >= 0) physReleased[a] = true;
+          }
           physical_[ev.code] = false;
         }
         break;
@@ -81,8 +90,11 @@ void InputState::beginFrame(const std::vector<InputEvent>& events) {
   refreshTouchKeys();
   pressedList_.clear();
   releasedList_.clear();
+  std::array<bool, key::kCount> aliased{};
+  for (int k = 0; k < key::kCount; ++k)
+    if (physical_[k] && alias_[k] >= 0) aliased[alias_[k]] = true;
   for (int k = 0; k < key::kCount; ++k) {
-    bool now = physical_[k] || touch_[k];
+    bool now = physical_[k] || touch_[k] || aliased[k];
     pressed_[k] = (now && !prevDown[k]) || physPressed[k];
     if (!aged[k]) pressAge_[k] = 0;
     released_[k] = (!now && prevDown[k]) || (physReleased[k] && !now);
@@ -106,6 +118,12 @@ void InputState::simulateKeyRelease(int code) {
   if (!valid(code) || released_[code]) return;
   released_[code] = true;
   releasedList_.insert(std::lower_bound(releasedList_.begin(), releasedList_.end(), code), code);
+}
+
+void InputState::setKeyAliases(const std::vector<std::pair<int, int>>& aliases) {
+  clearKeyAliases();
+  for (const auto& [from, to] : aliases)
+    if (valid(from) && valid(to) && from != to) alias_[from] = to;
 }
 
 void InputState::clearTouchRects() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.hpp"
@@ -86,6 +87,11 @@ class InputState {
   bool osPaused() const { return osPause_; }
   const std::vector<DialogResult>& dialogResults() const { return dialogs_; }
 
+  // Keys that also hold another key while held (a controller's buttons as a scene's keys):
+  // pairs of (key, the key it also holds). The last alias given for a key counts.
+  void setKeyAliases(const std::vector<std::pair<int, int>>& aliases);
+  void clearKeyAliases() { alias_.fill(-1); }
+
   void addTouchRect(const TouchRect& r) { rects_.push_back(r); }
   void clearTouchRects();
   const std::vector<TouchRect>& touchRects() const { return rects_; }
@@ -100,6 +106,12 @@ class InputState {
   };
   std::array<bool, key::kCount> physical_{};  // keys held on the keyboard
   std::array<bool, key::kCount> touch_{};     // keys held through touch rectangles
+  std::array<int, key::kCount> alias_ = noAliases();
+  static std::array<int, key::kCount> noAliases() {
+    std::array<int, key::kCount> a{};
+    a.fill(-1);
+    return a;
+  }
   std::array<bool, key::kCount> down_{}, pressed_{}, released_{};
   std::array<std::int64_t, key::kCount> pressAge_{};
   std::vector<int> pressedList_, releasedList_;

@@ -43,13 +43,28 @@ inline constexpr int Backspace = 8;
 inline constexpr int Enter = 13;
 inline constexpr int Escape = 27;
 inline constexpr int Space = 32;
+// The arrows: the menus' focus moves with them (and with a game controller's D-pad and stick).
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
 inline constexpr int A = 65;
+inline constexpr int D = 68;
 inline constexpr int J = 74;
 inline constexpr int K = 75;
 inline constexpr int L = 76;
 inline constexpr int O = 79;  // the tap test, on the menu screens
 inline constexpr int P = 80;
 inline constexpr int S = 83;
+// A game controller's buttons, by their place on the pad (A the bottom face button).
+inline constexpr int PadA = 200;
+inline constexpr int PadB = 201;
+inline constexpr int PadX = 202;
+inline constexpr int PadY = 203;
+inline constexpr int PadLeftShoulder = 204;
+inline constexpr int PadRightShoulder = 205;
+inline constexpr int PadStart = 206;
+inline constexpr int PadBack = 207;
 inline constexpr int kCount = 256;
 }  // namespace key
 

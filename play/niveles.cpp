@@ -63,6 +63,15 @@ SceneDef nivelesScene() {
     game.draw().screenWidth = 720;
     game.draw().screenHeight = 1600;
     game.setTargetFps(900);
+    // A game controller plays the lanes with its face and shoulder buttons, left to right as
+    // the keys lie (the left shoulder is A, the right one L); Start pauses as Escape does.
+    game.input().setKeyAliases({{key::PadLeftShoulder, key::A},
+                                {key::PadX, key::S},
+                                {key::PadA, key::J},
+                                {key::PadY, key::J},
+                                {key::PadB, key::K},
+                                {key::PadRightShoulder, key::L},
+                                {key::PadStart, key::Escape}});
   };
   return d;
 }

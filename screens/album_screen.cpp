@@ -3,6 +3,7 @@
 #include "platform/game.hpp"
 #include "play/obj_linea.hpp"
 #include "screens/fader/obj_negro.hpp"
+#include "screens/menu_focus.hpp"
 #include "screens/menus.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_flecha.hpp"
@@ -40,6 +41,7 @@ SceneDef albumScene() {
   d.place<obj_flecha>(630, kArrowY, [](obj_flecha& a) { a.frame = 1; });
   placeLink(d, 585, 5, &GameConfig::webUrl);
   d.place<obj_flecha>(90, kArrowY);
+  d.place<MenuFocus>(0, 0);
   // Last, so that the music check sees the track the arrows looked up in the same frame.
   d.place<obj_negro>(0, 0);
   d.creationCode = [](Game& game) {

@@ -43,7 +43,8 @@ void obj_logo::onCountdown(int slot) {
 }
 
 void obj_logo::onKeyReleased(int code) {
-  if (code == key::Enter) tap();
+  // A controller has no Enter: its A button starts the game as Enter does.
+  if (code == key::Enter || code == key::PadA) tap();
 }
 
 void obj_logo::onGlobalPointerReleased(Button b) {

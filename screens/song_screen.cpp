@@ -5,6 +5,7 @@
 #include "screens/calibra.hpp"
 #include "screens/decorations.hpp"
 #include "screens/fader/obj_negro.hpp"
+#include "screens/menu_focus.hpp"
 #include "screens/menus.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_flecha.hpp"
@@ -53,6 +54,7 @@ SceneDef songScene() {
   });
   d.place<obj_esquina>(0, 1400);
   d.place<obj_esquina>(720, 1400, [](obj_esquina& e) { e.xscale = -1; });
+  d.place<MenuFocus>(0, 0);
   // Last, so that the music check sees the track the arrows looked up in the same frame.
   d.place<obj_negro>(0, 0);
   d.creationCode = [](Game& game) {

@@ -1,5 +1,6 @@
 // The splash: a jittering logo over its reflection, the title and the prompt; a tap fades to
 // black and moves on to the album screen.
+#include "screens/menu_focus.hpp"
 #include "screens/menus.hpp"
 #include "screens/obj_logo.hpp"
 #include "state/scene_names.hpp"
@@ -17,6 +18,7 @@ SceneDef splashScene() {
   // The prompt draws the splash image like the others; it stands above the top edge, where that
   // image does not show as a stray second logo. Its texts go by screen position.
   d.place<obj_logo>(360, -400, [](obj_logo& e) { e.depth = 2; });
+  d.place<MenuFocus>(0, 0);
   d.creationCode = [](Game& g) {
     Game_Start(K(g));
     g.setTargetFps(60);

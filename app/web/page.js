@@ -79,8 +79,10 @@
   });
   document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
-  // The game's key codes: letters and digits as their capitals, and four keys by name.
-  var NAMED = { ' ': 32, Enter: 13, Backspace: 8, Escape: 27 };
+  // The game's key codes: letters and digits as their capitals, and the named keys (the
+  // arrows move the menus' focus).
+  var NAMED = { ' ': 32, Enter: 13, Backspace: 8, Escape: 27,
+                ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40 };
   function keyCode(e) {
     if (e.key in NAMED) return NAMED[e.key];
     if (e.key && e.key.length === 1) {

@@ -17,9 +17,65 @@ int gameKeyCode(SDL_Keycode k) {
       return key::Backspace;  // the phone's back key arrives as Backspace
     case SDLK_ESCAPE:
       return key::Escape;
+    case SDLK_LEFT:
+      return key::Left;
+    case SDLK_RIGHT:
+      return key::Right;
+    case SDLK_UP:
+      return key::Up;
+    case SDLK_DOWN:
+      return key::Down;
     default:
       return -1;
   }
+}
+
+int padKeyCode(SDL_GameControllerButton b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return key::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return key::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return key::PadY;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return key::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_START:
+      return key::PadStart;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return key::PadBack;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return key::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return key::Down;
+    default:
+      return -1;
+  }
+}
+
+void SdlInput::stick(int axis, int value, std::vector<InputEvent>& out) {
+  constexpr int kPressAt = 20000, kReleaseUnder = 10000;  // of 32767, with room to rest
+  const std::size_t i = axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
+  const int held = stickKey_[i];
+  int want = held;
+  if (value <= -kPressAt)
+    want = i == 0 ? key::Left : key::Up;
+  else if (value >= kPressAt)
+    want = i == 0 ? key::Right : key::Down;
+  else if (value > -kReleaseUnder && value < kReleaseUnder)
+    want = -1;
+  if (want == held) return;
+  if (held >= 0) out.push_back(keyUp(held));
+  if (want >= 0) out.push_back(keyDown(want));
+  stickKey_[i] = want;
 }
 
 int SdlInput::pointerForFinger(SDL_FingerID id, bool allocate) {
@@ -100,6 +156,24 @@ void SdlInput::translate(const SDL_Event& e, const Letterbox& box, std::vector<I
       out.push_back(ev);
       return;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+        controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = ControllerPtr(c);
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      controllers_.erase(e.cdevice.which);
+      return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const int code = padKeyCode(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+      if (code < 0) return;
+      out.push_back(e.type == SDL_CONTROLLERBUTTONDOWN ? keyDown(code) : keyUp(code));
+      return;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        stick(e.caxis.axis, e.caxis.value, out);
+      return;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {

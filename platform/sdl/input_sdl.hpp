@@ -4,15 +4,19 @@
 #include <SDL.h>
 
 #include <array>
+#include <map>
 #include <vector>
 
 #include "platform/input.hpp"
 #include "platform/sdl/letterbox.hpp"
+#include "platform/sdl/sdl_owners.hpp"
 
 namespace kes {
 
 // The game's key code for an SDL key, or -1 for keys the game does not know.
 int gameKeyCode(SDL_Keycode k);
+// The game's key code for a game controller's button (the D-pad as the arrows), or -1.
+int padKeyCode(SDL_GameControllerButton b);
 
 class SdlInput {
  public:
@@ -24,6 +28,11 @@ class SdlInput {
 
  private:
   int pointerForFinger(SDL_FingerID id, bool allocate);
+  // A stick's axis as the arrows: pushed past the press point is a press, back under the
+  // release point a release.
+  void stick(int axis, int value, std::vector<InputEvent>& out);
+  std::map<SDL_JoystickID, ControllerPtr> controllers_;
+  std::array<int, 2> stickKey_{-1, -1};  // the arrow each stick axis holds, x and y
   static constexpr int kFingers = InputState::kPointers;
   struct FingerSlot {
     bool used = false;

@@ -359,7 +359,7 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
   bool firstShown = false;
 
   const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
-  for (std::uint64_t n = 0; maxFrames == 0 || n < maxFrames; ++n) {
+  for (std::uint64_t n = 0; (maxFrames == 0 || n < maxFrames) && !game.quitRequested(); ++n) {
     const std::int64_t start = monotonicMicros();
     const std::int64_t late = std::max<std::int64_t>(0, start - due);
     // A stall (a dragged window, a debugger) counts as at most a second.
@@ -444,7 +444,8 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
   std::int64_t due = monotonicMicros();
 
   const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
-  for (std::uint64_t n = 0; (maxFrames == 0 || n < maxFrames) && !hand.stop.load(); ++n) {
+  for (std::uint64_t n = 0;
+       (maxFrames == 0 || n < maxFrames) && !hand.stop.load() && !game.quitRequested(); ++n) {
     const std::int64_t start = monotonicMicros();
     const std::int64_t late = std::max<std::int64_t>(0, start - due);
     const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);

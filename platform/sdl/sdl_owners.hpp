@@ -14,6 +14,7 @@ struct SdlFree {
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 };
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, SdlFree>;
@@ -21,5 +22,6 @@ using TexturePtr = std::unique_ptr<SDL_Texture, SdlFree>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlFree>;
 using WindowPtr = std::unique_ptr<SDL_Window, SdlFree>;
 using FontPtr = std::unique_ptr<TTF_Font, SdlFree>;
+using ControllerPtr = std::unique_ptr<SDL_GameController, SdlFree>;
 
 }  // namespace kes

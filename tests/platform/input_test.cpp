@@ -61,6 +61,36 @@ TEST(Input, TouchRectanglesHoldTheirKeysWhileTouched) {
   EXPECT_TRUE(in.keyReleased(key::S));
 }
 
+// A controller's button held as a scene's key: it presses, holds and releases that key as
+// the key itself would, and a key held both ways stays held until both let go.
+TEST(Input, AliasedKeysHoldTheKeyTheyStandFor) {
+  InputState in;
+  in.setKeyAliases({{key::PadX, key::S}, {key::PadStart, key::Escape}});
+  in.beginFrame({ev(T::KeyDown, 0, 0, 0, key::PadX)});
+  EXPECT_TRUE(in.keyPressed(key::S));
+  EXPECT_TRUE(in.keyPressed(key::PadX));
+  in.beginFrame({ev(T::KeyDown, 0, 0, 0, key::S)});
+  EXPECT_TRUE(in.keyPressed(key::S)) << "each physical press counts, as with touch";
+  in.beginFrame({ev(T::KeyUp, 0, 0, 0, key::PadX)});
+  EXPECT_TRUE(in.keyDown(key::S));
+  EXPECT_FALSE(in.keyReleased(key::S));
+  in.beginFrame({ev(T::KeyUp, 0, 0, 0, key::S)});
+  EXPECT_TRUE(in.keyReleased(key::S));
+  // A tap inside one frame presses and releases, as a key's does.
+  in.beginFrame({ev(T::KeyDown, 0, 0, 0, key::PadStart), ev(T::KeyUp, 0, 0, 0, key::PadStart)});
+  EXPECT_TRUE(in.keyPressed(key::Escape));
+  EXPECT_TRUE(in.keyReleased(key::Escape));
+  // Without aliases (a new scene) the button is only itself.
+  in.clearKeyAliases();
+  in.beginFrame({ev(T::KeyDown, 0, 0, 0, key::PadX)});
+  EXPECT_TRUE(in.keyPressed(key::PadX));
+  EXPECT_FALSE(in.keyDown(key::S));
+  // Codes out of range are left out, never indexed.
+  in.setKeyAliases({{-1, key::S}, {key::PadA, 9999}, {key::PadA, key::PadA}});
+  in.beginFrame({ev(T::KeyDown, 0, 0, 0, key::PadA)});
+  EXPECT_EQ(in.pressedKeys(), std::vector<int>{key::PadA});
+}
+
 TEST(Input, SimulatedReleaseAndOsPause) {
   InputState in;
   in.beginFrame({ev(T::OsPause)});

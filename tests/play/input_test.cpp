@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {{key::A, 648}, {key::S, 504}, {key::J, 360}, {key::K, 218}, {key::L, 74}}}),
     [](const auto& info) { return std::string(info.param.difficulty); });
 
+// A game controller: the shoulders and face buttons are the lane keys, left to right.
+TEST_F(InputTest, AControllersButtonsFireTheLanesOfTheirKeys) {
+  open("INSANE");
+  const std::map<int, double> shotX{{key::PadLeftShoulder, 648},
+                                    {key::PadX, 504},
+                                    {key::PadA, 360},
+                                    {key::PadY, 360},
+                                    {key::PadB, 218},
+                                    {key::PadRightShoulder, 74}};
+  for (const auto& [k, x] : shotX) {
+    SCOPED_TRACE("button " + std::to_string(k));
+    clearShots();
+    frame({keyDown(k)});
+    EXPECT_EQ(shotXs(), std::vector<double>{x});
+    frame();
+    EXPECT_EQ(shotXs().size(), 1u) << "held, it fires once";
+    frame({keyUp(k)});
+  }
+}
+
 TEST_F(InputTest, KeysOfOneFrameFireInTableOrderAtTheLinesPlace) {
   open("EASY");
   const double y0 = line().y;

@@ -30,11 +30,31 @@
 namespace kes::arttool {
 namespace {
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
-               " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | "
-               "--zoom NAME FACTOR FILE.png | --icon SIZE FILE.png | --ico FILE.ico | --time\n");
+void usage(std::FILE* to) {
+  std::fprintf(
+      to,
+      "usage: kestrune-art DIR | --sheet FILE.png | --mock-play FILE.png [LEVEL] |"
+      " --mock-song FILE.png [LEVEL] | --mock-album FILE.png | --mock-splash FILE.png | "
+      "--zoom NAME FACTOR FILE.png | --icon SIZE FILE.png | --ico FILE.ico | --time | --help\n");
+}
+
+// The long form, for --help.
+void help() {
+  usage(stdout);
+  std::printf(
+      "\nThe game's pictures, drawn from their recipes (no window needed):\n"
+      "  DIR                     every sprite's frames as PNG files in DIR (made if missing)\n"
+      "  --sheet FILE.png        every sprite on one contact sheet\n"
+      "  --mock-play FILE.png [LEVEL]   a level in play, drawn from the sprites (level 1-10)\n"
+      "  --mock-song FILE.png [LEVEL]   the song screen\n"
+      "  --mock-album FILE.png   the album screen\n"
+      "  --mock-splash FILE.png  the splash\n"
+      "  --zoom NAME FACTOR FILE.png    one sprite's frames side by side, scaled (0 to 16]\n"
+      "  --icon SIZE FILE.png    the app icon, SIZE x SIZE pixels (16 to 4096)\n"
+      "  --ico FILE.ico          the app icon in the sizes Windows asks for, as one .ico file\n"
+      "  --time                  how long each sprite takes to draw\n"
+      "\nIt reads no data folder and no environment variable; exit codes: 0 done, 1 a file could\n"
+      "not be written, 2 a bad argument.\n");
 }
 
 bool save(const std::string& path, const Image& img) {
@@ -288,10 +308,14 @@ int refuse(const std::string& why) {
 int main(int argc, char** argv) {
   using namespace kes::arttool;
   if (argc < 2) {
-    usage();
+    usage(stderr);
     return 2;
   }
   const std::string a = argv[1];
+  if ((a == "--help" || a == "-h") && argc == 2) {
+    help();
+    return 0;
+  }
   const std::vector<std::string> rest(argv + 2, argv + argc);
   // Each form takes exactly its own arguments: anything more is refused, not ignored.
   auto takes = [&](std::size_t least, std::size_t most) {
@@ -326,7 +350,7 @@ int main(int argc, char** argv) {
     return zoom(rest[0], factor, rest[2]);
   }
   if (a.rfind('-', 0) == 0) {
-    usage();
+    usage(stderr);
     return 2;
   }
   if (!rest.empty()) return refuse("one folder only, then nothing: " + rest[0]);

@@ -176,6 +176,11 @@ int runImport(const std::string& file, int level, bool fix, std::string out) {
 int main(int argc, char** argv) {
   using namespace kes;
   CLI::App app{"kestrune-chart: the game's charts and level tracks"};
+  app.footer(
+      "\nThe built-in charts live in the source tree's charts/data/ (import writes there unless\n"
+      "--out is given); a recorder file is the chart recorder's NNN.txt from the game's data\n"
+      "folder. It reads no environment variable; exit codes: 0 done, 1 a bad chart or file,\n"
+      "2 a bad argument.");
   app.require_subcommand(1);
   std::vector<std::string> files;
   bool builtin = false;

@@ -8,6 +8,7 @@
 #include "game/trace.hpp"
 #include "platform/entity.hpp"
 #include "state/globals_table.hpp"
+#include "tools/sim/script.hpp"
 
 namespace kes::sim {
 
@@ -97,6 +98,39 @@ std::optional<int> chartLevel(const std::string& spec) {
 }
 
 const std::vector<std::string>& ownTraceFields() { return traceOwnFields(); }
+
+namespace {
+// Words joined by ", ", wrapped at 96 columns with an indent.
+std::string wrapList(const std::vector<std::string>& words) {
+  std::string out = "  ", line;
+  for (const std::string& w : words) {
+    if (!line.empty() && line.size() + w.size() + 2 > 94) {
+      out += line + ",\n  ";
+      line.clear();
+    }
+    line += (line.empty() ? "" : ", ") + w;
+  }
+  return out + line + "\n";
+}
+}  // namespace
+
+std::string helpFooter() {
+  std::string out = "\nScript: one action per line, FRAME ACTION [ARGS] (# starts a comment):\n";
+  for (const std::string& a : actionUsage()) out += "  " + a + "\n";
+  out += "Keys:\n" + wrapList(keyNames());
+  std::vector<std::string> scenes;
+  for (const SceneDef& s : kestruneScenes()) scenes.push_back(s.name);
+  out += "Scenes (goto, --stop-at-scene):\n" + wrapList(scenes);
+  std::vector<std::string> fields = traceOwnFields();
+  fields.insert(fields.end(), {"any shared value", "count:KIND", "parked:KIND", "KIND.FIELD",
+                               "a field of the first entity that has it"});
+  out += "Trace fields (--trace, comma-separated, or all):\n" + wrapList(fields);
+  out +=
+      "Data folder: --data DIR holds data.ini, options.ini and recorder files; without it\n"
+      "  a fresh folder under the temporary folder ($TMPDIR, else /tmp) is used.\n"
+      "Environment: TMPDIR only; no display or sound card is used.\n";
+  return out;
+}
 
 bool isEntityField(const std::string& field) {
   const auto& own = ownTraceFields();

@@ -26,6 +26,9 @@ std::optional<int> chartLevel(const std::string& spec);
 std::string checkTraceField(const std::string& field);
 // Whether a field names an entity's field (known only once some entity answers to it).
 bool isEntityField(const std::string& field);
+// The usage text's end: script actions, key names, scene names, trace fields, the data folder
+// and the environment.
+std::string helpFooter();
 // The simulator's own trace names, in the order "all" prints them.
 const std::vector<std::string>& ownTraceFields();
 

@@ -77,6 +77,7 @@ ordered_json fieldValue(Run& run, const std::string& f) {
 
 int main(int argc, char** argv) {
   CLI::App app{"The Kestrune, headless: runs frames, applies a script, prints traces."};
+  app.footer(sim::helpFooter());
   std::string dataDir, scriptPath, traceSpec, stopAtScene, assetDir = KES_ASSET_DIR;
   std::uint64_t seed = 1;
   long long frames = 600, frameUs = 0, traceEvery = 1;
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   }
 
   HeadlessHost host(dataDir, seed);
+  host.game().canQuit = true;  // the run ends as the window would close
   host.audio.unreportedSeconds = audioLatencyMs / 1000;
   host.game().config = loadConfig(assetDir + "/kestrune.cfg");
   std::string setError;
@@ -309,9 +311,11 @@ int main(int argc, char** argv) {
     for (const std::string& e : host.log.events()) run.frameEvents.push_back(e);
     host.log.clear();
 
-    bool last = f == frames;
+    // A quit the player asked for ends the run as it ends the game's window.
+    bool last = f == frames || host.game().quitRequested();
     bool stop =
-        !stopAtScene.empty() && host.scene().name() == stopAtScene && lastScene != stopAtScene;
+        host.game().quitRequested() ||
+        (!stopAtScene.empty() && host.scene().name() == stopAtScene && lastScene != stopAtScene);
     lastScene = host.scene().name();
     if (!run.fields.empty() && (f % traceEvery == 0 || last || stop)) {
       ordered_json line = ordered_json::object();

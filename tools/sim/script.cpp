@@ -31,11 +31,30 @@ namespace {
 
 // The script language's key names, one table both ways.
 const std::map<std::string, int>& keyTable() {
-  static const std::map<std::string, int> keys{
-      {"A", key::A},           {"S", key::S},         {"J", key::J},
-      {"K", key::K},           {"L", key::L},         {"P", key::P},
-      {"SPACE", key::Space},   {"ENTER", key::Enter}, {"BACKSPACE", key::Backspace},
-      {"ESCAPE", key::Escape}, {"O", key::O}};
+  static const std::map<std::string, int> keys{{"A", key::A},
+                                               {"S", key::S},
+                                               {"J", key::J},
+                                               {"K", key::K},
+                                               {"L", key::L},
+                                               {"P", key::P},
+                                               {"SPACE", key::Space},
+                                               {"ENTER", key::Enter},
+                                               {"BACKSPACE", key::Backspace},
+                                               {"ESCAPE", key::Escape},
+                                               {"O", key::O},
+                                               {"D", key::D},
+                                               {"LEFT", key::Left},
+                                               {"RIGHT", key::Right},
+                                               {"UP", key::Up},
+                                               {"DOWN", key::Down},
+                                               {"PAD_A", key::PadA},
+                                               {"PAD_B", key::PadB},
+                                               {"PAD_X", key::PadX},
+                                               {"PAD_Y", key::PadY},
+                                               {"PAD_LB", key::PadLeftShoulder},
+                                               {"PAD_RB", key::PadRightShoulder},
+                                               {"PAD_START", key::PadStart},
+                                               {"PAD_BACK", key::PadBack}};
   return keys;
 }
 
@@ -51,6 +70,27 @@ std::optional<std::string> keyNameOf(int code) {
   for (const auto& [name, c] : keyTable())
     if (c == code) return name;
   return std::nullopt;
+}
+
+std::vector<std::string> keyNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, code] : keyTable()) names.push_back(name);
+  return names;
+}
+
+const std::vector<std::string>& actionUsage() {
+  static const std::vector<std::string> lines{
+      "press KEY / release KEY     a key goes down / up",
+      "down X Y / up X Y / move X Y  the left pointer (mouse or first finger), screen pixels",
+      "rdown X Y / rup X Y         the right button",
+      "tap X Y                     down, and up in the next frame",
+      "tapon KIND [N | FIELD=V]    tap the N-th awake KIND, or the first whose FIELD is V",
+      "holdon KIND [N | FIELD=V]   press on it and keep holding",
+      "slideoff                    the held pointer slides off what it holds",
+      "ospause                     the operating system pauses the game",
+      "dialog TEXT / dialog-cancel  answer the open text dialog",
+      "goto SCENE                  change to that scene"};
+  return lines;
 }
 
 std::optional<Script> parseScript(const std::string& text, std::string& error) {

@@ -48,10 +48,17 @@ struct Script {
   std::vector<Action> actions;
 };
 
-// Key names of the script language: A S J K L P SPACE ENTER BACKSPACE ESCAPE O.
+// Key names of the script language: A S J K L P D O SPACE ENTER BACKSPACE ESCAPE, the arrows
+// LEFT RIGHT UP DOWN, and a game controller's PAD_A PAD_B PAD_X PAD_Y PAD_LB PAD_RB PAD_START
+// PAD_BACK (its D-pad and stick arrive as the arrows).
 std::optional<int> keyByName(const std::string& name);
 // The name of a key code, if the script language has one.
 std::optional<std::string> keyNameOf(int code);
+
+// The key names and the actions of the script language, for the usage text.
+std::vector<std::string> keyNames();
+// One line per action: its word and its arguments.
+const std::vector<std::string>& actionUsage();
 
 // Parses a script; on a bad line, returns nullopt and sets `error` to "line N: ...".
 std::optional<Script> parseScript(const std::string& text, std::string& error);
