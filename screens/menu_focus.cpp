@@ -88,6 +88,7 @@ void MenuFocus::onKeyPressed(int code) {
   if (isMove(code)) {
     const std::vector<Entity*> c = controls();
     std::vector<Point> centres;
+    centres.reserve(c.size());
     for (const Entity* e : c) centres.push_back({e->x, e->y});
     const auto at = std::find(c.begin(), c.end(), focused());
     const int from = at == c.end() ? -1 : static_cast<int>(at - c.begin());
