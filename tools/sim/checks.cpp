@@ -127,7 +127,7 @@ std::string helpFooter() {
   out += "Trace fields (--trace, comma-separated, or all):\n" + wrapList(fields);
   out +=
       "Data folder: --data DIR holds data.ini, options.ini and recorder files; without it\n"
-      "  a fresh folder under the temporary folder ($TMPDIR, else /tmp) is used.\n"
+      "  a fresh folder under the temporary folder ($TMPDIR, else /tmp) is used and removed.\n"
       "Environment: TMPDIR only; no display or sound card is used.\n";
   return out;
 }

@@ -176,12 +176,21 @@ int main(int argc, char** argv) {
     if (!read.file) return usageError("--chart " + c.substr(eq + 1) + ": " + read.error);
     playChartInstead(*level, std::move(read.file->chart));
   }
+  // A folder of the run's own, without --data: gone again when the run ends, on every way out.
+  struct OwnFolder {
+    std::string path;
+    ~OwnFolder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } ownFolder;
   if (dataDir.empty()) {
     std::random_device rd;
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     dataDir = (std::filesystem::temp_directory_path() /
                ("kestrune-sim-" + std::to_string(stamp) + "-" + std::to_string(rd())))
                   .string();
+    ownFolder.path = dataDir;
   }
 
   HeadlessHost host(dataDir, seed);
