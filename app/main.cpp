@@ -28,6 +28,7 @@
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/sound_maker.hpp"
+#include "platform/sdl/thread_cpu.hpp"
 #include "platform/sdl/window.hpp"
 #include "platform/text.hpp"
 #include "platform/utf8_path.hpp"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
   }
   TTF_Init();
   const bool stats = envOn("KES_STATS");
+  if (stats) statsToFileWithoutConsole(findDataDir() / "stats.txt");
 
   const std::string assetDir = findAssetDir();
   setAssetDir(assetDir);

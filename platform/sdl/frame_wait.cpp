@@ -1,8 +1,10 @@
 #include "platform/sdl/frame_wait.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -60,20 +62,67 @@ bool wakePromptly() {
 bool wakePromptly() { return false; }
 #endif
 
+#if defined(_WIN32)
+namespace {
+// ntdll's own sleep, in 100 ns units. Windows runs it to its timer's period; wine runs it to the
+// microsecond, where its waitable timers wake only at whole milliseconds.
+using NtDelayExecution = LONG(WINAPI*)(BOOLEAN alertable, PLARGE_INTEGER interval);
+NtDelayExecution ntDelayExecution() {
+  static const NtDelayExecution f = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    FARPROC p = ntdll ? GetProcAddress(ntdll, "NtDelayExecution") : nullptr;
+    return reinterpret_cast<NtDelayExecution>(reinterpret_cast<void*>(p));
+  }();
+  return f;
+}
+}  // namespace
+#endif
+
 FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now)) {
 #if defined(_WIN32)
+  // The sleeps this system has, each tried a few times for 300 us: the one that wakes nearest
+  // its deadline is used, and the spin covers what it is typically late by. A timer that wakes
+  // at millisecond steps (an older Windows, or wine's timers) would otherwise make every frame
+  // late and the logic fall short of its rate.
   timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                   TIMER_ALL_ACCESS);
-  if (timer_) {
-    kind_ = "high-resolution waitable timer";
-    spin_ = 100;
-  } else {
-    // Older systems: a plain timer, fine only to the system timer's period.
+  const bool highResolution = timer_ != nullptr;
+  if (!timer_) {
     period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
     timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-    kind_ = timer_ ? "waitable timer" : "sleep";
-    spin_ = 1500;
   }
+  struct Way {
+    SleepKind way;
+    const char* kind;
+  };
+  std::vector<Way> ways;
+  if (timer_)
+    ways.push_back(
+        {SleepKind::Timer, highResolution ? "high-resolution waitable timer" : "waitable timer"});
+  if (ntDelayExecution()) ways.push_back({SleepKind::NtDelay, "NtDelayExecution"});
+  ways.push_back({SleepKind::Plain, "sleep"});
+  std::int64_t best = -1;
+  for (const Way& w : ways) {
+    sleep_ = w.way;
+    std::vector<std::int64_t> late;
+    for (int i = 0; i < 5; ++i) {
+      const std::int64_t from = now_();
+      sleepFor(300);
+      late.push_back(now_() - from - 300);
+    }
+    std::sort(late.begin(), late.end());
+    // A sleep that returns long before its time (the C++ library's, below a millisecond, here)
+    // would leave the whole frame to spin: only a last resort.
+    if (late[2] < -50 && w.way != SleepKind::Plain) continue;
+    if (late[2] < -50) late[2] = 1500;
+    if (best < 0 || late[2] < best) {
+      best = late[2];
+      kind_ = w.kind;
+      chosen_ = w.way;
+    }
+  }
+  sleep_ = chosen_;
+  spin_ = std::clamp<std::int64_t>(best, 50, 1500);
 #elif defined(__linux__)
   shortSlice_ = wakePromptly();  // for the thread that makes us
   kind_ = "clock_nanosleep";
@@ -93,7 +142,13 @@ FrameWaiter::~FrameWaiter() {  // NOLINT(modernize-use-equals-default)
 
 void FrameWaiter::sleepFor(std::int64_t micros) {
 #if defined(_WIN32)
-  if (timer_) {
+  if (sleep_ == SleepKind::NtDelay) {
+    LARGE_INTEGER interval;
+    interval.QuadPart = -micros * 10;  // relative, in 100 ns
+    ntDelayExecution()(FALSE, &interval);
+    return;
+  }
+  if (sleep_ == SleepKind::Timer && timer_) {
     LARGE_INTEGER due;
     due.QuadPart = -micros * 10;  // relative, in 100 ns
     if (SetWaitableTimerEx(static_cast<HANDLE>(timer_), &due, 0, nullptr, nullptr, nullptr, 0)) {

@@ -3,8 +3,10 @@
 // an absolute deadline where it can, waking a little early and spinning only what is left.
 // Linux: clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME) with the thread's timer slack cut to
 // a microsecond and a short scheduler slice asked for, so that the thread runs as it wakes.
-// Windows: a high-resolution waitable timer, or where the system has none a plain one with the
-// system timer at a millisecond. Elsewhere: the standard library's sleep.
+// Windows: of a high-resolution waitable timer (or a plain one with the system timer at a
+// millisecond), ntdll's own sleep and the plain sleep, the one that wakes nearest its deadline
+// when tried at the start, its spin as long as it is typically late. Elsewhere: the standard
+// library's sleep.
 #include <cstdint>
 #include <functional>
 
@@ -39,6 +41,9 @@ class FrameWaiter {
   std::int64_t spin_ = 50;
   const char* kind_ = "sleep";
   void* timer_ = nullptr;  // Windows: the waitable timer
+  // Windows: the sleep that woke nearest its deadline when tried at the start.
+  enum class SleepKind { Timer, NtDelay, Plain };
+  SleepKind sleep_ = SleepKind::Timer, chosen_ = SleepKind::Timer;
   bool period_ = false;
   bool shortSlice_ = false;  // Windows: the system timer was set to a millisecond
 };

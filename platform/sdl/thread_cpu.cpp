@@ -67,8 +67,26 @@ void lowerThisThread() {
 int thisThreadId() {
 #if defined(__linux__)
   return static_cast<int>(syscall(SYS_gettid));
+#elif defined(_WIN32)
+  return static_cast<int>(GetCurrentThreadId());
 #else
   return 0;
+#endif
+}
+
+bool statsToFileWithoutConsole(const std::filesystem::path& file) {
+#if defined(_WIN32)
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN)
+    return false;  // a console or a redirection: the figures go there
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (!_wfreopen(file.c_str(), L"w", stderr)) return false;
+  setvbuf(stderr, nullptr, _IOLBF, 1024);  // a line at a time, so a killed game keeps its figures
+  return true;
+#else
+  (void)file;
+  return false;
 #endif
 }
 
@@ -98,6 +116,35 @@ void ThreadCpu::sample(std::int64_t nowMicros) {
     game_ = static_cast<double>(std::max<std::int64_t>(0, game - lastGame_)) * tickSeconds / wall;
     watched_share_ =
         static_cast<double>(std::max<std::int64_t>(0, watched - lastWatched_)) * tickSeconds / wall;
+  }
+  any_ = true;
+  lastAt_ = nowMicros;
+  lastGame_ = game;
+  lastWatched_ = watched;
+#elif defined(_WIN32)
+  // The whole process (the driver's threads too: Windows keeps no names to tell them apart)
+  // and the watched thread, in 100 ns units.
+  auto units = [](const FILETIME& f) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(f.dwHighDateTime) << 32) |
+                                     f.dwLowDateTime);
+  };
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
+  const std::int64_t game = units(kernel) + units(user);
+  std::int64_t watched = lastWatched_;
+  if (watched_ != 0) {
+    if (HANDLE t =
+            OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(watched_))) {
+      if (GetThreadTimes(t, &created, &exited, &kernel, &user))
+        watched = units(kernel) + units(user);
+      CloseHandle(t);
+    }
+  }
+  available_ = true;
+  if (any_ && nowMicros > lastAt_) {
+    const double wall = static_cast<double>(nowMicros - lastAt_) * 10;  // in 100 ns
+    game_ = static_cast<double>(std::max<std::int64_t>(0, game - lastGame_)) / wall;
+    watched_share_ = static_cast<double>(std::max<std::int64_t>(0, watched - lastWatched_)) / wall;
   }
   any_ = true;
   lastAt_ = nowMicros;

@@ -1,8 +1,10 @@
 #pragma once
-// CPU time of the game's own threads, read from /proc on Linux (elsewhere no figures): the
-// share of one core that the window, logic, audio and track threads used since the last
-// sample. The GL driver's worker threads are left out: they are the driver's cost, not ours.
+// CPU time of the game's own threads, read from /proc on Linux: the share of one core that the
+// window, logic, audio and track threads used since the last sample. The GL driver's worker
+// threads are left out: they are the driver's cost, not ours. On Windows the whole process's
+// time (GetProcessTimes) and the watched thread's (GetThreadTimes); elsewhere no figures.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kes {
@@ -22,6 +24,11 @@ void nameThisThread(const char* name);
 void lowerThisThread();
 // The calling thread's id (0 where there is none to read).
 int thisThreadId();
+
+// A window program on Windows has no console: its figures (KES_STATS) go to `file` instead,
+// named on the console it does not have only if there is one after all. True when standard
+// error was sent there. Elsewhere, and with a console, nothing changes.
+bool statsToFileWithoutConsole(const std::filesystem::path& file);
 
 class ThreadCpu {
  public:
