@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the game's SDL libraries for 64-bit Windows from Debian's own source packages:
 #   packaging/deps/build-mingw.sh [DEPS_DIR]      (default: build-mingw/deps)
-# SDL2, FreeType (static, inside SDL2_ttf.dll) and SDL2_ttf are built with cmake/mingw-w64.cmake
+# SDL2, FreeType (static, inside SDL2_ttf.dll) and SDL2_ttf, and zlib and libzip (static, inside
+# the game's programs) are built with cmake/mingw-w64.cmake
 # and installed into
 # DEPS_DIR/prefix: bin/*.dll, lib/ (import libraries), include/, and their CMake and pkg-config
 # files. Each library is built once; a stamp holding its source folder's name says it is done,
@@ -14,7 +15,7 @@ toolchain=$root/cmake/mingw-w64.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 mapfile -t srcs < <("$root/packaging/deps/debian-sources.sh" "$deps" \
-  libsdl2 freetype libsdl2-ttf)
+  libsdl2 freetype libsdl2-ttf zlib libzip)
 
 # build NAME SOURCE [cmake options...]
 build() {
@@ -33,6 +34,23 @@ build() {
   echo "   $name built in $((SECONDS - start)) s" >&2
 }
 
+# zlib: its C files compiled straight into a static library. (Its CMake build wants the
+# Windows resource files that Debian's source leaves out, and renames files in the source.)
+build_zlib() {  # build_zlib SOURCE
+  local src=$1 stamp=$deps/.built-zlib bdir=$deps/build/zlib
+  if [ "$(cat "$stamp" 2>/dev/null)" = "$(basename "$src")" ]; then return 0; fi
+  rm -rf "$bdir" && mkdir -p "$bdir" "$prefix/include" "$prefix/lib"
+  cp "$src/zconf.h.in" "$bdir/zconf.h"
+  local f
+  # The gz* file functions are left out: the game inflates archives in memory.
+  for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+    x86_64-w64-mingw32-gcc-posix -O2 -I"$bdir" -I"$src" -c "$src/$f.c" -o "$bdir/$f.o" || exit 1
+  done
+  rm -f "$prefix/lib/libz.a"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libz.a" "$bdir"/*.o && cp "$src/zlib.h" "$bdir/zconf.h" "$prefix/include/"
+  basename "$src" >"$stamp"
+}
+
 build sdl2 "${srcs[0]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
 # FreeType with none of its optional helpers: the game's fonts are plain TrueType/OpenType.
 build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
@@ -40,4 +58,12 @@ build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT
   -DFT_DISABLE_BROTLI=ON
 build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
   -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+# Song archives: zlib and libzip, static (inside the game's program, no DLLs to ship), without
+# the optional compressors and crypto.
+build_zlib "${srcs[3]}"
+build libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
+  -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
+  -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
+  -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 echo "$prefix"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries with Emscripten, from Debian's own source packages:
 #   packaging/deps/build-web.sh DEPSDIR
-# SDL2, FreeType and SDL2_ttf are built static and installed under DEPSDIR/prefix; the
-# header-only libraries the game uses (SimpleIni, nlohmann-json, stb) are linked in from the
+# SDL2, FreeType, SDL2_ttf, zlib and libzip are built static and installed under DEPSDIR/prefix;
+# the header-only libraries the game uses (SimpleIni, nlohmann-json, stb) are linked in from the
 # machine's own packages under DEPSDIR/prefix/include. A library already built is not built
 # again, so a second run takes seconds. Emscripten's environment (a writable copy of its cache)
 # comes from packaging/deps/web-env.sh.
@@ -15,7 +15,7 @@ prefix=$deps/prefix
 jobs=${KES_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$prefix/include" "$deps/build"
 
-mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf)
+mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf zlib libzip)
 
 build_one() {  # build_one NAME SOURCE [cmake options...]
   local name=$1 src=$2 stamp=$prefix/.built-$1
@@ -34,11 +34,37 @@ build_one() {  # build_one NAME SOURCE [cmake options...]
   echo "$src" >"$stamp"
 }
 
+# zlib: its C files compiled straight into a static library. (Its CMake build wants the
+# Windows resource files that Debian's source leaves out, and renames files in the source.)
+build_zlib() {  # build_zlib SOURCE
+  local src=$1 stamp=$prefix/.built-zlib bdir=$deps/build/zlib
+  if [ "$(cat "$stamp" 2>/dev/null)" = "$(basename "$src")" ]; then return 0; fi
+  rm -rf "$bdir" && mkdir -p "$bdir" "$prefix/include" "$prefix/lib"
+  cp "$src/zconf.h.in" "$bdir/zconf.h"
+  local f
+  # The gz* file functions are left out: the game inflates archives in memory.
+  for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+    emcc -O2 -I"$bdir" -I"$src" -c "$src/$f.c" -o "$bdir/$f.o" || return 1
+  done
+  rm -f "$prefix/lib/libz.a"
+  emar rcs "$prefix/lib/libz.a" "$bdir"/*.o && cp "$src/zlib.h" "$bdir/zconf.h" "$prefix/include/"
+  basename "$src" >"$stamp"
+}
+
 build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build_one freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build_one sdl2-ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF
+# Song archives: zlib and libzip, static, without the optional compressors and crypto.
+build_zlib "${srcs[3]}"
+# CMake's type-size checks cannot read Emscripten's objects: the sizes are given.
+build_one libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4 \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
+  -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
+  -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
+  -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 # Header-only libraries: the machine's own copies, seen by the browser build without letting
 # the rest of /usr/include in.
 for h in SimpleIni.h nlohmann stb; do

@@ -65,7 +65,20 @@ for pkg in "$@"; do
   fi
   dl=$src_dir/.download-$pkg
   rm -rf "$dl" && mkdir -p "$dl"
-  (cd "$dl" && apt-get "${opts[@]}" source --download-only "$pkg" >&2)
+  # A suite's newest version may be missing from a mirror (a security update's source): the
+  # other versions the lists know are tried, newest first.
+  if ! (cd "$dl" && apt-get "${opts[@]}" source --download-only "$pkg" >&2); then
+    got=0
+    for version in $(apt-cache "${opts[@]}" showsrc "$pkg" 2>/dev/null |
+                     sed -n 's/^Version: //p' | sort -u -r -V); do
+      rm -rf "$dl" && mkdir -p "$dl"
+      if (cd "$dl" && apt-get "${opts[@]}" source --download-only "$pkg=$version" >&2); then
+        got=1
+        break
+      fi
+    done
+    [ "$got" -eq 1 ] || { echo "debian-sources: no source of $pkg could be fetched" >&2; exit 1; }
+  fi
   dsc=$(ls "$dl"/*.dsc | head -n 1)
   if ! command -v dpkg-source >/dev/null; then
     echo "debian-sources: dpkg-source is missing (apt-get install dpkg-dev)" >&2

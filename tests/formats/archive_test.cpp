@@ -99,11 +99,11 @@ TEST(Archive, ASoundArchiveIsReadWithItsFolders) {
 
 TEST(Archive, TrapsAreRefusedWithOneLine) {
   std::vector<ZipEntry> many;
-  for (int i = 0; i < 1001; ++i) many.push_back({"f" + std::to_string(i), "a"});
+  for (int i = 0; i < 1001; ++i) many.push_back({std::to_string(i) + ".txt", "a"});
   // Thirty entries whose headers claim 400 MB each: twelve gigabytes, nothing of it inflated.
   std::vector<ZipEntry> bomb;
   for (int i = 0; i < 30; ++i)
-    bomb.push_back({"big" + std::to_string(i), "tiny", true, 400u << 20});
+    bomb.push_back({std::to_string(i) + ".big", "tiny", true, 400u << 20});
   const std::string zeros(1 << 20, '\0');
   struct Case {
     const char* what;
