@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "songs/formats/text.hpp"
@@ -137,7 +138,8 @@ std::optional<std::vector<ArchiveEntry>> readEntries(std::string_view bytes,
       return std::nullopt;
     }
     ArchiveEntry entry{p.name, {}};
-    entry.bytes.reserve(static_cast<std::size_t>(p.size));
+    // Room for what the header says, up to 16 MB: a lying header costs no memory up front.
+    entry.bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(p.size, 16u << 20)));
     char buffer[1 << 16];
     for (;;) {
       const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
