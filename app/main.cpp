@@ -92,9 +92,10 @@ std::optional<int> parseCommandLine(int argc, char** argv,
                                     std::vector<std::pair<std::string, std::string>>& sets) {
   CLI::App app{"The Kestrune: the game in a window."};
   app.footer(
-      "\nKeys: A S J K L fire the lanes; Escape or Backspace pauses a level and goes back in the\n"
-      "menus; the arrows (or A and D) move between a menu's controls, Enter or Space presses one;\n"
-      "F11 fullscreen; - and = volume; [ and ] audio offset; O the tap test (menus).\n"
+      "\nKeys: A S J K L fire the lanes; Escape or Backspace pauses a level; Escape goes back in\n"
+      "the menus; the arrows (or A and D) move between a menu's controls (the pause menu's too),\n"
+      "Enter or Space presses one; F11 fullscreen; - and = volume; [ and ] audio offset; O the\n"
+      "tap test (menus).\n"
       "A game controller: D-pad or stick and A in the menus, B back; in a level the face and\n"
       "shoulder buttons fire the lanes, Start pauses.\n"
       "\n"

@@ -2,13 +2,18 @@
 
 #include "charts/recorder/creador.hpp"
 #include "play/niveles.hpp"
+#include "screens/menu_focus.hpp"
 #include "screens/menus.hpp"
 
 namespace kes {
 
 std::vector<SceneDef> kestruneScenes() {
+  // The pause menu is worked by keys and controllers as the menus are; the play scene sits
+  // below the menus' focus, so it is placed here.
+  SceneDef niveles = nivelesScene();
+  niveles.place<MenuFocus>(0, 0);
   // The splash moves on to the next scene in this order: the album screen.
-  return {splashScene(), albumScene(), songScene(), nivelesScene(), creadorScene()};
+  return {splashScene(), albumScene(), songScene(), std::move(niveles), creadorScene()};
 }
 
 std::unique_ptr<Kestrune> makeKestrune(Services services, GameConfig config) {

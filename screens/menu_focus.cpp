@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/game.hpp"
+#include "play/obj_pause_buttons.hpp"
 #include "screens/control.hpp"
 #include "screens/obj_button.hpp"
 #include "screens/obj_portadas.hpp"
@@ -63,12 +64,18 @@ int MenuFocus::move(const std::vector<Point>& c, int from, int code) {
   return best;
 }
 
+// The menu's controls, and in a level the pause menu's buttons while they show; in reading
+// order on the screen (the level's view is turned half a circle).
 std::vector<Entity*> MenuFocus::controls() const {
   std::vector<Entity*> out;
-  for (Entity* e : scene().awake())
+  for (Entity* e : scene().awake()) {
     if (dynamic_cast<BouncingControl*>(e)) out.push_back(e);
-  std::stable_sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) {
-    return before({a->x, a->y}, {b->x, b->y});
+    if (const auto* p = dynamic_cast<obj_pause_buttons*>(e); p && fgt(p->alpha, 0))
+      out.push_back(e);
+  }
+  const View& v = scene().view;
+  std::stable_sort(out.begin(), out.end(), [&v](const Entity* a, const Entity* b) {
+    return before(v.roomToScreen(a->x, a->y), v.roomToScreen(b->x, b->y));
   });
   return out;
 }
@@ -89,7 +96,7 @@ void MenuFocus::onKeyPressed(int code) {
     const std::vector<Entity*> c = controls();
     std::vector<Point> centres;
     centres.reserve(c.size());
-    for (const Entity* e : c) centres.push_back({e->x, e->y});
+    for (const Entity* e : c) centres.push_back(scene().view.roomToScreen(e->x, e->y));
     const auto at = std::find(c.begin(), c.end(), focused());
     const int from = at == c.end() ? -1 : static_cast<int>(at - c.begin());
     // Shown first, moved from then on: the first key only says where the focus is.

@@ -2,7 +2,7 @@
 // Menus by keyboard and game controller: a focus that the arrows (or A and D) move between the
 // screen's controls, that Enter, Space or the controller's A presses as a click would, and a
 // way back with Escape or the controller's B (song screen -> album screen -> splash; on the
-// splash a second Escape leaves the game).
+// splash a second Escape leaves the game). In a level it works the pause menu's buttons.
 #include <vector>
 
 #include "platform/entity.hpp"

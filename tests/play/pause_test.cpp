@@ -223,6 +223,40 @@ TEST_F(PauseTest, BackShowsTheInterstitialAndOpensTheSongScreen) {
   EXPECT_EQ(scene().name(), "rm_menu");
 }
 
+// Keys and a controller work the menu as clicks do: the first move shows the focus on
+// "RESUME", the next ones go down the menu; Enter, Space or the controller's A presses.
+TEST_F(PauseTest, TheMenuByKeysDoesWhatItsClicksDo) {
+  const struct {
+    const char* what;
+    std::vector<int> keys;  // the moves, then the press
+    const char* scene;
+    bool paused;
+    int starts;
+  } cases[] = {
+      {"resume", {key::Enter}, "Niveles", false, 1},
+      {"reset", {key::Down, key::Down, key::Space}, "Niveles", false, 2},
+      {"back", {key::Down, key::Down, key::Down, key::PadA}, "rm_menu", false, 1},
+      {"nothing above resume; right goes on",
+       {key::Up, key::Up, key::Right, key::Enter},
+       "Niveles",
+       false,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    playEmpty();
+    openMenu();
+    host.log.clear();
+    for (int k : c.keys) releaseKey(k);
+    frames(2);
+    EXPECT_EQ(scene().name(), c.scene);
+    if (scene().name() == std::string("Niveles")) {
+      EXPECT_EQ(paused(), c.paused);
+    }
+    EXPECT_EQ(sceneStarts() + 1, c.starts);
+  }
+}
+
 TEST_F(PauseTest, ATrackEndingBeforeThePauseStepLeavesTheLevelToComplete) {
   playEmpty();
   untilTrack();
