@@ -139,6 +139,14 @@ std::optional<ImportedSong> readSongFolder(const std::vector<std::string>& fileN
       }
     }
     song = std::move(merged);
+    // Versions of a set may share a name: a second "Hard" becomes "Hard 2", for a player's pick.
+    if (song) {
+      std::map<std::string, int> seen;
+      for (auto& chart : song->charts) {
+        const int n = ++seen[formats::lower(chart.name)];
+        if (n > 1) chart.name += " " + std::to_string(n);
+      }
+    }
   }
   if (!song) {
     auto fiveFret = names.withExtension({"mid", "midi"});
