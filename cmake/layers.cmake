@@ -11,7 +11,7 @@ set(KES_LAYERS
   "assets:charts"
   "assets/music/analysis:assets"
   "state:assets"
-  "songs:state"
+  "songs:songs/formats state"
   "screens/fader:state"
   "play:screens/fader"
   "screens:play"

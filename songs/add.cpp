@@ -50,7 +50,7 @@ std::vector<AddResult> SongLibrary::add(const std::vector<SongInput>& inputs,
     std::string error;
     auto found = findSongs(input, options, error);
     if (!found) {
-      results.push_back({std::nullopt, error});
+      results.push_back({std::nullopt, error, {}});
       continue;
     }
     for (FoundSong& song : found->songs) {
@@ -61,6 +61,7 @@ std::vector<AddResult> SongLibrary::add(const std::vector<SongInput>& inputs,
         continue;
       }
       r = storeSong(songsDir_, decoder_.get(), song, options);
+      if (r.song) r.warnings = std::move(song.warnings);
       results.push_back(std::move(r));
     }
   }
@@ -105,7 +106,7 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
     SongChartInfo& c = info.charts[static_cast<std::size_t>(d)];
     if (!notes && options.maker) {
       notes = options.maker(mixed, d);
-      if (notes) c = SongChartInfo{"", "made", "", 0};
+      if (notes) c = SongChartInfo{"", "made", "", 0, songChartLanes(*notes)};
     }
     if (!notes) {
       c = SongChartInfo{};

@@ -25,6 +25,7 @@ struct FoundSong {
   std::vector<const SongFile*> audio;  // the song's audio, then its stems
   const SongFile* cover = nullptr;
   std::array<std::optional<std::vector<SongNote>>, kSongDifficulties> charts;
+  std::vector<std::string> warnings;  // what the readers skipped or mended, each naming the song
   // A file's name for messages.
   std::string originOf(const SongFile& file) const;
 };

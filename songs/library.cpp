@@ -122,6 +122,7 @@ bool SongLibrary::saveChart(const std::string& id, int difficulty, const std::st
   c.source = "recorder";
   c.name.clear();
   c.notes = read.notes->size();
+  c.lanes = songChartLanes(*read.notes);
   const auto dir = songsDir_ / id;
   return writeFileAtomic(dir / c.file, songChartText(*read.notes, song->seconds), error) &&
          writeSongIni(dir, *song, error);

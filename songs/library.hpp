@@ -43,6 +43,7 @@ struct SongChartInfo {
   std::string source;  // as above
   std::string name;    // the chart's own name in its source ("Hard", "[Insane]"), may be empty
   std::size_t notes = 0;
+  int lanes = 0;  // lanes it plays on: 3, 4 or 5 (its own key count, folded); 0 when none
 };
 
 struct SongInfo {
@@ -87,8 +88,9 @@ struct AddOptions {
 
 // What became of one song found in the inputs.
 struct AddResult {
-  std::optional<SongInfo> song;  // the song added
-  std::string error;             // or one line naming the file and the reason it was refused
+  std::optional<SongInfo> song;       // the song added
+  std::string error;                  // or one line naming the file and the reason it was refused
+  std::vector<std::string> warnings;  // what of an added song's files was skipped or mended
 };
 
 class SongLibrary {

@@ -45,6 +45,12 @@ std::string songChartText(const std::vector<SongNote>& notes, double endSeconds)
   return recorderText("chart", chart);
 }
 
+int songChartLanes(const std::vector<SongNote>& notes) {
+  int lanes = 3;
+  for (const SongNote& n : notes) lanes = std::max(lanes, n.lane);
+  return lanes;
+}
+
 SongChartRead readSongChart(std::string_view text) {
   SongChartRead out;
   if (text.size() > kMaxRecorderFileBytes) {

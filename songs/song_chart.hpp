@@ -27,4 +27,7 @@ struct SongChartRead {
 // entries at all, a hole in the numbering, more than the recorder's limit of entries.
 SongChartRead readSongChart(std::string_view text);
 
+// The lanes a chart of these notes plays on: its highest lane, at least 3.
+int songChartLanes(const std::vector<SongNote>& notes);
+
 }  // namespace kes

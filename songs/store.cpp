@@ -1,5 +1,6 @@
 #include "songs/store.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 
@@ -64,6 +65,7 @@ std::optional<SongInfo> readSongIni(const std::filesystem::path& dir) {
     c.file = ini.readString(section, "file", "");
     c.name = ini.readString(section, "name", "");
     c.notes = static_cast<std::size_t>(std::max(0.0, ini.readReal(section, "notes", 0)));
+    c.lanes = std::clamp(static_cast<int>(ini.readReal(section, "lanes", 5)), 3, 5);
     if (c.file != chartFileName(d)) c = SongChartInfo{};
   }
   return s;
@@ -89,6 +91,7 @@ bool writeSongIni(const std::filesystem::path& dir, const SongInfo& song, std::s
     put("file", c.source.empty() ? "" : c.file);
     put("name", c.name);
     put("notes", sixDecimal(static_cast<double>(c.notes)));
+    put("lanes", sixDecimal(c.source.empty() ? 0 : c.lanes));
   }
   return writeFileAtomic(dir / kSongIni, text, error);
 }

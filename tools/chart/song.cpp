@@ -22,6 +22,7 @@ nlohmann::ordered_json songJson(const SongInfo& s) {
     cj["source"] =
         c.source.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(c.source);
     if (!c.name.empty()) cj["name"] = c.name;
+    if (!c.source.empty()) cj["lanes"] = c.lanes;
     j[kSongDifficultyNames[static_cast<std::size_t>(d)]] = cj;
   }
   return j;
@@ -52,6 +53,7 @@ int runSongAdd(const std::vector<std::string>& paths, const std::string& dataDir
   for (const std::string& p : paths) inputs.push_back(SongInput::fromPath(p));
   int rc = 0;
   for (const AddResult& r : library(dataDir).add(inputs, options)) {
+    for (const std::string& w : r.warnings) std::cerr << w << "\n";
     if (r.song) {
       std::cout << songJson(*r.song).dump() << "\n";
     } else {
