@@ -1,6 +1,7 @@
 #pragma once
 // Audio made by the song tests: WAV bytes written here, and the same sound encoded by Debian's
 // encoders (lame, oggenc, flac, opusenc) when they are installed.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kes::test {
 
@@ -99,6 +102,62 @@ inline bool encode(const Encoder& e, const std::filesystem::path& in,
   put("%IN%", in.string());
   put("%OUT%", out.string());
   return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A zip archive of the files, stored without compression (an archive's own reader inflates
+// nothing then, but reads every header as it does for any zip).
+inline std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& files) {
+  auto crc32 = [](const std::string& data) {
+    std::uint32_t c = 0xffffffffu;
+    for (const char ch : data) {
+      c ^= static_cast<unsigned char>(ch);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto u32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [](std::string& s, std::uint16_t v) {
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>(v >> 8);
+  };
+  std::string out, central;
+  for (const auto& [name, data] : files) {
+    const auto offset = static_cast<std::uint32_t>(out.size());
+    const std::uint32_t crc = crc32(data);
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const auto nameLength = static_cast<std::uint16_t>(name.size());
+    u32(out, 0x04034b50);
+    for (const std::uint16_t v : {20, 0, 0, 0, 0}) u16(out, v);
+    u32(out, crc);
+    u32(out, size);
+    u32(out, size);
+    u16(out, nameLength);
+    u16(out, 0);
+    out += name + data;
+    u32(central, 0x02014b50);
+    for (const std::uint16_t v : {20, 20, 0, 0, 0, 0}) u16(central, v);
+    u32(central, crc);
+    u32(central, size);
+    u32(central, size);
+    u16(central, nameLength);
+    for (const std::uint16_t v : {0, 0, 0, 0}) u16(central, v);
+    u32(central, 0);
+    u32(central, offset);
+    central += name;
+  }
+  const auto centralOffset = static_cast<std::uint32_t>(out.size());
+  out += central;
+  u32(out, 0x06054b50);
+  u16(out, 0);
+  u16(out, 0);
+  u16(out, static_cast<std::uint16_t>(files.size()));
+  u16(out, static_cast<std::uint16_t>(files.size()));
+  u32(out, static_cast<std::uint32_t>(central.size()));
+  u32(out, centralOffset);
+  u16(out, 0);
+  return out;
 }
 
 }  // namespace kes::test
