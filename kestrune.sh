@@ -158,7 +158,7 @@ test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<t
     -DKES_BUILD_BENCH=OFF -DKES_FUZZ_SECONDS=10 >/dev/null
   cmake --build build-fuzz -j "$JOBS" --target fuzz_ini fuzz_chart fuzz_script fuzz_calibration \
     fuzz_wav fuzz_cfg fuzz_settings fuzz_import_fix fuzz_sim_args fuzz_simfile fuzz_beatmap \
-    fuzz_midi fuzz_archive
+    fuzz_midi fuzz_archive fuzz_songs
   local status=0
   run_ctest build-fuzz/fuzz || status=$?
   grep -E '^[0-9]+/[0-9]+ Testing:|stat::number_of_executed_units' \

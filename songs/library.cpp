@@ -40,7 +40,8 @@ std::string songId(std::string_view audioBytes) {
 std::filesystem::path defaultDataDir() {
   const std::filesystem::path app = std::filesystem::path("Morrowgale Games") / "The Kestrune";
 #ifdef _WIN32
-  if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata)
+  // The wide form: a profile folder's name may be in any script.
+  if (const wchar_t* appdata = _wgetenv(L"APPDATA"); appdata && *appdata)
     return std::filesystem::path(appdata) / app;
 #else
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)

@@ -1,8 +1,10 @@
 // The song library on disk: adding, listing, removing, charts and records, and what a refused
 // or failed add leaves (nothing).
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 
 #include "songs/library.hpp"
 #include "songs/sndfile_decoder.hpp"
@@ -193,6 +195,9 @@ TEST(SongChartText, KeepsTimesToTheMicrosecondAndChords) {
 // A full disk while adding: the song is not added, the message says so, the library is as
 // before. Needs a small tmpfs, so only as root.
 TEST(SongLibrary, AFullDiskAddsNothingAndSaysSo) {
+#ifndef __linux__
+  GTEST_SKIP() << "needs a small tmpfs (Linux)";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const auto data = test::freshDataDir();
   std::filesystem::create_directories(data);
@@ -211,6 +216,7 @@ TEST(SongLibrary, AFullDiskAddsNothingAndSaysSo) {
   EXPECT_NE(r[0].error.find("not added"), std::string::npos) << r[0].error;
   EXPECT_EQ(tree(data), before);
   EXPECT_EQ(lib.list().size(), 1u);
+#endif
 }
 
 }  // namespace
