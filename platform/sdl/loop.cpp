@@ -216,7 +216,8 @@ struct Stats {
              parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
              parts.device ? parts.device->gaps() : 0,
              parts.device ? parts.device->blockFrames() : 0,
-             parts.device ? parts.device->shortSlice() : -1};
+             parts.device ? parts.device->shortSlice() : -1,
+             parts.device ? parts.device->reportedLatencyMs() : -1};
     if (!printer_.joinable()) printer_ = std::thread([this] { run(); });
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -237,7 +238,8 @@ struct Stats {
     double callbackWorst = 0;
     std::int64_t audioGaps = 0;  // since the start
     int audioBlock = 0;
-    int audioSlice = -1;  // the audio thread's short slice: 1 granted, 0 not, -1 not known
+    int audioSlice = -1;      // the audio thread's short slice: 1 granted, 0 not, -1 not known
+    int audioLatencyMs = -1;  // as the sound server reports it; -1 where none does
   };
 
   void run() {
@@ -265,7 +267,8 @@ struct Stats {
                    "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
                    "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame "
                    "work %.0f us (averages); worst frame %lld us; audio callback worst %.0f us; "
-                   "audio gaps %lld, block %d frames, short slice %s; sync error worst %.1f ms\n",
+                   "audio gaps %lld, block %d frames, short slice %s, server latency %d ms; "
+                   "sync error worst %.1f ms\n",
                    r.scene.c_str(), r.fps, static_cast<double>(v.frames) / r.secs,
                    static_cast<double>(v.presents) / r.secs, cpuText,
                    static_cast<long long>(v.worstLate), static_cast<double>(v.worstGap) / 1000,
@@ -277,7 +280,7 @@ struct Stats {
                    r.audioSlice > 0    ? "yes"
                    : r.audioSlice == 0 ? "no"
                                        : "-",
-                   v.worstError * 1000);
+                   r.audioLatencyMs, v.worstError * 1000);
     }
   }
 

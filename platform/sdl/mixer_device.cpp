@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/sdl/frame_wait.hpp"
+#include "platform/sdl/pulse_latency.hpp"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -40,7 +41,13 @@ AudioDevice::AudioDevice(MixerAudio& audio, int frames) : audio_(audio), watch_(
   // A driver without a card (dummy, disk) keeps no time of its own to fall behind.
   const char* driver = SDL_GetCurrentAudioDriver();
   const std::string name = driver ? driver : "";
+  pulse_ = name == "pulseaudio";
+#if defined(__EMSCRIPTEN__)
+  // The page has no threads, and its own sound path keeps its own time.
+  watching_ = false;
+#else
   watching_ = name != "dummy" && name != "disk";
+#endif
   if (watching_) guard_ = std::thread([this] { guard(); });
   SDL_PauseAudioDevice(id_.load(), 0);
 }
@@ -73,16 +80,18 @@ bool AudioDevice::openWith(int frames) {
   blockFrames_ = spec_.samples;
   audio_.rate = spec_.freq;
   audio_.latencySeconds = static_cast<double>(spec_.samples) / spec_.freq;
+  reported_ = 0;  // read again for the new block
   id_ = id;
   return true;
 }
 
 void AudioDevice::guard() {
   std::unique_lock<std::mutex> lock(guardMutex_);
-  for (;;) {
+  for (int turn = 0;; ++turn) {
     // A quarter second is soon enough after a gap, and costs nothing in between.
     guardWake_.wait_for(lock, std::chrono::milliseconds(250));
     if (stop_) return;
+    if (pulse_ && turn % 8 == 0) takeReportedLatency();
     const int want = wanted_.load();
     if (want <= blockFrames_.load()) continue;
     // The old device is closed first (SDL waits for its callback to end), so the callback and
@@ -93,6 +102,21 @@ void AudioDevice::guard() {
     if (!openWith(want) && !openWith(was)) return;  // left closed: the loop mixes silently
     SDL_PauseAudioDevice(id_.load(), 0);
   }
+}
+
+// The sound server knows how long a sample takes to be heard; the heard position counts one
+// block in flight and `latencySeconds` after it, so the rest of the server's figure goes there.
+void AudioDevice::takeReportedLatency() {
+  const double reported = pulseStreamLatencySeconds();
+  if (reported > 0) reportedMs_ = static_cast<int>(reported * 1000 + 0.5);
+  // A stream still filling, or a sink with no clock of its own (a null sink says a second),
+  // reports what no one hears: only a figure a real output can have is taken.
+  if (reported <= 0 || reported > 0.3) return;
+  const double block = static_cast<double>(blockFrames_.load()) / std::max(1, audio_.rate);
+  const double beyond = std::max(block, reported - block);
+  // Smoothed: one reading catches the server's buffer at any point of its drain.
+  reported_ = reported_ > 0 ? reported_ + (beyond - reported_) * 0.25 : beyond;
+  audio_.latencySeconds = reported_;
 }
 
 AudioDevice::~AudioDevice() {

@@ -39,11 +39,14 @@ class AudioDevice {
   // Whether the audio thread runs as it wakes (a short scheduler slice, Linux): 1 yes, 0 no,
   // -1 before its first callback.
   int shortSlice() const { return shortSlice_.load(); }
+  // The whole output latency the sound server last reported, in ms; -1 where none does.
+  int reportedLatencyMs() const { return reportedMs_.load(); }
 
  private:
   static void callback(void* self, Uint8* stream, int len);
   bool openWith(int frames);
   void guard();
+  void takeReportedLatency();
   MixerAudio& audio_;
   std::atomic<SDL_AudioDeviceID> id_{0};
   SDL_AudioSpec spec_{};  // written only while no callback runs
@@ -56,6 +59,10 @@ class AudioDevice {
   bool watching_ = false;
   bool threadSet_ = false;           // the audio thread's scheduling asked for (once per open)
   std::atomic<int> shortSlice_{-1};  // whether that thread got a short slice: -1 not known yet
+  // The output latency the sound server reports, where it does (PulseAudio, PipeWire's).
+  bool pulse_ = false;
+  double reported_ = 0;  // smoothed, beyond the block in flight; the guard thread's
+  std::atomic<int> reportedMs_{-1};
   std::atomic<std::int64_t> gaps_{0};
   std::atomic<int> wanted_{0};
   // Opens the device again off the audio thread, which cannot close its own device.
