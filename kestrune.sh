@@ -41,7 +41,7 @@ PACKAGES=(
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-league-spartan fonts-dejavu-core
-  libsndfile1-dev libsamplerate0-dev
+  libsndfile1-dev libsamplerate0-dev libpulse-dev
 )
 # The test command's extra tools: the fuzzing build (clang, libFuzzer), static analysis, and
 # the Windows cross build; wine runs the Windows tests when it can be installed.
