@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "songs/formats/archive.hpp"
+#include "songs/formats/formats.hpp"
 
 namespace kes {
 namespace {
@@ -137,6 +138,47 @@ TEST(Archive, TrapsAreRefusedWithOneLine) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
   }
+}
+
+TEST(Archive, ABeatmapSetReadsAsOneSongFromItsFolder) {
+  auto map = [](const std::string& version, int x) {
+    return "osu file format v14\n[General]\nAudioFilename: tide.mp3\nMode: 3\n[Metadata]\n"
+           "Title:Tide\nVersion:" +
+           version + "\n[Difficulty]\nCircleSize:4\n[HitObjects]\n" + std::to_string(x) +
+           ",192,1500,1,0\n";
+  };
+  const auto bytes = zip({{"Tide/", ""},
+                          {"Tide/tide (Easy).osu", map("Easy", 64), true},
+                          {"Tide/tide (Insane).osu", map("Insane", 448), true},
+                          {"Tide/tide.mp3", "ID3 and so on"}});
+  std::string error;
+  const auto entries = readZip(bytes, {}, error);
+  ASSERT_TRUE(entries) << error;
+  std::vector<std::string> paths;
+  for (const auto& e : *entries) paths.push_back(e.name);
+  const auto folders = songFoldersIn(paths);
+  ASSERT_EQ(folders, std::vector<std::string>{"Tide"});
+  // The song's files by their names inside its folder.
+  std::vector<std::string> names;
+  for (const auto& e : *entries) names.push_back(e.name.substr(folders[0].size() + 1));
+  const auto song = readSongFolder(
+      names,
+      [&](const std::string& name) -> std::optional<std::string> {
+        for (const auto& e : *entries) {
+          if (e.name == folders[0] + "/" + name) return e.bytes;
+        }
+        return std::nullopt;
+      },
+      error);
+  ASSERT_TRUE(song) << error;
+  EXPECT_EQ(song->title, "Tide");
+  EXPECT_EQ(song->audio, std::vector<std::string>{"tide.mp3"});
+  ASSERT_EQ(song->charts.size(), 2u);
+  const auto chosen = chooseCharts(song->charts, {}, error);
+  ASSERT_TRUE(chosen) << error;
+  EXPECT_EQ(song->charts[(*chosen)[0]].name, "Easy");
+  EXPECT_EQ(song->charts[(*chosen)[2]].name, "Insane");
+  EXPECT_EQ(song->charts[(*chosen)[2]].notes[0].lane, 3);
 }
 
 TEST(Archive, TruncatedOrDamagedArchivesAreRefused) {
