@@ -90,6 +90,21 @@ std::optional<std::vector<int>> chooseCharts(const std::vector<ImportedChart>& c
   return chosen;
 }
 
+std::optional<ChartPick> parseChartPick(std::string_view text, std::string& error) {
+  const auto eq = text.find('=');
+  const std::string difficulty(formats::trim(text.substr(0, eq)));
+  const std::string name(eq == std::string_view::npos ? "" : formats::trim(text.substr(eq + 1)));
+  bool known = false;
+  for (const char* d : kDifficultyNames)
+    known = known || formats::lower(difficulty) == formats::lower(d);
+  if (!known || name.empty()) {
+    error = "--chart takes DIFFICULTY=NAME with EASY, HARD or INSANE, not \"" +
+            formats::oneLine(text, 100) + "\"";
+    return std::nullopt;
+  }
+  return ChartPick{difficulty, name};
+}
+
 int playLanes(int keys) {
   if (keys <= 2) return 3;
   return std::min(keys, 5);

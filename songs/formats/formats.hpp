@@ -98,6 +98,11 @@ struct ChartPick {
   std::string chart;
 };
 
+// A pick as written on a command line, "DIFFICULTY=NAME" (the name may hold '=' and spaces);
+// nothing, with one line in `error`, when the difficulty is not EASY, HARD or INSANE or the
+// name is empty.
+std::optional<ChartPick> parseChartPick(std::string_view text, std::string& error);
+
 // The chart index of each difficulty (EASY, HARD, INSANE), -1 where none fits. Only charts of
 // the song's main key count take part (4 keys first, then 5, then 3, then the most common).
 // EASY: the easiest chart rated Beginner or Easy. INSANE: the hardest rated Challenge, else

@@ -67,6 +67,34 @@ TEST(ChartChoice, APlayerPickOverridesByNameAndBadPicksAreRefused) {
   EXPECT_NE(error.find("MEDIUM"), std::string::npos) << error;
 }
 
+TEST(ChartChoice, PicksAreParsedFromTheCommandLineForm) {
+  struct Case {
+    const char* text;
+    const char* difficulty;  // nullptr: refused
+    const char* chart;
+  };
+  const Case cases[] = {
+      {"HARD=Expert", "HARD", "Expert"},
+      {"insane = Lighthouse = Hard ", "insane", "Lighthouse = Hard"},
+      {"MEDIUM=Hard", nullptr, nullptr},
+      {"HARD=", nullptr, nullptr},
+      {"HARD", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto pick = parseChartPick(c.text, error);
+    if (!c.difficulty) {
+      EXPECT_FALSE(pick) << c.text;
+      EXPECT_NE(error.find("DIFFICULTY=NAME"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(pick) << c.text << ": " << error;
+    EXPECT_EQ(pick->difficulty, c.difficulty);
+    EXPECT_EQ(pick->chart, c.chart);
+  }
+}
+
 TEST(LaneFolding, EveryKeyCountMapsByTheFixedRule) {
   struct Case {
     int keys;
