@@ -18,6 +18,7 @@
 #include "game/scenes.hpp"
 #include "game/tap_click.hpp"
 #include "game/tap_test.hpp"
+#include "game/user_library.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/options.hpp"
 #include "platform/sdl/dialog.hpp"
@@ -32,6 +33,9 @@
 #include "platform/sdl/window.hpp"
 #include "platform/text.hpp"
 #include "platform/utf8_path.hpp"
+#ifdef KES_SONG_DECODER
+#include "songs/sndfile_decoder.hpp"
+#endif
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
 #include "state/settings.hpp"
@@ -207,7 +211,16 @@ int main(int argc, char** argv) {
     // stream of under 1 MB, the effects and jingles 1.5 MB together: the budget holds those,
     // the level's track and a song or two passed by on the song screen, not every song seen
     // (about 9 MB). A player's own WAV track (up to 20 MB) is kept while it is the newest.
-    SoundMaker sounds([](int i) { return renderSound(i); }, kSoundCount, 4u << 20, monotonicMicros);
+    // The player's own songs are decoded on the same worker, while the level fades in.
+    const std::filesystem::path dataDir = findDataDir();
+#ifdef KES_SONG_DECODER
+    UserLibrary library(dataDir, makeSndfileDecoder());
+#else
+    UserLibrary library(dataDir, nullptr);
+#endif
+    SoundMaker sounds(
+        [&library](int i) { return i >= kUserTrackBase ? library.trackAudio(i) : renderSound(i); },
+        kUserTrackBase + kUserTrackSlots, 4u << 20, monotonicMicros);
     // The tap test's click is made apart from the game's list (it is small and quick).
     MixerAudio mixer(
         [&sounds](int i) { return i == kTapClickSound ? tapClickSound() : sounds.ifMade(i); },
@@ -215,6 +228,7 @@ int main(int argc, char** argv) {
     AudioDevice device(mixer, 256);
     AudioSync sync;
     TrackedAudio tracked(mixer, sync, kTrackCount);
+    tracked.alsoTrack(kUserTrackBase, kUserTrackBase + kUserTrackSlots);
     SdlBrowser browser;
     SdlTextDialog dialog(
         [&renderer](const std::string& s) { return renderer.textSize(Font::Default, s).x; });
@@ -231,7 +245,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kestrune: %s (playing silently)\n", device.describe().c_str());
     }
 
-    const std::filesystem::path dataDir = findDataDir();
     // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
     OptionsStore options(dataDir / kOptionsFile);
     options.onChange = [&sync, &mixer](const Options& o) {
@@ -240,12 +253,17 @@ int main(int argc, char** argv) {
     };
     options.onChange(options.get());
     OptionKeys optionKeys(options, &window);
+    // Files dropped on the window join the library; the note says what became of them.
+    SongAdder adder(library,
+                    [&optionKeys](std::string line) { optionKeys.post(line, monotonicMicros()); });
+    optionKeys.onDrop = [&adder](std::vector<std::string> paths) { adder.add(std::move(paths)); };
     if (options.get().fullscreen) optionKeys.setFullscreen(true);
     auto game =
         makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir), config);
     game->canQuit = true;
     TapTest tapTest(options);
     game->overlay = &tapTest;
+    game->songs = &library;
     std::string setError;
     game->afterFirstCreationCode = [&] {
       for (const auto& [name, value] : sets)

@@ -11,14 +11,21 @@
 namespace kes {
 
 HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t seed)
-    : audio([](int i) { return gameSoundSeconds(i); }, &log,
-            [](int i) { return gameSoundName(i); }),
+    : songs(dataDir, nullptr),
+      audio(
+          [this](int i) {
+            const double user = songs.trackSeconds(i);
+            return user >= 0 ? user : gameSoundSeconds(i);
+          },
+          &log, [](int i) { return gameSoundName(i); }),
       tracked(audio, sync, kTrackCount),
       options(dataDir / kOptionsFile, &log) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   clock.seed = seed;
   game_ = makeKestrune(wireServices(tracked, browser, dialog, ads, clock, log, dataDir));
+  game_->songs = &songs;
+  tracked.alsoTrack(kUserTrackBase, kUserTrackBase + kUserTrackSlots);
   game_->random().fixed = true;
   game_->random().fixedSeed = seed;
   options.onChange = [this](const Options& o) { sync.setOffsetSeconds(o.audioOffsetMs / 1000); };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/tap_test.hpp"
+#include "game/user_library.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/input.hpp"
@@ -50,6 +51,9 @@ class HeadlessHost {
   std::optional<double> syncErrorSeconds();
 
   EventLog log;
+  // The player's songs in the data folder. Nothing here decodes audio: headless sounds only
+  // need their lengths.
+  UserLibrary songs;
   HeadlessAudio audio;
   // The game hears the audio through the same heard-music lock as the real game.
   AudioSync sync;

@@ -61,6 +61,11 @@ ordered_json traceField(const TraceSource& src, const std::string& f) {
     if (!src.syncErrorSeconds) return nullptr;
     return *src.syncErrorSeconds * 1000;
   }
+  if (f == "song_id" || f == "song_title") {
+    const UserSongRow* song = currentUserSong(game.g);
+    if (!song) return nullptr;
+    return f == "song_id" ? song->id : song->title;
+  }
   if (f == "grades") {
     auto g = judgementCounts(scene);
     if (!g) return nullptr;
@@ -81,9 +86,9 @@ ordered_json traceField(const TraceSource& src, const std::string& f) {
 }
 
 const std::vector<std::string>& traceOwnFields() {
-  static const std::vector<std::string> names = {"frame",  "scene",        "fader",  "playing",
-                                                 "gain",   "texts",        "events", "hitline_y",
-                                                 "grades", "sync_error_ms"};
+  static const std::vector<std::string> names = {
+      "frame",  "scene",     "fader",  "playing",       "gain",    "texts",
+      "events", "hitline_y", "grades", "sync_error_ms", "song_id", "song_title"};
   return names;
 }
 

@@ -73,7 +73,7 @@ double TrackedAudio::trackedHeard() const {
 
 void TrackedAudio::play(int index, int priority, bool loop) {
   inner_.play(index, priority, loop);
-  if (index >= 0 && index < trackCount_) {
+  if ((index >= 0 && index < trackCount_) || (index >= extraFrom_ && index < extraTo_)) {
     trackIndex = index;
     ++trackStarts;
     paused_ = false;

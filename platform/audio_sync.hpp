@@ -60,6 +60,11 @@ class TrackedAudio : public Audio {
   TrackedAudio(Audio& inner, AudioSync& sync, int trackCount)
       : inner_(inner), sync_(sync), trackCount_(trackCount) {}
 
+  // Sounds from `from` up to `to` (excluded) are tracks too: the player's own songs.
+  void alsoTrack(int from, int to) {
+    extraFrom_ = from;
+    extraTo_ = to;
+  }
   // The sound being tracked, or -1. Settable; play() of a track sets it.
   int trackIndex = -1;
   // How many times a track has been started, so a host can tell a fresh start.
@@ -83,6 +88,7 @@ class TrackedAudio : public Audio {
   Audio& inner_;
   AudioSync& sync_;
   int trackCount_;
+  int extraFrom_ = 0, extraTo_ = 0;
   bool paused_ = false;
 };
 

@@ -18,7 +18,7 @@ void Touch_Tecla::onCreate() { vk_keys_set = false; }
 
 void Touch_Tecla::setup(int index) {
   if (index < 0 || index >= kTouchZones) return;
-  const DifficultyRules& rules = rulesFor(G(*this).dificultad);
+  const DifficultyRules& rules = rulesFor(G(*this));
   const auto i = static_cast<std::size_t>(index);
   x = rules.zoneX[i];
   xscale = rules.zoneScale;

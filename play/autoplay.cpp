@@ -48,7 +48,7 @@ std::vector<InputEvent> Autoplay::frameInput(Kestrune& game) {
   std::int64_t micros = game.frameMicros();
   if (micros <= 0) micros = std::llround(1e6 / std::max(1, game.targetFps()));
   const Window w = bestWindow(static_cast<double>(micros) / 1e6 * game.g.calibration);
-  const DifficultyRules& rules = rulesFor(game.g.dificultad);
+  const DifficultyRules& rules = rulesFor(game.g);
   scene.forEach<obj_nota>([&](const obj_nota& n) {
     const double ahead = n.y - line->y;
     if (ahead < w.from || ahead > w.to) return;

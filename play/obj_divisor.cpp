@@ -22,7 +22,7 @@ obj_divisor::obj_divisor() : Entity(kKind) {
 
 void obj_divisor::setup(int index) {
   if (index < 0 || index >= kDividers) return;
-  const double at = rulesFor(G(*this).dificultad).dividerX[static_cast<std::size_t>(index)];
+  const double at = rulesFor(G(*this)).dividerX[static_cast<std::size_t>(index)];
   if (at == kNoDivider) {
     destroy();
     return;

@@ -132,6 +132,17 @@ std::string wholeText(const char* format, double v) {
 std::string scoreText(double puntaje) { return wholeText("%010.0f", puntaje); }
 
 void records(DrawList& dl, const Globals& g) {
+  if (const UserSongRow* song = currentUserSong(g)) {
+    const std::optional<int> d = difficultyIndex(g.dificultad);
+    if (!d) return;
+    if (!userSongCharted(g)) {
+      outlined(dl, 360, 1560, "No " + g.dificultad + " chart", 0.65);
+      return;
+    }
+    outlined(dl, 360, 1560,
+             "Record: " + wholeText("%.0f", song->records[static_cast<std::size_t>(*d)]), 0.65);
+    return;
+  }
   const Records* r = const_cast<Globals&>(g).recordsFor(g.dificultad);
   if (!r || g.nivel < 0 || g.nivel >= kRecordSlots) return;
   outlined(dl, 360, 1560, "Record: " + wholeText("%.0f", (*r)[static_cast<std::size_t>(g.nivel)]),

@@ -51,7 +51,7 @@ void obj_nota::onCreate() {
   const Globals& g = G(*this);
   tint = g.colorxd;
   y += obj_nota::kTrackOffset;
-  const DifficultyRules& rules = rulesFor(g.dificultad);
+  const DifficultyRules& rules = rulesFor(g);
   if (!rules.randomLanes.empty()) {
     auto i = game().random().integer(0, static_cast<long long>(rules.randomLanes.size()) - 1);
     x = rules.randomLanes[static_cast<std::size_t>(i)];
@@ -66,7 +66,7 @@ void obj_nota::onBeginUpdate() {
 void obj_nota::hitBy(Entity& shot, double lineY) {
   if (!gateOpen(scene())) return;
   Globals& g = G(*this);
-  const double gain = rulesFor(g.dificultad).lifePerHit;
+  const double gain = rulesFor(g).lifePerHit;
   judgedAt_ = lineY;
   destroy();
   shot.destroy();
@@ -75,7 +75,7 @@ void obj_nota::hitBy(Entity& shot, double lineY) {
 
 void obj_nota::missed() {
   Globals& g = G(*this);
-  const double loss = rulesFor(g.dificultad).lifePerMiss;
+  const double loss = rulesFor(g).lifePerMiss;
   destroy();
   g.vida -= loss;
 }

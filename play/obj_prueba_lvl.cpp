@@ -1,6 +1,10 @@
 #include "play/obj_prueba_lvl.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "assets/sounds.hpp"
 #include "charts/builtin.hpp"
@@ -24,6 +28,13 @@ namespace {
 constexpr int kTrackStart = 0, kChartLoader = 5, kCompletionWatch = 6;
 constexpr const char* kLaneCodes[] = {"1.000000", "2.000000", "3.000000", "4.000000", "5.000000"};
 constexpr const char* kEndMarker = "6.000000";
+
+// Ticks in the six-decimal form the chart arrays hold.
+std::string tickText(double ticks) {
+  std::array<char, 64> buf{};
+  std::snprintf(buf.data(), buf.size(), "%.6f", ticks);
+  return buf.data();
+}
 }  // namespace
 
 double tickCount(const Entity& e) {
@@ -44,10 +55,37 @@ void obj_prueba_lvl::onCreate() {
   Alarm[kTrackStart].arm(150);
   Alarm[kChartLoader].arm(1);
   Alarm[kCompletionWatch].arm(200);
+  // Before the playfield's other entities are made: they take their lanes from the chart.
+  loadUserChart();
+}
+
+// A user song's chart, in the form of the built-in ones: its seconds as ticks of the recorder's
+// 60 a second, its lanes as codes 1-5 from the player's left, an end marker after the last.
+void obj_prueba_lvl::loadUserChart() {
+  Kestrune& k = K(*this);
+  k.g.songLanes = 0;
+  const UserSongRow* row = currentUserSong(k.g);
+  userSong = row != nullptr;
+  if (!row) return;
+  const std::optional<int> difficulty = difficultyIndex(k.g.dificultad);
+  const std::vector<UserNote> notes =
+      k.songs && difficulty ? k.songs->notes(row->id, *difficulty) : std::vector<UserNote>{};
+  k.g.songLanes = chartLanes(notes);
+  Alarm_.assign(1, "");
+  Nota_.assign(1, "");
+  double last = 0;
+  for (const UserNote& n : notes) {
+    if (n.lane < 1 || n.lane > kMaxSongLanes || !std::isfinite(n.seconds)) continue;
+    last = std::max(last, n.seconds * kUserChartTicksPerSecond);
+    Alarm_.push_back(tickText(n.seconds * kUserChartTicksPerSecond));
+    Nota_.push_back(sixDecimalText(n.lane));
+  }
+  Alarm_.push_back(tickText(last));
+  Nota_.push_back(kEndMarker);
 }
 
 void obj_prueba_lvl::onSceneStart() {
-  Tablaturas(G(*this).nivel, Alarm_, Nota_);
+  if (!userSong) Tablaturas(G(*this).nivel, Alarm_, Nota_);
   // Made now, while the screen fades in, the level track starts on its tick without a stall.
   game().audio().prepare(G(*this).menu_song);
 }
@@ -60,7 +98,7 @@ void obj_prueba_lvl::onBeginUpdate() {
   const obj_linea* line = scene().first<obj_linea>();
   if (!line) return;
   const std::int64_t frameStart = game().clockMicros() - game().frameMicros();
-  for (const KeyShot& k : rulesFor(G(*this).dificultad).keyShots) {
+  for (const KeyShot& k : rulesFor(G(*this)).keyShots) {
     if (!input().keyPressed(k.key)) continue;
     const std::int64_t age = input().pressAgeMicros(k.key);
     if (age <= 0) {
@@ -115,8 +153,10 @@ bool obj_prueba_lvl::readEntry() {
     if (code != kLaneCodes[lane]) continue;
     // Read as the chart checker reads it: a time that is not a plain number ("inf", "nan",
     // "1e3") lays no note.
+    const int lanes = G(*this).songLanes;
+    const double x = lanes > 0 ? songLaneX(lanes, static_cast<int>(lane) + 1) : kChartLaneX[lane];
     if (auto time = chartNumber(Alarm_[static_cast<std::size_t>(fpn)]))
-      scene().create<obj_nota>(kChartLaneX[lane], *time * jojojo);
+      scene().create<obj_nota>(x, *time * jojojo);
     break;
   }
   // A chart whose entries run out without an end marker stops at its last entry.
@@ -164,6 +204,10 @@ void obj_prueba_lvl::complete() {
   if (obj_pause* p = scene().first<obj_pause>()) p->destroy();
   scene().forEach<obj_pause_buttons>([](obj_pause_buttons& b) { b.destroy(); });
   if (g.gamemodes != 2) return;
+  if (userSong) {
+    raiseUserRecord();
+    return;
+  }
   Records* r = g.recordsFor(g.dificultad);
   if (!r || g.nivel < 0 || g.nivel >= kRecordSlots) return;
   double& best = (*r)[static_cast<std::size_t>(g.nivel)];
@@ -174,10 +218,23 @@ void obj_prueba_lvl::complete() {
   }
 }
 
+// A user song's records live in its library, per difficulty; data.ini never holds them.
+void obj_prueba_lvl::raiseUserRecord() {
+  Kestrune& k = K(*this);
+  const std::optional<int> d = difficultyIndex(k.g.dificultad);
+  if (!d || !currentUserSong(k.g)) return;
+  UserSongRow& row = k.g.userSongs[static_cast<std::size_t>(k.g.cancion - 1)];
+  double& best = row.records[static_cast<std::size_t>(*d)];
+  if (!fgt(k.g.puntaje, best)) return;
+  best = k.g.puntaje;
+  if (k.songs) k.songs->saveRecord(row.id, *d, best);
+}
+
 std::optional<double> obj_prueba_lvl::field(std::string_view name) const {
   if (name == "fpn") return fpn;
   if (name == "jojojo") return jojojo;
   if (name == "completed") return completed ? 1 : 0;
+  if (name == "song_lanes") return G(*this).songLanes;
   if (name.size() > 5 && name.substr(0, 5) == "Alarm") {
     int slot = -1;
     auto [end, ec] = std::from_chars(name.data() + 5, name.data() + name.size(), slot);

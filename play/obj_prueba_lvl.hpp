@@ -37,6 +37,7 @@ class obj_prueba_lvl : public Entity {
   double jojojo = 20;                          // track pixels per tick of chart time
   std::vector<std::string> Alarm_, Nota_;      // the level's chart, entries from index 1
   bool completed = false;                      // the completion watch has found the track ended
+  bool userSong = false;                       // the level is a user song's, its chart theirs
 
   void onCreate() override;
   void onSceneStart() override;
@@ -52,6 +53,8 @@ class obj_prueba_lvl : public Entity {
   bool lineNearNextEntry() const;
   void completionWatch();
   void complete();
+  void loadUserChart();
+  void raiseUserRecord();
 };
 
 // Ticks in this frame: its duration in seconds times the calibration.

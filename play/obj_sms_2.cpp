@@ -9,7 +9,7 @@ namespace kes {
 
 obj_sms_2::obj_sms_2() : Entity(kKind) { sprite = &spr::sms_2; }
 
-void obj_sms_2::onCreate() { xscale = rulesFor(G(*this).dificultad).noteScale; }
+void obj_sms_2::onCreate() { xscale = rulesFor(G(*this)).noteScale; }
 
 void obj_sms_2::onUpdate() { fadeOut(*this); }
 

@@ -1,5 +1,7 @@
 #include "play/rules.hpp"
 
+#include <algorithm>
+
 namespace kes {
 
 namespace {
@@ -45,7 +47,39 @@ const DifficultyRules kInsane{
     .zoneX = {288, 576, 144, 0, 432},
     .zoneScale = 1.6,
 };
+// A user song's playfield: the layout of the difficulty that has its lane count, every note
+// in its own lane, and the chosen difficulty's life changes.
+constexpr DifficultyRules songRules(const DifficultyRules& layout, const DifficultyRules& life) {
+  DifficultyRules r = layout;
+  r.name = life.name;
+  r.randomLanes = {};
+  r.lifePerHit = life.lifePerHit;
+  r.lifePerMiss = life.lifePerMiss;
+  return r;
+}
+const std::array<std::array<DifficultyRules, 3>, 3> kSongRules{{
+    {songRules(kEasy, kEasy), songRules(kEasy, kHard), songRules(kEasy, kInsane)},
+    {songRules(kHard, kEasy), songRules(kHard, kHard), songRules(kHard, kInsane)},
+    {songRules(kInsane, kEasy), songRules(kInsane, kHard), songRules(kInsane, kInsane)},
+}};
 }  // namespace
+
+double songLaneX(int lanes, int lane) {
+  // The keys' own table, read from the player's left: the view's half-turn puts the highest x
+  // on the left.
+  const DifficultyRules& layout = kSongRules[static_cast<std::size_t>(
+      std::clamp(lanes, kMinSongLanes, kMaxSongLanes) - kMinSongLanes)][0];
+  const std::size_t n = layout.keyShots.size();
+  const std::size_t i = static_cast<std::size_t>(std::clamp(lane, 1, static_cast<int>(n)));
+  return layout.keyShots[n - i].x;
+}
+
+const DifficultyRules& rulesFor(const Globals& g) {
+  if (g.songLanes < kMinSongLanes || g.songLanes > kMaxSongLanes) return rulesFor(g.dificultad);
+  const int life = difficultyIndex(g.dificultad).value_or(2);
+  return kSongRules[static_cast<std::size_t>(g.songLanes - kMinSongLanes)]
+                   [static_cast<std::size_t>(life)];
+}
 
 const DifficultyRules& rulesFor(const std::string& dificultad) {
   if (dificultad == "EASY") return kEasy;

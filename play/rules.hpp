@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/types.hpp"
+#include "state/globals.hpp"
 
 namespace kes {
 
@@ -35,6 +36,13 @@ struct DifficultyRules {
 
 // The rules of a difficulty text; any text but "EASY" and "HARD" plays as "INSANE".
 const DifficultyRules& rulesFor(const std::string& dificultad);
+// The rules of the level being played: a user song's chart of 3, 4 or 5 lanes keeps its notes
+// in their lanes on the playfield of that many lanes, with the difficulty's life changes;
+// a built-in level plays by its difficulty alone.
+const DifficultyRules& rulesFor(const Globals& g);
+
+// Room x of lane 1-N (from the player's left) of a user song's chart of N lanes (3-5).
+double songLaneX(int lanes, int lane);
 
 // Room x of a chart lane code 1-5 (74 and 218, not 72 and 216), or nothing for other codes.
 inline constexpr std::array<double, 5> kChartLaneX{648, 504, 360, 218, 74};

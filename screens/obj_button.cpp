@@ -20,14 +20,18 @@ std::string nextDifficulty(const std::string& d) {
 }
 
 void Dificultad_local(DrawList& dl, const Globals& g, double x, double y) {
-  if (g.nivel < 1 || g.nivel > 10) return;
+  // A user song's figure is its chart's lane count, none without a chart.
+  const UserSongRow* song = currentUserSong(g);
+  const std::optional<int> d = difficultyIndex(g.dificultad);
+  const int figure = song ? (d ? song->lanes[static_cast<std::size_t>(*d)] : 0) : g.nivel;
+  if (song ? figure == 0 : (g.nivel < 1 || g.nivel > 10)) return;
   const DrawState saved = dl.state;
   dl.state.font = Font::Down_Hill;
   dl.state.halign = HAlign::Center;
   dl.state.valign = VAlign::Middle;
   dl.state.color = kBlack;
   dl.state.alpha = 1;
-  dl.text(x, y + 8, std::to_string(g.nivel), 0.4, 0.4, 0);
+  dl.text(x, y + 8, std::to_string(figure), 0.4, 0.4, 0);
   dl.state = saved;
 }
 

@@ -42,7 +42,10 @@ void obj_flecha::onCountdown(int slot) {
   } else if (scene().name() == scenes::kSongs) {
     // The fader restarts the music with the new level's track once the lookups have run.
     game().audio().stopAll();
-    g.nivel = wrap(g.nivel + step, g.nivel_maximo);
+    if (g.Albun == kMySongsAlbum && !g.userSongs.empty())
+      g.cancion = wrap(g.cancion + step, static_cast<int>(g.userSongs.size()));
+    else
+      g.nivel = wrap(g.nivel + step, g.nivel_maximo);
   }
 }
 
@@ -52,6 +55,8 @@ void obj_flecha::onUpdate() {
   if (vol == 0 && flt(g.volumen, 1)) g.volumen += 0.005;
   if (vol == 1 && fgt(g.volumen, 0)) g.volumen -= 0.02;
   game().audio().setMasterGain(g.volumen);
+  // A song added while the game runs (a file dropped on the window) joins the list here.
+  if (Kestrune& k = K(*this); k.songs && k.songs->changed()) takeUserSongs(g, k.songs->rows());
   Albunes(g);
   Canciones(g);
   Colores(g);

@@ -2,12 +2,14 @@
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
+#include "screens/song_cover.hpp"
 #include "state/kestrune.hpp"
 #include "state/scene_names.hpp"
 
 namespace kes {
 
 namespace {
+constexpr Color kMySongsColour{90, 200, 255};
 constexpr int kActionSlot = 0;
 constexpr int kFadeFrames = 20;
 }  // namespace
@@ -18,6 +20,7 @@ void CoverControl::onPointerLeave() { gatedLeave(); }
 void CoverControl::onPointerReleased(Button) {
   if (!gate()) return;
   bounce.pop();
+  if (!canAct()) return;
   G(*this).negrito = 1;
   setCountdown(kActionSlot, kFadeFrames);
 }
@@ -40,7 +43,18 @@ void obj_portadas::onUpdate() {
   frame = G(*this).nivel - 1;
 }
 
-void obj_portadas::onDraw() { draw().sprite(sprite, frame, x, y, xscale, yscale, 0, kWhite, 1); }
+void obj_portadas::onDraw() {
+  if (const UserSongRow* song = currentUserSong(G(*this))) {
+    drawSongCover(draw(), x, y, xscale, yscale, song->colour, song->title);
+    return;
+  }
+  draw().sprite(sprite, frame, x, y, xscale, yscale, 0, kWhite, 1);
+}
+
+bool obj_portadas::canAct() const {
+  const Globals& g = G(*this);
+  return g.creador != 0 || !currentUserSong(g) || userSongCharted(g);
+}
 
 void obj_portadas::act() {
   game().gotoScene(G(*this).creador == 0 ? scenes::kPlay : scenes::kRecorder);
@@ -56,12 +70,23 @@ void obj_portadas_2::onUpdate() {
   if (g.Albun == 2) tint = g.hack != 0 ? kYellow : kWhite;
 }
 
-void obj_portadas_2::onDraw() { draw().sprite(sprite, frame, x, y, xscale, yscale, 0, tint, 1); }
+void obj_portadas_2::onDraw() {
+  const Globals& g = G(*this);
+  if (g.Albun == kMySongsAlbum) {
+    drawSongCover(draw(), x, y, xscale, yscale, kMySongsColour,
+                  std::string(kMySongsTitle) + "#" + std::to_string(g.userSongs.size()));
+    return;
+  }
+  draw().sprite(sprite, frame, x, y, xscale, yscale, 0, tint, 1);
+}
 
 void obj_portadas_2::act() {
   Kestrune& k = K(*this);
   if (k.g.Albun == 1) {
     k.g.nivel = 1;
+    k.gotoScene(scenes::kSongs);
+  } else if (k.g.Albun == kMySongsAlbum && !k.g.userSongs.empty()) {
+    k.g.cancion = 1;
     k.gotoScene(scenes::kSongs);
   } else if (k.g.Albun == 2) {
     k.services().browser->openUrl(k.config.storeMakerUrl, "");

@@ -20,6 +20,8 @@ class CoverControl : public BouncingControl {
 
  protected:
   virtual void act() = 0;
+  // Whether a release may start the action now.
+  virtual bool canAct() const { return true; }
 };
 
 class obj_portadas : public CoverControl {
@@ -31,6 +33,8 @@ class obj_portadas : public CoverControl {
 
  private:
   void act() override;
+  // A user song's difficulty without a chart cannot be played (it can be recorded).
+  bool canAct() const override;
 };
 
 class obj_portadas_2 : public CoverControl {

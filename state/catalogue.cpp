@@ -67,17 +67,24 @@ const char* albumTitle(int albun) {
 
 void Albunes(Globals& g) {
   if (const char* t = albumTitle(g.Albun)) g.Albun_Name = t;
+  if (g.Albun == kMySongsAlbum && g.Albun_Maximo >= kMySongsAlbum) g.Albun_Name = kMySongsTitle;
 }
 
 void Canciones(Globals& g) {
-  if (const LevelRow* r = levelRow(g.nivel)) {
+  if (const UserSongRow* u = currentUserSong(g)) {
+    g.name_song = u->title;
+    g.menu_song = u->track;
+  } else if (const LevelRow* r = levelRow(g.nivel)) {
     g.name_song = r->title;
     g.menu_song = r->track;
   }
 }
 
 void Colores(Globals& g) {
-  if (const LevelRow* r = levelRow(g.nivel)) g.colorxd = r->colour;
+  if (const UserSongRow* u = currentUserSong(g))
+    g.colorxd = u->colour;
+  else if (const LevelRow* r = levelRow(g.nivel))
+    g.colorxd = r->colour;
 }
 
 }  // namespace kes

@@ -20,6 +20,7 @@ const LevelRow* levelRow(int nivel);
 // Title of an album 1-2, or nullptr.
 const char* albumTitle(int albun);
 
+// With the third album current, the title, track and colour are the chosen user song's.
 void Albunes(Globals& g);
 void Canciones(Globals& g);
 void Colores(Globals& g);

@@ -2,8 +2,10 @@
 // The shared values of the game: every scene and entity reads and writes them.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/types.hpp"
+#include "state/user_songs.hpp"
 
 namespace kes {
 
@@ -32,6 +34,11 @@ struct Globals {
   double delta_factor = 1;
   int creador = 0;
   int hack = 0;
+  // The player's own songs (the third album), the one chosen (from 1), and the lane count of
+  // the user song's chart being played (0 while a built-in level plays).
+  std::vector<UserSongRow> userSongs;
+  int cancion = 1;
+  int songLanes = 0;
 
   // The mode-2 record array of a difficulty, or none for an unknown difficulty text.
   Records* recordsFor(const std::string& difficulty);

@@ -14,6 +14,8 @@ class Kestrune : public Game {
   Kestrune(Services services, std::vector<SceneDef> scenes, GameConfig cfg);
   Globals g;
   GameConfig config;
+  // The player's song library, when the program has one.
+  UserSongs* songs = nullptr;
   // Where data.ini lives.
   std::filesystem::path dataPath(const std::string& file) const {
     return const_cast<Kestrune*>(this)->services().dataDir / file;

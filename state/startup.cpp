@@ -23,8 +23,12 @@ void Game_Start(Kestrune& k) {
   g.Albun_Name = "No Album";
   g.nivel = 1;
   g.Albun = 1;
+  g.cancion = 1;
+  g.songLanes = 0;
   g.puntaje = 0;
   loadAndWriteBackSettings(g, k.dataPath(kSettingsFile), k.services().log);
+  // Their records live in the library, never in data.ini.
+  takeUserSongs(g, k.songs ? k.songs->rows() : std::vector<UserSongRow>{});
   // The desktop service does nothing; the phone's shows interstitials.
   k.services().ads->init(k.config.adUnitId, k.config.adAppId);
 }

@@ -1,6 +1,9 @@
 #include "charts/recorder/obj_creador_lvl.hpp"
 
 #include <array>
+#include <cmath>
+
+#include "charts/chart_text.hpp"
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
@@ -78,7 +81,34 @@ void obj_creador_lvl::onUpdate() {
   }
 }
 
+// On a user song the recording becomes that song's chart of the difficulty, in its own folder.
+bool obj_creador_lvl::saveToSong() {
+  Kestrune& k = K(*this);
+  const UserSongRow* song = currentUserSong(k.g);
+  const std::optional<int> d = difficultyIndex(k.g.dificultad);
+  if (!song || !k.songs || !d) return false;
+  ChartText chart;
+  chart.Nota_.assign(1, "");
+  chart.Alarm_.assign(1, "");
+  for (int i = 1; i <= fpn; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    chart.Nota_.push_back(sixDecimalText(std::llround(Nota_[n])));
+    chart.Alarm_.push_back(sixDecimalText(std::llround(Alarm_[n])));
+  }
+  const std::string id = song->id;
+  const bool kept = k.songs->saveChart(id, *d, recorderText(fileName(), chart));
+  if (EventLog* log = game().services().log)
+    log->add(std::string(kept ? "chart-saved " : "chart-refused ") + id + " " + k.g.dificultad);
+  takeUserSongs(k.g, k.songs->rows());
+  return true;
+}
+
 void obj_creador_lvl::save() {
+  if (fpn >= 1 && saveToSong()) {
+    count_alarm = 0;
+    dropMarker(kSaveMarkerX, kWhite);
+    return;
+  }
   const std::string name = fileName();
   const std::filesystem::path path = K(*this).dataPath(name);
   EventLog* log = game().services().log;

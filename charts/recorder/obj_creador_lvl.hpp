@@ -28,6 +28,7 @@ class obj_creador_lvl : public Entity {
 
   // The recorder file of the current track.
   std::string fileName() const;
+  bool saveToSong();
 
  private:
   void save();

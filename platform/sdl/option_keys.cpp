@@ -1,5 +1,6 @@
 #include "platform/sdl/option_keys.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,6 +55,7 @@ void OptionKeys::setFullscreen(bool on) {
 }
 
 bool OptionKeys::handle(const SDL_Event& e, std::int64_t now) {
+  if (handleDrop(e)) return true;
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
   const Action a = actionOf(e.key.keysym.sym);
   if (a == Action::None) return false;
@@ -96,9 +98,41 @@ bool OptionKeys::handle(const SDL_Event& e, std::int64_t now) {
   return true;
 }
 
-void OptionKeys::show(std::string note, std::int64_t now) {
+void OptionKeys::show(std::string note, std::int64_t now, std::int64_t forMicros) {
+  std::lock_guard lock(mutex_);
   note_ = std::move(note);
   shownAt_ = now;
+  showFor_ = forMicros;
+}
+
+void OptionKeys::post(std::string note, std::int64_t now) {
+  show(std::move(note), now, kPostedMicros);
+}
+
+bool OptionKeys::handleDrop(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_DROPBEGIN:
+      dropping_ = true;
+      dropped_.clear();
+      return true;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+      if (e.drop.file) {
+        if (e.type == SDL_DROPFILE) dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      // A system that sends no begin and complete drops one file at a time.
+      if (!dropping_ && !dropped_.empty() && onDrop) onDrop(std::move(dropped_));
+      if (!dropping_) dropped_.clear();
+      return true;
+    case SDL_DROPCOMPLETE:
+      dropping_ = false;
+      if (!dropped_.empty() && onDrop) onDrop(std::move(dropped_));
+      dropped_.clear();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void OptionKeys::draw(DrawList& out, std::int64_t now) const {
@@ -106,14 +140,17 @@ void OptionKeys::draw(DrawList& out, std::int64_t now) const {
   out.setLayer(Layer::Screen);
   DrawState saved = out.state;
   // Near the top, below the splash title and the score.
-  out.rect(160, 170, 560, 250, Color{20, 22, 28}, 0.85, false);
-  out.rect(160, 170, 560, 250, kWhite, 0.85, true);
+  const std::string note = this->note();
+  // As wide as the note needs, within the screen.
+  const double half = std::clamp(static_cast<double>(note.size()) * 9 + 40, 200.0, 350.0);
+  out.rect(360 - half, 170, 360 + half, 250, Color{20, 22, 28}, 0.85, false);
+  out.rect(360 - half, 170, 360 + half, 250, kWhite, 0.85, true);
   out.state.font = Font::Default;
   out.state.alpha = 1;
   out.state.color = kWhite;
   out.state.halign = HAlign::Center;
   out.state.valign = VAlign::Middle;
-  out.text(360, 210, note_, 0.5, 0.5);
+  out.text(360, 210, note, 0.5, 0.5);
   out.state = saved;
 }
 

@@ -21,6 +21,7 @@
 #include "state/catalogue.hpp"
 #include "state/config.hpp"
 #include "state/globals_table.hpp"
+#include "state/scene_names.hpp"
 #include "tools/sim/checks.hpp"
 #include "tools/sim/script.hpp"
 #include "tools/sim/sim_hooks.hpp"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
   app.add_option("--audio-latency-ms", audioLatencyMs,
                  "the sound reaches the ear N ms later than the audio device reports")
       ->check(CLI::Range(0.0, 5000.0));
+  std::string songId;
+  app.add_option("--song", songId, "ID: start the level of this song of the library in --data");
   std::vector<std::string> charts;
   app.add_option("--chart", charts, "LEVEL=FILE: play a recorder or chart file for that level");
   try {
@@ -216,6 +219,20 @@ int main(int argc, char** argv) {
       if (name != "nivel" && name != "Albun") setGlobal(host.g(), name, value, setError);
   });
   if (!setError.empty()) return usageError("--set: " + setError);
+  if (!songId.empty()) {
+    // As the third album's cover and the song screen's arrows would choose it, then its cover.
+    Globals& g = host.g();
+    int chosen = 0;
+    for (std::size_t i = 0; i < g.userSongs.size(); ++i)
+      if (g.userSongs[i].id == songId) chosen = static_cast<int>(i) + 1;
+    if (chosen == 0) return usageError("--song " + songId + ": no such song in " + dataDir);
+    g.Albun = kMySongsAlbum;
+    g.cancion = chosen;
+    Albunes(g);
+    Canciones(g);
+    Colores(g);
+    host.game().gotoScene(g.creador == 0 ? scenes::kPlay : scenes::kRecorder);
+  }
 
   Run run{host, traceSpec == "all" ? traceAllFields() : splitComma(traceSpec), {}};
   std::vector<std::string> pendingEvents = host.log.events();

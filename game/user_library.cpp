@@ -1,0 +1,193 @@
+#include "game/user_library.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/utf8_path.hpp"
+
+namespace kes {
+
+UserLibrary::UserLibrary(const std::filesystem::path& dataDir,
+                         std::shared_ptr<const AudioDecoder> decoder)
+    : library_(dataDir, std::move(decoder)) {}
+
+int UserLibrary::trackOf(const std::string& id, double seconds) {
+  std::lock_guard lock(mutex_);
+  if (auto it = tracks_.find(id); it != tracks_.end()) {
+    byIndex_[static_cast<std::size_t>(it->second - kUserTrackBase)].seconds = seconds;
+    return it->second;
+  }
+  // More songs in one run than there are sound slots: the rest stay silent.
+  if (static_cast<int>(byIndex_.size()) >= kUserTrackSlots) return -1;
+  const int index = kUserTrackBase + static_cast<int>(byIndex_.size());
+  byIndex_.push_back({id, seconds});
+  tracks_[id] = index;
+  return index;
+}
+
+std::vector<UserSongRow> UserLibrary::rows() {
+  std::vector<UserSongRow> out;
+  for (const SongInfo& s : library_.list()) {
+    UserSongRow r;
+    r.id = s.id;
+    r.title = s.title.empty() ? s.id : s.title;
+    r.seconds = s.seconds;
+    r.track = trackOf(s.id, s.seconds);
+    r.colour = songColour(s.id);
+    for (int d = 0; d < kSongDifficulties; ++d) {
+      const auto i = static_cast<std::size_t>(d);
+      r.lanes[i] = s.charts[i].notes > 0 ? chartLanes(notes(s.id, d)) : 0;
+      r.records[i] = library_.record(s.id, d);
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::vector<UserNote> UserLibrary::notes(const std::string& id, int difficulty) {
+  std::vector<UserNote> out;
+  for (const SongNote& n : library_.notes(id, difficulty)) out.push_back({n.seconds, n.lane});
+  return out;
+}
+
+bool UserLibrary::saveRecord(const std::string& id, int difficulty, double score) {
+  return library_.saveRecord(id, difficulty, score);
+}
+
+bool UserLibrary::saveChart(const std::string& id, int difficulty, const std::string& text) {
+  return library_.saveChart(id, difficulty, text);
+}
+
+std::vector<std::string> UserLibrary::add(const std::vector<SongInput>& inputs) {
+  std::vector<std::string> lines;
+  bool any = false;
+  for (const AddResult& r : library_.add(inputs)) {
+    lines.push_back(addedLine(r));
+    any |= r.song.has_value();
+  }
+  if (any) changed_.store(true);
+  return lines;
+}
+
+std::shared_ptr<const Pcm> UserLibrary::trackAudio(int index) const {
+  std::string id;
+  {
+    std::lock_guard lock(mutex_);
+    const int slot = index - kUserTrackBase;
+    if (slot < 0 || slot >= static_cast<int>(byIndex_.size())) return std::make_shared<const Pcm>();
+    id = byIndex_[static_cast<std::size_t>(slot)].id;
+  }
+  DecodedAudio a = library_.audio(id);
+  if (!a.pcm) return std::make_shared<const Pcm>();
+  return std::make_shared<const Pcm>(std::move(*a.pcm));
+}
+
+double UserLibrary::trackSeconds(int index) const {
+  std::lock_guard lock(mutex_);
+  const int slot = index - kUserTrackBase;
+  if (slot < 0 || slot >= static_cast<int>(byIndex_.size())) return -1;
+  return byIndex_[static_cast<std::size_t>(slot)].seconds;
+}
+
+std::string addedLine(const AddResult& r) {
+  if (!r.song) return "Not added: " + r.error;
+  std::string charted;
+  for (int d = 0; d < kSongDifficulties; ++d)
+    if (r.song->charts[static_cast<std::size_t>(d)].notes > 0)
+      charted += std::string(charted.empty() ? "" : ", ") +
+                 kSongDifficultyNames[static_cast<std::size_t>(d)];
+  const std::string title = r.song->title.empty() ? r.song->id : r.song->title;
+  return "Added: " + title + (charted.empty() ? " (no charts yet)" : " (" + charted + ")");
+}
+
+namespace {
+// Several loose files are read into memory to form one song; past this they are handed over
+// by path, each for itself, and the library says what it makes of them.
+constexpr std::uintmax_t kMaxDropBytes = 1u << 30;
+
+std::optional<std::string> readWhole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (!in.good() && !in.eof()) return std::nullopt;
+  return std::move(ss).str();
+}
+}  // namespace
+
+std::vector<SongInput> dropInputs(const std::vector<std::filesystem::path>& paths) {
+  std::vector<SongInput> byPath;
+  for (const std::filesystem::path& p : paths) byPath.push_back(SongInput::fromPath(p));
+  if (paths.size() < 2) return byPath;
+  std::error_code ec;
+  std::uintmax_t total = 0;
+  for (const std::filesystem::path& p : paths) {
+    if (!std::filesystem::is_regular_file(p, ec)) return byPath;
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (ec || size > kMaxDropBytes - total) return byPath;
+    total += size;
+  }
+  std::vector<SongFile> files;
+  for (const std::filesystem::path& p : paths) {
+    std::optional<std::string> bytes = readWhole(p);
+    if (!bytes) return byPath;
+    files.push_back({pathToUtf8(p.filename()), std::move(*bytes)});
+  }
+  return {SongInput::fromFiles(std::move(files))};
+}
+
+std::string dropSummary(const std::vector<std::string>& lines) {
+  if (lines.empty()) return "Not added: no song found";
+  if (lines.size() == 1) return lines.front();
+  std::size_t added = 0;
+  for (const std::string& l : lines) added += l.rfind("Added", 0) == 0 ? 1 : 0;
+  return "Added " + std::to_string(added) + " of " + std::to_string(lines.size()) + " songs";
+}
+
+SongAdder::SongAdder(UserLibrary& library, Tell tell)
+    : library_(library), tell_(std::move(tell)), worker_([this] { run(); }) {}
+
+SongAdder::~SongAdder() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void SongAdder::add(std::vector<std::string> paths) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(paths));
+  }
+  wake_.notify_all();
+}
+
+void SongAdder::wait() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void SongAdder::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) break;
+    std::vector<std::string> drop = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& p : drop) paths.push_back(pathFromUtf8(p));
+    const std::string line = dropSummary(library_.add(dropInputs(paths)));
+    if (tell_) tell_(line);
+    lock.lock();
+    busy_ = false;
+    idle_.notify_all();
+  }
+  busy_ = false;
+  idle_.notify_all();
+}
+
+}  // namespace kes

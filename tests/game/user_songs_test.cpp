@@ -1,0 +1,269 @@
+// The player's own songs in the game: the third album, their levels on their charts' lanes,
+// completion at the end of their audio, the records and recordings kept in the library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "game/host.hpp"
+#include "platform/scene.hpp"
+#include "play/autoplay.hpp"
+#include "play/obj_nota.hpp"
+#include "play/obj_prueba_lvl.hpp"
+#include "play/rules.hpp"
+#include "screens/obj_button.hpp"
+#include "screens/obj_flecha.hpp"
+#include "screens/obj_portadas.hpp"
+#include "state/catalogue.hpp"
+#include "tests/game/song_fixture.hpp"
+
+namespace kes::test {
+namespace {
+
+std::string fileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class MySongs : public ::testing::Test {
+ protected:
+  MySongs() : dir(freshDataDir("kes-mysongs-")) {}
+  ~MySongs() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // The first awake entity of a kind whose field has the value (any, without a field).
+  template <EntityKind T>
+  static T* find(HeadlessHost& h, const char* field = nullptr, double value = 0) {
+    for (Entity* e : h.scene().all(T::kKind))
+      if (!field || e->field(field) == value) return static_cast<T*>(e);
+    return nullptr;
+  }
+  static void click(HeadlessHost& h, const Entity* e) {
+    ASSERT_NE(e, nullptr);
+    const Point p = h.scene().view.roomToScreen(e->x, e->y);
+    h.frame({pointerDown(p.x, p.y), pointerUp(p.x, p.y)});
+  }
+  static bool shows(HeadlessHost& h, const std::string& text) {
+    h.frame();
+    for (const std::string& t : h.game().draw().screenTexts())
+      if (t == text) return true;
+    return false;
+  }
+  // Opens a user song's level straight away, as its cover would.
+  static void playSong(HeadlessHost& h, const std::string& dificultad, int cancion = 1) {
+    h.start([&] {
+      Globals& g = h.g();
+      g.dificultad = dificultad;
+      g.Albun = kMySongsAlbum;
+      g.cancion = cancion;
+      Canciones(g);
+      Colores(g);
+    });
+    h.game().gotoScene("Niveles");
+    h.frame();
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(MySongs, TheThirdAlbumIsThereOnlyWhileTheLibraryHoldsASong) {
+  const std::filesystem::path empty = freshDataDir("kes-mysongs-empty-");
+  std::string emptyIni;
+  {
+    HeadlessHost h(empty, 3);
+    h.start();
+    EXPECT_EQ(h.g().Albun_Maximo, 2);
+    EXPECT_TRUE(h.g().userSongs.empty());
+    // The next arrow from the second album comes back to the first.
+    h.game().gotoScene("rm_Albunes");
+    h.frames(21);
+    h.g().Albun = 2;
+    click(h, find<obj_flecha>(h, "frame", 1));
+    h.frames(45);
+    EXPECT_EQ(h.g().Albun, 1);
+    EXPECT_FALSE(std::filesystem::exists(empty / "songs"));
+    emptyIni = fileText(empty / "data.ini");
+  }
+  std::filesystem::remove_all(empty);
+
+  const AddedSong song = addSong(dir, "First Light", 440, 2, {{{{60, 1}}, {}, {}}});
+  HeadlessHost h(dir, 3);
+  h.start();
+  EXPECT_EQ(h.g().Albun_Maximo, kMySongsAlbum);
+  // The settings file is the same as without a song: records of user songs are not in it.
+  EXPECT_EQ(fileText(dir / "data.ini"), emptyIni);
+  std::istringstream keys(emptyIni);
+  int lines = 0;
+  for (std::string line; std::getline(keys, line);) lines += line.find('=') != std::string::npos;
+  EXPECT_EQ(lines, 36);
+
+  h.game().gotoScene("rm_Albunes");
+  h.frames(21);
+  h.g().Albun = 2;
+  click(h, find<obj_flecha>(h, "frame", 1));
+  h.frames(45);
+  EXPECT_EQ(h.g().Albun, kMySongsAlbum);
+  EXPECT_TRUE(shows(h, kMySongsTitle));
+  click(h, find<obj_portadas_2>(h));
+  h.frames(25);
+  ASSERT_EQ(h.scene().name(), "rm_menu");
+  EXPECT_TRUE(shows(h, song.title));
+  EXPECT_EQ(h.g().menu_song, h.g().userSongs.at(0).track);
+}
+
+struct LaneCase {
+  std::vector<int> lanesUsed;
+  const char* dificultad;
+  std::vector<double> laneX;  // room x of lanes 1, 2, ... from the player's left
+};
+
+class SongLanes : public MySongs, public ::testing::WithParamInterface<LaneCase> {};
+
+TEST_P(SongLanes, NotesKeepTheirChartLanesOnAPlayfieldOfTheChartsLaneCount) {
+  const LaneCase& c = GetParam();
+  Entries chart;
+  long long tick = 60;
+  for (int lane : c.lanesUsed) chart.emplace_back(tick += 12, lane);
+  // A chord: both outer lanes at once.
+  chart.emplace_back(400, c.lanesUsed.front());
+  chart.emplace_back(400, c.lanesUsed.back());
+  const int d = *difficultyIndex(c.dificultad);
+  std::array<Entries, 3> charts;
+  charts[static_cast<std::size_t>(d)] = chart;
+  addSong(dir, "Lanes", 523, 10, charts);
+
+  HeadlessHost h(dir, 5);
+  playSong(h, c.dificultad);
+  h.frames(30);
+  const auto lanes = static_cast<int>(c.laneX.size());
+  EXPECT_EQ(h.g().songLanes, lanes);
+  std::multiset<std::pair<double, double>> laid, expected;
+  h.scene().wake(obj_nota::kKind);  // notes far from the line lie parked
+  h.scene().forEach<obj_nota>([&](const obj_nota& n) { laid.insert({n.y, n.x}); });
+  for (const auto& [t, lane] : chart)
+    expected.insert({static_cast<double>(t) * 20 + obj_nota::kTrackOffset,
+                     c.laneX[static_cast<std::size_t>(lane - 1)]});
+  EXPECT_EQ(laid, expected);
+  // The keys are the playfield's, the life changes the difficulty's.
+  const DifficultyRules& rules = rulesFor(h.g());
+  EXPECT_EQ(static_cast<int>(rules.keyShots.size()), lanes);
+  EXPECT_EQ(rules.lifePerMiss, rulesFor(std::string(c.dificultad)).lifePerMiss);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, SongLanes,
+                         ::testing::Values(LaneCase{{1, 2, 3}, "INSANE", {600, 360, 120}},
+                                           LaneCase{{1, 2, 3, 4}, "EASY", {630, 450, 270, 90}},
+                                           LaneCase{{4, 1, 3, 2}, "HARD", {630, 450, 270, 90}},
+                                           LaneCase{
+                                               {1, 2, 3, 4, 5}, "EASY", {648, 504, 360, 218, 74}},
+                                           LaneCase{{2, 5}, "HARD", {648, 504, 360, 218, 74}}));
+
+TEST_F(MySongs, ALevelCompletesWhenItsAudioEnds) {
+  addSong(dir, "Short", 660, 3, {{{}, {}, {{120, 3}}}});
+  HeadlessHost h(dir, 5);
+  playSong(h, "INSANE");
+  const int track = h.g().userSongs.at(0).track;
+  // The track starts 150 ticks in (2.5 s) and lasts 3 s: done 5.5 s in, at 900 frames a second.
+  int completedAt = 0;
+  for (int f = 2; f <= 6000 && completedAt == 0; ++f) {
+    h.frame();
+    if (f == 3000) {
+      const auto playing = h.audio.playingIndices();
+      EXPECT_NE(std::find(playing.begin(), playing.end(), track), playing.end());
+    }
+    if (levelCompleted(h.scene())) completedAt = f;
+  }
+  EXPECT_NEAR(completedAt, 4950, 20);
+}
+
+TEST_F(MySongs, FromAddingASongToItsRecordKeptOverARestart) {
+  const AddedSong song =
+      addSong(dir, "Road", 330, 4, {{{}, {{30, 1}, {60, 2}, {90, 3}, {90, 1}, {120, 2}}, {}}});
+  double score = 0;
+  std::string ini;
+  {
+    HeadlessHost h(dir, 9);
+    h.start([&] { h.g().dificultad = "INSANE"; });
+    h.game().gotoScene("rm_Albunes");
+    h.frames(21);
+    h.g().Albun = kMySongsAlbum;
+    click(h, find<obj_portadas_2>(h));
+    h.frames(25);
+    ASSERT_EQ(h.scene().name(), "rm_menu");
+    // INSANE has no chart: the screen says so and the cover does not start it.
+    EXPECT_TRUE(shows(h, "No INSANE chart"));
+    click(h, find<obj_portadas>(h));
+    h.frames(40);
+    EXPECT_EQ(h.scene().name(), "rm_menu");
+    // INSANE -> EASY -> HARD.
+    for (int i = 0; i < 2; ++i) {
+      click(h, find<obj_button>(h, "buton", obj_button::kDifficulty));
+      h.frames(2);
+    }
+    ASSERT_EQ(h.g().dificultad, "HARD");
+    EXPECT_TRUE(shows(h, "Record: 0"));
+    ini = fileText(dir / "data.ini");
+    click(h, find<obj_portadas>(h));
+    h.frames(25);
+    ASSERT_EQ(h.scene().name(), "Niveles");
+    Autoplay bot;
+    for (int f = 0; f < 9000 && h.scene().name() == "Niveles"; ++f)
+      h.frame(bot.frameInput(h.game()));
+    ASSERT_EQ(h.scene().name(), "rm_menu");
+    score = h.g().puntaje;
+    EXPECT_EQ(score, 5 * 1500);
+    // The record went to the song's own records, not into data.ini.
+    EXPECT_EQ(fileText(dir / "data.ini"), ini);
+  }
+  EXPECT_EQ(SongLibrary(dir, nullptr).record(song.id, 1), score);
+  HeadlessHost h(dir, 9);
+  h.start();
+  EXPECT_EQ(h.g().userSongs.at(0).records[1], score);
+  h.g().Albun = kMySongsAlbum;
+  h.g().dificultad = "HARD";
+  h.game().gotoScene("rm_menu");
+  h.frames(2);
+  EXPECT_TRUE(shows(h, "Record: " + std::to_string(static_cast<int>(score))));
+}
+
+TEST_F(MySongs, TheRecorderSavesIntoTheSongsOwnChart) {
+  const AddedSong song = addSong(dir, "Blank", 392, 6);
+  HeadlessHost h(dir, 2);
+  h.start([&] {
+    Globals& g = h.g();
+    g.dificultad = "EASY";
+    g.Albun = kMySongsAlbum;
+    Canciones(g);
+  });
+  EXPECT_EQ(h.g().userSongs.at(0).lanes[0], 0);
+  h.game().gotoScene("Creador");
+  h.frame();
+  ASSERT_EQ(h.scene().name(), "Creador");
+  const std::vector<std::pair<int, int>> taps{{30, key::A}, {60, key::J}, {90, key::S}};
+  int frame = 1;
+  for (const auto& [at, k] : taps) {
+    h.frames(at - frame - 1);
+    h.frame({keyDown(k)});
+    h.frame({keyUp(k)});
+    frame = at + 1;
+  }
+  h.frame({keyDown(key::Space)});
+  const std::vector<SongNote> notes = SongLibrary(dir, nullptr).notes(song.id, 0);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0].lane, 1);
+  EXPECT_EQ(notes[1].lane, 3);
+  EXPECT_EQ(notes[2].lane, 2);
+  EXPECT_NEAR(notes[1].seconds - notes[0].seconds, 0.5, 1e-6);
+  // The song screen sees the new chart at once.
+  EXPECT_EQ(h.g().userSongs.at(0).lanes[0], 3);
+  EXPECT_FALSE(std::filesystem::exists(dir / (std::to_string(h.g().menu_song) + ".txt")));
+}
+
+}  // namespace
+}  // namespace kes::test
