@@ -254,8 +254,9 @@ int main(int argc, char** argv) {
     options.onChange(options.get());
     OptionKeys optionKeys(options, &window);
     // Files dropped on the window join the library; the note says what became of them.
-    SongAdder adder(library,
-                    [&optionKeys](std::string line) { optionKeys.post(line, monotonicMicros()); });
+    SongAdder adder(library, [&optionKeys](std::string line) {
+      optionKeys.post(std::move(line), monotonicMicros());
+    });
     optionKeys.onDrop = [&adder](std::vector<std::string> paths) { adder.add(std::move(paths)); };
     if (options.get().fullscreen) optionKeys.setFullscreen(true);
     auto game =

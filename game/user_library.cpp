@@ -117,6 +117,7 @@ std::optional<std::string> readWhole(const std::filesystem::path& p) {
 
 std::vector<SongInput> dropInputs(const std::vector<std::filesystem::path>& paths) {
   std::vector<SongInput> byPath;
+  byPath.reserve(paths.size());
   for (const std::filesystem::path& p : paths) byPath.push_back(SongInput::fromPath(p));
   if (paths.size() < 2) return byPath;
   std::error_code ec;
@@ -179,6 +180,7 @@ void SongAdder::run() {
     busy_ = true;
     lock.unlock();
     std::vector<std::filesystem::path> paths;
+    paths.reserve(drop.size());
     for (const std::string& p : drop) paths.push_back(pathFromUtf8(p));
     const std::string line = dropSummary(library_.add(dropInputs(paths)));
     if (tell_) tell_(line);

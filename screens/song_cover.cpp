@@ -30,7 +30,7 @@ std::string wrapped(const std::string& title) {
     line.clear();
   };
   while (words >> word) {
-    if (word.size() > kLine) word = word.substr(0, kLine);
+    if (word.size() > kLine) word.resize(kLine);
     if (!line.empty() && line.size() + 1 + word.size() > kLine) flush();
     line += (line.empty() ? "" : " ") + word;
   }

@@ -67,7 +67,9 @@ inline AddedSong addSong(const std::filesystem::path& dataDir, const std::string
   for (int d = 0; d < 3; ++d) {
     const Entries& e = charts[static_cast<std::size_t>(d)];
     std::string error;
-    if (!e.empty()) EXPECT_TRUE(library.saveChart(song.id, d, chartText(e), &error)) << error;
+    if (!e.empty()) {
+      EXPECT_TRUE(library.saveChart(song.id, d, chartText(e), &error)) << error;
+    }
   }
   return {song.id, song.title};
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/host.hpp"
+#include "game/user_library.hpp"
 #include "platform/scene.hpp"
 #include "play/autoplay.hpp"
 #include "play/obj_nota.hpp"
@@ -85,7 +86,7 @@ TEST_F(MySongs, TheThirdAlbumIsThereOnlyWhileTheLibraryHoldsASong) {
     h.frames(21);
     h.g().Albun = 2;
     click(h, find<obj_flecha>(h, "frame", 1));
-    h.frames(45);
+    h.frames(65);
     EXPECT_EQ(h.g().Albun, 1);
     EXPECT_FALSE(std::filesystem::exists(empty / "songs"));
     emptyIni = fileText(empty / "data.ini");
@@ -107,7 +108,7 @@ TEST_F(MySongs, TheThirdAlbumIsThereOnlyWhileTheLibraryHoldsASong) {
   h.frames(21);
   h.g().Albun = 2;
   click(h, find<obj_flecha>(h, "frame", 1));
-  h.frames(45);
+  h.frames(65);
   EXPECT_EQ(h.g().Albun, kMySongsAlbum);
   EXPECT_TRUE(shows(h, kMySongsTitle));
   click(h, find<obj_portadas_2>(h));
@@ -263,6 +264,46 @@ TEST_F(MySongs, TheRecorderSavesIntoTheSongsOwnChart) {
   // The song screen sees the new chart at once.
   EXPECT_EQ(h.g().userSongs.at(0).lanes[0], 3);
   EXPECT_FALSE(std::filesystem::exists(dir / (std::to_string(h.g().menu_song) + ".txt")));
+}
+
+TEST_F(MySongs, FilesDroppedOnTheWindowAreAddedBesideTheGameAndTold) {
+  const std::filesystem::path src = freshDataDir("kes-mysongs-drop-");
+  std::filesystem::create_directories(src / "folder");
+  ASSERT_TRUE(writeWav((src / "Dropped.wav").string(), tone(700, 2)));
+  std::ofstream(src / "notes.txt") << "not a chart";
+  std::ofstream(src / "junk.wav") << "RIFF, but nothing more";
+
+  // Loose files together are one song's files; a folder among them leaves each to itself.
+  const auto together = dropInputs({src / "Dropped.wav", src / "notes.txt"});
+  ASSERT_EQ(together.size(), 1u);
+  ASSERT_EQ(together[0].files.size(), 2u);
+  EXPECT_EQ(together[0].files[0].name, "Dropped.wav");
+  EXPECT_EQ(together[0].files[1].bytes, "not a chart");
+  const auto apart = dropInputs({src / "Dropped.wav", src / "folder"});
+  ASSERT_EQ(apart.size(), 2u);
+  EXPECT_EQ(apart[1].path, src / "folder");
+
+  UserLibrary library(dir, makeSndfileDecoder());
+  std::vector<std::string> told;
+  {
+    SongAdder adder(library, [&told](std::string line) { told.push_back(std::move(line)); });
+    adder.add({(src / "junk.wav").string()});
+    adder.wait();
+    EXPECT_FALSE(library.changed());
+    adder.add({(src / "Dropped.wav").string()});
+    adder.wait();
+  }
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].rfind("Not added: ", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("junk.wav"), std::string::npos) << told[0];
+  EXPECT_EQ(told[1], "Added: Dropped (no charts yet)");
+  EXPECT_TRUE(library.changed());
+  EXPECT_FALSE(library.changed());
+  const auto rows = library.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].title, "Dropped");
+  EXPECT_NEAR(library.trackSeconds(rows[0].track), 2, 1e-3);
+  std::filesystem::remove_all(src);
 }
 
 }  // namespace

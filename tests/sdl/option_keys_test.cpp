@@ -102,5 +102,34 @@ TEST_F(OptionKeysTest, TheNoteShowsForOneSecond) {
   EXPECT_TRUE(out.screenTexts().empty());
 }
 
+SDL_Event dropEvent(Uint32 type, const char* file = nullptr) {
+  SDL_Event e{};
+  e.type = type;
+  e.drop.file = file ? SDL_strdup(file) : nullptr;  // the handler frees it, as SDL asks
+  return e;
+}
+
+TEST_F(OptionKeysTest, ADropHandsOverItsFilesTogetherAndItsAnswerShowsInTheNote) {
+  OptionsStore store(dir / kOptionsFile);
+  OptionKeys keys(store, nullptr);
+  std::vector<std::vector<std::string>> drops;
+  keys.onDrop = [&drops](std::vector<std::string> files) { drops.push_back(std::move(files)); };
+  for (const SDL_Event& e : {dropEvent(SDL_DROPBEGIN), dropEvent(SDL_DROPFILE, "/songs/a.sm"),
+                             dropEvent(SDL_DROPFILE, "/songs/a.ogg"), dropEvent(SDL_DROPCOMPLETE),
+                             // Without a begin, each file is a drop of its own.
+                             dropEvent(SDL_DROPFILE, "/songs/b.osz")})
+    EXPECT_TRUE(keys.handle(e, 0));
+  ASSERT_EQ(drops.size(), 2u);
+  EXPECT_EQ(drops[0], (std::vector<std::string>{"/songs/a.sm", "/songs/a.ogg"}));
+  EXPECT_EQ(drops[1], (std::vector<std::string>{"/songs/b.osz"}));
+
+  keys.post("Added: A Song (EASY, HARD)", 1000);
+  EXPECT_TRUE(keys.showing(1000 + OptionKeys::kShowMicros));
+  EXPECT_FALSE(keys.showing(1000 + OptionKeys::kPostedMicros));
+  DrawList dl;
+  keys.draw(dl, 2000);
+  EXPECT_EQ(dl.screenTexts(), (std::vector<std::string>{"Added: A Song (EASY, HARD)"}));
+}
+
 }  // namespace
 }  // namespace kes
