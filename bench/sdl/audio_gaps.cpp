@@ -1,8 +1,8 @@
 // Counts the gaps in a recording of the game's output (bench/perf.sh records a level through a
 // PulseAudio null sink): runs of digital silence inside the music.
 //   audio_gaps FILE [--min-ms MS]
-// FILE is a WAV file of the game's (mono), or raw 16-bit little-endian stereo at 44100 Hz (parec --raw). Prints
-// "audio gaps: N (total M ms)".
+// FILE is a WAV file of the game's (mono), or raw 16-bit little-endian stereo at 44100 Hz (parec
+// --raw). Prints "audio gaps: N (total M ms)".
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
