@@ -209,12 +209,14 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
                 "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
-                "\"droppedMs\":%.1f,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
+                "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
+                "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
                 "\"worstSyncErrorMs\":%.2f,\"audioLatencyMs\":%.1f,\"scene\":\"%s\"}",
                 secs, static_cast<long long>(f.animationFrames),
                 static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
                 f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0,
-                f.worstWorkMs, f.droppedMs, static_cast<long long>(f.syncFrames),
+                f.worstWorkMs, f.droppedMs, static_cast<long long>(f.lateEvents), f.worstEventAgeMs,
+                static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
                 f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
                 f.worstSyncErrorMs, theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,
                 theGame->game->scene().name().c_str());

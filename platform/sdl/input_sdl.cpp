@@ -1,5 +1,7 @@
 #include "platform/sdl/input_sdl.hpp"
 
+#include "platform/sdl/mixer_device.hpp"
+
 namespace kes {
 
 int gameKeyCode(SDL_Keycode k) {
@@ -104,7 +106,22 @@ void SdlInput::releaseFingers(std::vector<InputEvent>& out) {
   }
 }
 
+std::int64_t sdlEventMicros(Uint32 stampMs, Uint32 nowMs, std::int64_t nowMicros) {
+  const Uint32 ago = nowMs - stampMs;  // unsigned: right across the wrap
+  if (ago > 10'000) return nowMicros;
+  return nowMicros - static_cast<std::int64_t>(ago) * 1000;
+}
+
 void SdlInput::translate(const SDL_Event& e, const Letterbox& box, std::vector<InputEvent>& out) {
+  const std::size_t first = out.size();
+  translateEvent(e, box, out);
+  if (out.size() == first) return;
+  const std::int64_t at = sdlEventMicros(e.common.timestamp, SDL_GetTicks(), monotonicMicros());
+  for (std::size_t i = first; i < out.size(); ++i) out[i].stampMicros = at;
+}
+
+void SdlInput::translateEvent(const SDL_Event& e, const Letterbox& box,
+                              std::vector<InputEvent>& out) {
   InputEvent ev;
   switch (e.type) {
     case SDL_KEYDOWN:

@@ -18,15 +18,22 @@ int gameKeyCode(SDL_Keycode k);
 // The game's key code for a game controller's button (the D-pad as the arrows), or -1.
 int padKeyCode(SDL_GameControllerButton b);
 
+// When an SDL event happened on the monotonic clock: its time stamp (SDL's milliseconds, which
+// wrap after 49 days) taken back from the moment nowMs of the same clock, which is nowMicros.
+// A stamp from after nowMs, or older than ten seconds (one made up by hand), reads as now.
+std::int64_t sdlEventMicros(Uint32 stampMs, Uint32 nowMs, std::int64_t nowMicros);
+
 class SdlInput {
  public:
-  // Appends the game events for one SDL event. The letterbox maps fingers to the screen;
-  // mouse coordinates arrive already in logical coordinates (the renderer's logical size).
+  // Appends the game events for one SDL event, stamped with its moment on the monotonic clock
+  // (monotonicMicros). The letterbox maps fingers to the screen; mouse coordinates arrive
+  // already in logical coordinates (the renderer's logical size).
   void translate(const SDL_Event& e, const Letterbox& box, std::vector<InputEvent>& out);
   // Forgets every finger (a dialog took the pointer, the window lost focus).
   void releaseFingers(std::vector<InputEvent>& out);
 
  private:
+  void translateEvent(const SDL_Event& e, const Letterbox& box, std::vector<InputEvent>& out);
   int pointerForFinger(SDL_FingerID id, bool allocate);
   // A stick's axis as the arrows: pushed past the press point is a press, back under the
   // release point a release.

@@ -367,11 +367,13 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
     const std::int64_t late = std::max<std::int64_t>(0, start - due);
     // A stall (a dragged window, a debugger) counts as at most a second.
     const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
+    const std::int64_t begins = lastStart;  // the moment this frame's begin update stands for
     lastStart = start;
 
     events.clear();
     events.swap(pending);
     if (pollEvents(parts, input, events)) break;
+    ageEvents(events, begins);  // a late event is judged as of its own moment
     if (parts.dialog) dialogWasOpen = parts.dialog->active();
     for (const InputEvent& ev : events) held.note(ev);
 
@@ -452,9 +454,11 @@ void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& op
     const std::int64_t start = monotonicMicros();
     const std::int64_t late = std::max<std::int64_t>(0, start - due);
     const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
+    const std::int64_t begins = lastStart;
     lastStart = start;
 
     hand.events.takeAll(events);
+    ageEvents(events, begins);
     std::int64_t micros = measured;
     if (parts.sync && parts.tracked)
       micros = parts.sync->frame(measured, parts.tracked->trackedHeard());

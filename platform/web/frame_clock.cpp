@@ -37,16 +37,22 @@ bool FrameClock::next(double nowMs, int fps, std::vector<InputEvent>& events,
   events.clear();
   if (!started_) start(nowMs);
   const double period = 1000.0 / std::clamp(fps, 1, 100000);
-  const double end = endMs_ + period;
+  const double start = endMs_, end = endMs_ + period;
   if (end > nowMs) return false;
-  const std::int64_t endMicros = toMicros(end);
+  const std::int64_t startMicros = endMicros_, endMicros = toMicros(end);
   micros = endMicros - endMicros_;
   endMs_ = end;
   endMicros_ = endMicros;
-  while (!queue_.empty() && queue_.front().atMs <= end) {
-    events.push_back(std::move(queue_.front().event));
+  // The frame's begin update stands for the moment it starts: an event stamped within its span
+  // has not happened yet then, and waits for the next frame.
+  while (!queue_.empty() && queue_.front().atMs <= start) {
+    InputEvent e = std::move(queue_.front().event);
+    e.stampMicros = 0;
+    e.ageMicros = std::max<std::int64_t>(0, startMicros - toMicros(queue_.front().atMs));
     queue_.pop_front();
+    events.push_back(std::move(e));
   }
+  lateClamped_ += ageEvents(events, startMicros);
   return true;
 }
 

@@ -34,10 +34,18 @@ void WebLoop::tick(double nowMs) {
         ++figures_.syncFrames;
       }
     }
+    for (const InputEvent& e : events_)
+      if (e.ageMicros > 0) {
+        ++figures_.lateEvents;
+        figures_.worstEventAgeMs =
+            std::max(figures_.worstEventAgeMs, static_cast<double>(e.ageMicros) / 1000);
+      }
     game_.step(step, events_);
     if (afterFrame) afterFrame();
     ++n;
   }
+  figures_.lateEventsClamped += clock_.lateClamped() - clampedSeen_;
+  clampedSeen_ = clock_.lateClamped();
   if (parts_.mixer) parts_.mixer->collect();
   if (n > 0 && parts_.renderer) {
     parts_.renderer->draw(game_.draw());

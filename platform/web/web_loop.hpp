@@ -35,7 +35,10 @@ struct LoopFigures {
   std::int64_t animationFrames = 0, logicFrames = 0;
   double firstMs = 0, lastMs = 0;      // page clock of the first and last animation frame
   double workMs = 0, worstWorkMs = 0;  // main-thread time spent per animation frame
-  double droppedMs = 0;                // time not made up after stalls
+  double droppedMs = 0;                // time not made up after stalls (gaps beyond the lag limit)
+  std::int64_t lateEvents = 0;         // events judged as of a moment before their frame began
+  double worstEventAgeMs = 0;          // the oldest of them
+  std::int64_t lateEventsClamped = 0;  // events older than the bound, taken as of their arrival
   double worstSyncErrorMs = 0;         // heard music against the play clock, while locked
   double lastSyncErrorMs = 0;
   std::int64_t syncFrames = 0;
@@ -44,8 +47,9 @@ struct LoopFigures {
 
 class WebLoop {
  public:
-  // A cap on the logic frames of one display frame, beyond FrameClock's lag limit.
-  static constexpr int kMaxFramesPerCall = 200;
+  // A cap on the logic frames of one display frame, beyond FrameClock's lag limit (its 250 ms
+  // are 225 frames of a level).
+  static constexpr int kMaxFramesPerCall = 300;
 
   WebLoop(Game& game, LoopParts parts, FrameClock& clock)
       : game_(game), parts_(parts), clock_(clock) {}
@@ -65,6 +69,7 @@ class WebLoop {
   FrameClock& clock_;
   std::vector<InputEvent> events_;
   std::int64_t frameMicros_ = 0;
+  std::int64_t clampedSeen_ = 0;
   LoopFigures figures_;
 };
 

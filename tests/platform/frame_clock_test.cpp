@@ -1,5 +1,5 @@
 // The browser's frame clock: logic frames at the scene's rate inside each display frame, and
-// each input event in the logic frame whose time span holds its stamp.
+// each input event in the first logic frame that begins after its stamp, with its age.
 #include "platform/web/frame_clock.hpp"
 
 #include <gtest/gtest.h>
@@ -54,22 +54,26 @@ TEST(FrameClock, RunsTheLogicFramesOfEachDisplayFrameAndLosesNoTime) {
   EXPECT_EQ(total, 1000000);  // lengths add up exactly: the clock does not drift
 }
 
-TEST(FrameClock, EachEventGoesIntoTheFrameHoldingItsStamp) {
+TEST(FrameClock, EachEventGoesIntoTheFirstFrameAfterItsStampWithItsAge) {
   FrameClock c;
   c.start(0);
-  // At 900 fps frame n (from 1) spans (n - 1) * 1.111 .. n * 1.111 ms.
-  c.push(3.0, down(1));  // frame 3 (2.222 .. 3.333)
-  c.push(5.5, down(2));  // frame 5 (4.444 .. 5.556)
-  c.push(9.9, down(3));  // frame 9 (8.889 .. 10.0), near its end
+  // At 900 fps frame n (from 1) spans (n - 1) * 1.111 .. n * 1.111 ms and stands, in its begin
+  // update, for the moment it starts.
+  c.push(3.0, down(1));    // frame 4 (from 3.333): 333 us before it
+  c.push(5.5, down(2));    // frame 6 (from 5.556)
+  c.push(8.888, down(3));  // frame 9 begins 0.9 us later
   Ran r = runUntil(c, 16.7, 900);
   ASSERT_EQ(r.events.size(), 15u);
   for (std::size_t i = 0; i < r.events.size(); ++i) {
-    const std::size_t want = i == 2 || i == 4 || i == 8 ? 1 : 0;
+    const std::size_t want = i == 3 || i == 5 || i == 8 ? 1 : 0;
     ASSERT_EQ(r.events[i].size(), want) << "frame " << i + 1;
   }
-  EXPECT_EQ(r.events[2][0].pointer, 1);
-  EXPECT_EQ(r.events[4][0].pointer, 2);
+  EXPECT_EQ(r.events[3][0].pointer, 1);
+  EXPECT_EQ(r.events[3][0].ageMicros, 333);
+  EXPECT_EQ(r.events[5][0].pointer, 2);
+  EXPECT_EQ(r.events[5][0].ageMicros, 56);
   EXPECT_EQ(r.events[8][0].pointer, 3);
+  EXPECT_EQ(r.events[8][0].ageMicros, 1);
 }
 
 TEST(FrameClock, TwoFingersAtOneMomentShareAFrameInTheirOrder) {
@@ -77,27 +81,38 @@ TEST(FrameClock, TwoFingersAtOneMomentShareAFrameInTheirOrder) {
   c.start(0);
   c.push(4.0, down(1));
   c.push(4.0, down(2));
-  c.push(1.0, down(0));  // stamped earlier though handed in later: still first
+  c.push(0.5, down(0));  // stamped earlier though handed in later: still first
   Ran r = runUntil(c, 16.7, 900);
-  ASSERT_EQ(r.events[0].size(), 1u);
-  EXPECT_EQ(r.events[0][0].pointer, 0);
-  ASSERT_EQ(r.events[3].size(), 2u);
-  EXPECT_EQ(r.events[3][0].pointer, 1);
-  EXPECT_EQ(r.events[3][1].pointer, 2);
+  ASSERT_EQ(r.events[1].size(), 1u);
+  EXPECT_EQ(r.events[1][0].pointer, 0);
+  ASSERT_EQ(r.events[4].size(), 2u);
+  EXPECT_EQ(r.events[4][0].pointer, 1);
+  EXPECT_EQ(r.events[4][1].pointer, 2);
 }
 
-TEST(FrameClock, LateEventsGoIntoTheNextFrameRunAndEarlyOnesWait) {
+// An event handed over after its moment's frames have run is judged as of that moment, up to
+// the bound; an older one as of its arrival, and counted.
+TEST(FrameClock, LateEventsKeepTheirAgeUpToTheBoundAndEarlyOnesWait) {
   FrameClock c;
   c.start(0);
-  runUntil(c, 16.7, 900);
-  c.push(10.0, down(1));  // its frame has run already
-  c.push(40.0, down(2));  // after the next display frame
-  Ran r = runUntil(c, 33.4, 900);
+  runUntil(c, 300, 900);
+  const double start = c.nowMs();  // where the next frame begins
+  c.push(start - 100, down(1));
+  c.push(start - 249, down(2));
+  c.push(start - 260, down(3));  // beyond the bound
+  c.push(start + 40, down(4));   // after the next display frame
+  Ran r = runUntil(c, start + 16.7, 900);
   ASSERT_FALSE(r.events.empty());
-  ASSERT_EQ(r.events[0].size(), 1u);
-  EXPECT_EQ(r.events[0][0].pointer, 1);
+  ASSERT_EQ(r.events[0].size(), 3u);
+  EXPECT_EQ(r.events[0][0].pointer, 3);
+  EXPECT_EQ(r.events[0][0].ageMicros, 0);
+  EXPECT_EQ(r.events[0][1].pointer, 2);
+  EXPECT_NEAR(r.events[0][1].ageMicros, 249000, 1);
+  EXPECT_EQ(r.events[0][2].pointer, 1);
+  EXPECT_NEAR(r.events[0][2].ageMicros, 100000, 1);
   for (std::size_t i = 1; i < r.events.size(); ++i) EXPECT_TRUE(r.events[i].empty());
   EXPECT_EQ(c.pending(), 1u);
+  EXPECT_EQ(c.lateClamped(), 1);
 }
 
 TEST(FrameClock, AStalledPageDropsTheTimeInsteadOfSpiralling) {
@@ -108,9 +123,13 @@ TEST(FrameClock, AStalledPageDropsTheTimeInsteadOfSpiralling) {
   Ran r = runUntil(c, 5016.7, 900);
   EXPECT_LE(r.micros.size(), static_cast<std::size_t>(FrameClock::kMaxLagMs * 0.9) + 1);
   EXPECT_GE(c.nowMs(), 5016.7 - 1000.0 / 900);
-  // A short hitch (50 ms) is made up in full.
-  Ran h = runUntil(c, 5066.7, 900);
-  EXPECT_GE(h.micros.size(), 44u);
+  // A hitch up to a quarter second (a slow phone's animation frame) is made up in full.
+  for (double gap : {50.0, 105.6, 249.0}) {
+    const double from = c.nowMs();
+    Ran h = runUntil(c, from + gap, 900);
+    EXPECT_NEAR(static_cast<double>(h.micros.size()), gap * 0.9, 1) << gap;
+  }
+  EXPECT_DOUBLE_EQ(c.catchUp(c.nowMs() + 300), 300);  // beyond it, dropped and said
 }
 
 TEST(FrameClock, FollowsTheSceneRateFrameByFrame) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdl/input_sdl.hpp"
+#include "platform/sdl/mixer_device.hpp"
 #include "platform/sdl/window.hpp"
 
 namespace kes {
@@ -129,6 +130,34 @@ TEST(SdlInputTranslate, MouseKeysAndPauses) {
   EXPECT_EQ(out[2].code, key::J);
   EXPECT_EQ(out[3].type, InputEvent::Type::OsPause);
   EXPECT_EQ(out[4].type, InputEvent::Type::OsPause);
+}
+
+// SDL's millisecond stamps onto the monotonic clock, right across their wrap after 49 days.
+TEST(SdlInputTranslate, EventStampsOnTheMonotonicClock) {
+  const std::int64_t now = 5'000'000'000;
+  const struct {
+    Uint32 stamp, nowMs;
+    std::int64_t want;
+  } cases[] = {
+      {1000, 1040, now - 40'000},
+      {1040, 1040, now},
+      {0xFFFFFFF0u, 0x10u, now - 32'000},  // the clock wrapped in between
+      {1050, 1040, now},                   // a stamp after now reads as now
+      {0, 50'000, now},                    // ten seconds and more: made up by hand
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdlEventMicros(c.stamp, c.nowMs, now), c.want) << c.stamp;
+  // A translated event carries its stamp: at most the ticks between its stamp and now.
+  SdlInput in;
+  std::vector<InputEvent> out;
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_j;
+  k.common.timestamp = SDL_GetTicks();
+  const std::int64_t before = monotonicMicros();
+  in.translate(k, Letterbox{}, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_LE(out[0].stampMicros, monotonicMicros());
+  EXPECT_GE(out[0].stampMicros, before - 2000);
 }
 
 }  // namespace
