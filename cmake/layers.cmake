@@ -10,6 +10,7 @@ set(KES_LAYERS
   "songs/formats:charts"
   "assets:charts"
   "assets/music/analysis:assets"
+  "charts/maker:assets/music/analysis"
   "state:assets"
   "songs:songs/formats state"
   "screens/fader:state"

@@ -2,7 +2,8 @@
 # Cross-builds the game's SDL libraries for 64-bit Windows from Debian's own source packages:
 #   packaging/deps/build-mingw.sh [DEPS_DIR]      (default: build-mingw/deps)
 # SDL2, FreeType (static, inside SDL2_ttf.dll) and SDL2_ttf, and zlib and libzip (static, inside
-# the game's programs) are built with cmake/mingw-w64.cmake
+# the game's programs), kissfft and libebur128 (static, for the sound measuring and the chart
+# maker) are built with cmake/mingw-w64.cmake
 # and installed into
 # DEPS_DIR/prefix: bin/*.dll, lib/ (import libraries), include/, and their CMake and pkg-config
 # files. Each library is built once; a stamp holding its source folder's name says it is done,
@@ -15,7 +16,7 @@ toolchain=$root/cmake/mingw-w64.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 mapfile -t srcs < <("$root/packaging/deps/debian-sources.sh" "$deps" \
-  libsdl2 freetype libsdl2-ttf zlib libzip)
+  libsdl2 freetype libsdl2-ttf zlib libzip kissfft libebur128)
 
 # build NAME SOURCE [cmake options...]
 build() {
@@ -66,4 +67,8 @@ build libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
   -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
   -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
   -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+# Static, so the programs that measure sound carry them inside.
+build kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
+  -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF
+build ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 echo "$prefix"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries with Emscripten, from Debian's own source packages:
 #   packaging/deps/build-web.sh DEPSDIR
-# SDL2, FreeType, SDL2_ttf, zlib and libzip are built static and installed under DEPSDIR/prefix;
-# the header-only libraries the game uses (SimpleIni, nlohmann-json, stb) are linked in from the
+# SDL2, FreeType, SDL2_ttf, zlib, libzip, kissfft and libebur128 are built static and installed
+# under DEPSDIR/prefix; the header-only libraries the game uses (SimpleIni, nlohmann-json, stb)
+# are linked in from the
 # machine's own packages under DEPSDIR/prefix/include. A library already built is not built
 # again, so a second run takes seconds. Emscripten's environment (a writable copy of its cache)
 # comes from packaging/deps/web-env.sh.
@@ -15,7 +16,8 @@ prefix=$deps/prefix
 jobs=${KES_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$prefix/include" "$deps/build"
 
-mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf zlib libzip)
+mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf zlib libzip \
+  kissfft libebur128)
 
 build_one() {  # build_one NAME SOURCE [cmake options...]
   local name=$1 src=$2 stamp=$prefix/.built-$1
@@ -65,6 +67,9 @@ build_one libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
   -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
   -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
   -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+build_one kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
+  -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF
+build_one ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 # Header-only libraries: the machine's own copies, seen by the browser build without letting
 # the rest of /usr/include in.
 for h in SimpleIni.h nlohmann stb; do

@@ -22,4 +22,19 @@ int runSongList(const std::string& dataDir);
 int runSongShow(const std::string& id, const std::string& dataDir, bool asJson);
 int runSongRemove(const std::string& id, const std::string& dataDir);
 
+// Made charts: `autochart` from an audio file (every difficulty, or one), printed as a summary,
+// as JSON lines or written as chart text; `autochart-eval` against the built-in charts.
+int runAutochart(const std::string& audio, const std::string& difficulty, bool asJson,
+                 const std::string& out);
+int runAutochartEval(const std::vector<std::string>& folders);
+
+// How well made note times meet the due ones: each distinct time paired at most once, within
+// `tolerance` seconds.
+struct MatchFigures {
+  long made = 0, due = 0, matched = 0;
+  double precision = 0, recall = 0, f1 = 0;
+};
+MatchFigures matchTimes(const std::vector<double>& made, const std::vector<double>& due,
+                        double tolerance);
+
 }  // namespace kes

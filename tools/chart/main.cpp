@@ -258,6 +258,19 @@ int main(int argc, char** argv) {
   songRemove->add_option("ID", songId, "the song's id")->required();
   dataOption(songRemove);
 
+  std::string autoAudio, autoDifficulty, autoOut;
+  bool autoJson = false;
+  auto* autochart = app.add_subcommand("autochart", "make charts from a song's audio (WAV)");
+  autochart->add_option("AUDIO", autoAudio, "the song's audio file")->required();
+  autochart->add_option("--difficulty", autoDifficulty, "EASY, HARD or INSANE (all when none)");
+  auto* autoJsonFlag = autochart->add_flag("--json", autoJson, "one JSON line per difficulty");
+  autochart->add_option("--out", autoOut, "write the chart text of one difficulty here")
+      ->excludes(autoJsonFlag);
+  std::vector<std::string> evalFolders;
+  auto* autoEval = app.add_subcommand(
+      "autochart-eval", "make charts from the level tracks and measure them against the built-in charts");
+  autoEval->add_option("SONG_FOLDER", evalFolders, "song folders with their own charts");
+
   // One line and the tool's own usage code, 2, for every bad command line (CLI11 would exit
   // with codes of its own, 105 or 106, beside the tool's).
   try {
@@ -281,6 +294,8 @@ int main(int argc, char** argv) {
   if (render->parsed()) return runRender(renderLevel, renderOut, clicks);
   if (sound->parsed()) return runSound(soundNameArg, soundOut);
   if (musicStats->parsed()) return runMusicStats(statLevels);
+  if (autochart->parsed()) return runAutochart(autoAudio, autoDifficulty, autoJson, autoOut);
+  if (autoEval->parsed()) return runAutochartEval(evalFolders);
   if (import->parsed()) return runImport(importFile, importLevel, fix, importOut);
   if (songAdd->parsed()) return runSongAdd(songPaths, songData, songPicks);
   if (songList->parsed()) return runSongList(songData);

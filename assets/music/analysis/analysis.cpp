@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
+
+#include <ebur128.h>
+#include <kiss_fft.h>
 
 namespace kes::analysis {
 
@@ -18,127 +23,77 @@ std::vector<float> hann(int n) {
   return w;
 }
 
-// One biquad section, direct form I, in double: loudness sums millions of small squares.
-struct Biquad {
-  double b0, b1, b2, a1, a2;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  double step(double x) {
-    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1, x1 = x, y2 = y1, y1 = y;
-    return y;
-  }
-};
-
-// The two stages of the K-weighting filter at any sample rate, from their analogue designs.
-void kWeighting(double rate, Biquad& shelf, Biquad& highPass) {
-  {
-    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
-    const double k = std::tan(kPi * f0 / rate);
-    const double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
-    const double a0 = 1.0 + k / q + k * k;
-    shelf = {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
-             (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-  }
-  {
-    const double f0 = 38.13547087602444, q = 0.5003270373238773;
-    const double k = std::tan(kPi * f0 / rate);
-    const double a0 = 1.0 + k / q + k * k;
-    highPass = {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-  }
-}
-
 }  // namespace
 
-Fft::Fft(int size) : n_(std::max(2, size)) {
-  int bits = 0;
-  while ((1 << bits) < n_) ++bits;
-  n_ = 1 << bits;
-  reverse_.resize(static_cast<std::size_t>(n_));
-  for (int i = 0; i < n_; ++i) {
-    int r = 0;
-    for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
-    reverse_[i] = r;
+struct Fft::Plan {
+  explicit Plan(int n) : cfg(kiss_fft_alloc(n, 0, nullptr, nullptr)), in(n), out(n) {
+    if (!cfg) throw std::bad_alloc();
   }
-  twiddle_.resize(static_cast<std::size_t>(n_ / 2));
-  for (int i = 0; i < n_ / 2; ++i)
-    twiddle_[i] = std::polar(1.0f, static_cast<float>(-2 * kPi * i / n_));
+  ~Plan() { kiss_fft_free(cfg); }
+  Plan(const Plan&) = delete;
+  Plan& operator=(const Plan&) = delete;
+  void run() { kiss_fft(cfg, in.data(), out.data()); }
+  kiss_fft_cfg cfg;
+  std::vector<kiss_fft_cpx> in, out;
+};
+
+Fft::Fft(int size) : n_(std::max(2, size)) {
+  while (n_ & (n_ - 1)) n_ += n_ & -n_;  // up to a power of two, as callers expect
+  plan_ = std::make_unique<Plan>(n_);
 }
+Fft::~Fft() = default;
+Fft::Fft(Fft&&) noexcept = default;
+Fft& Fft::operator=(Fft&&) noexcept = default;
 
 void Fft::transform(std::vector<std::complex<float>>& a) const {
   a.resize(static_cast<std::size_t>(n_));
-  for (int i = 0; i < n_; ++i) {
-    if (i < reverse_[i]) std::swap(a[i], a[reverse_[i]]);
-  }
-  for (int len = 2; len <= n_; len <<= 1) {
-    const int half = len / 2, stride = n_ / len;
-    for (int s = 0; s < n_; s += len) {
-      for (int j = 0; j < half; ++j) {
-        const std::complex<float> t = a[s + j + half] * twiddle_[j * stride];
-        a[s + j + half] = a[s + j] - t;
-        a[s + j] += t;
-      }
-    }
-  }
+  Plan& p = *plan_;
+  for (int i = 0; i < n_; ++i) p.in[i] = {a[i].real(), a[i].imag()};
+  p.run();
+  for (int i = 0; i < n_; ++i) a[i] = {p.out[i].r, p.out[i].i};
 }
 
 void Fft::powerOfReal(const float* frame, std::vector<float>& power) const {
-  work_.assign(frame, frame + n_);
-  transform(work_);
+  Plan& p = *plan_;
+  for (int i = 0; i < n_; ++i) p.in[i] = {frame[i], 0.0f};
+  p.run();
   power.resize(static_cast<std::size_t>(n_) / 2 + 1);
-  for (int i = 0; i <= n_ / 2; ++i) power[i] = std::norm(work_[i]);
+  for (int i = 0; i <= n_ / 2; ++i) power[i] = p.out[i].r * p.out[i].r + p.out[i].i * p.out[i].i;
 }
 
 void Fft::powerOfTwoReal(const float* a, const float* b, std::vector<float>& powerA,
                          std::vector<float>& powerB) const {
   // One complex transform of a + ib: the spectra of a and b are its even and odd parts.
-  work_.resize(static_cast<std::size_t>(n_));
-  for (int i = 0; i < n_; ++i) work_[i] = {a[i], b[i]};
-  transform(work_);
+  Plan& p = *plan_;
+  for (int i = 0; i < n_; ++i) p.in[i] = {a[i], b[i]};
+  p.run();
   powerA.resize(static_cast<std::size_t>(n_) / 2 + 1);
   powerB.resize(static_cast<std::size_t>(n_) / 2 + 1);
   for (int k = 0; k <= n_ / 2; ++k) {
-    const std::complex<float> z = work_[k], zc = std::conj(work_[(n_ - k) % n_]);
-    powerA[k] = std::norm(0.5f * (z + zc));
-    powerB[k] = std::norm(0.5f * (z - zc));
+    const kiss_fft_cpx& z = p.out[k];
+    const kiss_fft_cpx& w = p.out[(n_ - k) % n_];
+    // a's bin is (z + conj w) / 2, b's is (z - conj w) / 2i.
+    const float ar = 0.5f * (z.r + w.r), ai = 0.5f * (z.i - w.i);
+    const float br = 0.5f * (z.i + w.i), bi = 0.5f * (w.r - z.r);
+    powerA[k] = ar * ar + ai * ai;
+    powerB[k] = br * br + bi * bi;
   }
 }
 
 double loudnessLufs(const Pcm& pcm) {
   constexpr double kFloor = -70.0;
-  const double rate = pcm.sampleRate;
-  Biquad shelf{}, hp{};
-  kWeighting(rate, shelf, hp);
-  // Mean squares of 100 ms quarters; a block is four consecutive quarters.
-  const std::size_t quarter = static_cast<std::size_t>(std::llround(rate * 0.1));
-  std::vector<double> quarters;
-  double sum = 0;
-  std::size_t inQuarter = 0;
-  for (std::size_t i = 0; i < pcm.frames(); ++i) {
-    const double y = hp.step(shelf.step(sampleOf(pcm, i)));
-    sum += y * y;
-    if (++inQuarter == quarter) {
-      quarters.push_back(sum / static_cast<double>(quarter));
-      sum = 0;
-      inQuarter = 0;
-    }
-  }
-  if (quarters.size() < 4) return kFloor;
-  std::vector<double> blocks;
-  for (std::size_t q = 0; q + 4 <= quarters.size(); ++q)
-    blocks.push_back((quarters[q] + quarters[q + 1] + quarters[q + 2] + quarters[q + 3]) / 4);
-  auto lufs = [](double ms) { return -0.691 + 10.0 * std::log10(ms); };
-  auto gatedMean = [&](double gate) {
-    double s = 0;
-    int n = 0;
-    for (double b : blocks) {
-      if (b > 0 && lufs(b) > gate) s += b, ++n;
-    }
-    return n ? s / n : 0.0;
-  };
-  const double ungated = gatedMean(kFloor);
-  if (ungated <= 0) return kFloor;
-  const double gated = gatedMean(lufs(ungated) - 10.0);
-  return gated > 0 ? lufs(gated) : kFloor;
+  if (pcm.sampleRate <= 0 || pcm.samples.empty()) return kFloor;
+  // One channel, integrated loudness (the gates of R128), by libebur128.
+  std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> st(
+      ebur128_init(1, static_cast<unsigned long>(pcm.sampleRate), EBUR128_MODE_I),
+      [](ebur128_state* s) { ebur128_destroy(&s); });
+  if (!st) return kFloor;
+  if (ebur128_add_frames_short(st.get(), pcm.samples.data(), pcm.samples.size()) != EBUR128_SUCCESS)
+    return kFloor;
+  double lufs = kFloor;
+  if (ebur128_loudness_global(st.get(), &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
+    return kFloor;
+  return std::max(kFloor, lufs);
 }
 
 double peakDbfs(const Pcm& pcm) {

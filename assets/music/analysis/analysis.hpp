@@ -1,20 +1,25 @@
 #pragma once
-// Measuring sound by its figures: a small FFT of our own, loudness by EBU R128, peaks and DC,
+// Measuring sound by its figures: spectra (kissfft), loudness by EBU R128 (libebur128), peaks and DC,
 // spectral-flux onsets, chroma. The chart tool and the tests share it, so what `music-stats`
 // prints is what the tests hold.
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
 
 #include "assets/sounds.hpp"
 
 namespace kes::analysis {
 
-// A radix-2 FFT of one size (a power of two, at least 2), with its twiddles made once.
+// A complex FFT of one size (a power of two, at least 2), planned once, over kissfft.
 class Fft {
  public:
   explicit Fft(int size);
+  ~Fft();
+  Fft(Fft&&) noexcept;
+  Fft& operator=(Fft&&) noexcept;
   int size() const { return n_; }
   // In place, forward (e^-i).
   void transform(std::vector<std::complex<float>>& a) const;
@@ -25,10 +30,9 @@ class Fft {
                       std::vector<float>& powerB) const;
 
  private:
+  struct Plan;  // kissfft's plan and its buffers
   int n_;
-  std::vector<int> reverse_;
-  std::vector<std::complex<float>> twiddle_;
-  mutable std::vector<std::complex<float>> work_;
+  std::unique_ptr<Plan> plan_;
 };
 
 // Integrated loudness (LUFS) of one channel: K-weighting, 400 ms blocks overlapping by 75 %,

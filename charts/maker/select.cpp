@@ -1,0 +1,246 @@
+#include "charts/maker/select.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <set>
+
+namespace kes::maker {
+
+namespace {
+
+// The onset function's peak comes this late after the attack that makes it (measured on
+// synthesised clicks and drums: the frame that first holds the attack is centred before it).
+constexpr double kOnsetLag = 0.0;
+
+struct Rules {
+  double notesPerSecond;  // at the song's loudest; a quiet part asks for down to 35 % of it
+  double share;           // of INSANE's notes around each moment, at most
+  double minGap;          // between any two notes, seconds
+  double chordShare;      // the strongest on-beat notes that become chords (0: never)
+};
+
+// Densities from the built-in charts (3.7 to 12.5 notes a second; the sparsest levels near
+// 4, their median 5.7): INSANE takes every note that stands out, up to the densest; HARD and
+// EASY keep the most salient of them, a share of INSANE's around each moment, and never more
+// than a middling and an easy level's density.
+Rules rulesOf(Difficulty d) {
+  switch (d) {
+    case Difficulty::Easy:
+      return {5.5, 0.7, 0.12, 0.0};
+    case Difficulty::Hard:
+      return {9.0, 0.9, 0.08, 0.04};
+    case Difficulty::Insane:
+      return {13.0, 1.0, 0.05, 0.10};
+  }
+  return {5.5, 0.7, 0.12, 0.0};
+}
+
+// A note stands out when its onset is this many times the onset function's local mean; a song
+// with too few such notes (under one a second) takes its strongest ones instead.
+constexpr double kStrengthFloor = 2.5;
+
+// A finger needs this long to hit one lane again; and no lane takes more than kMaxRun notes
+// in a row.
+constexpr double kFingerGap = 0.13;
+constexpr int kMaxRun = 3;
+
+constexpr double kPlaceWeight[] = {1.0, 0.85, 0.75, 0.7, 0.6, 0.5};
+constexpr double kBandWeight[] = {0.9, 1.0, 1.0, 0.6};
+
+}  // namespace
+
+std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats& beats,
+                                   const Features& f) {
+  (void)f;
+  std::vector<Candidate> out;
+  out.reserve(onsets.size());
+  const auto& b = beats.times;
+  struct Point {
+    double fraction;
+    GridPlace place;
+  };
+  static constexpr Point kPoints[] = {
+      {0, kOnBeat},         {1, kOnBeat},         {0.5, kHalf},         {1.0 / 3, kThird},
+      {2.0 / 3, kThird},    {0.25, kQuarter},     {0.75, kQuarter},     {1.0 / 6, kSixth},
+      {5.0 / 6, kSixth}};
+  std::vector<double> snapped(onsets.size());
+  std::vector<GridPlace> place(onsets.size(), kOffGrid);
+  for (std::size_t i = 0; i < onsets.size(); ++i) {
+    const double t = onsets[i].seconds - kOnsetLag;
+    snapped[i] = t;
+    if (b.size() < 4) continue;
+    // The beat interval holding t; before the first beat or after the last, the first or
+    // last interval carried on.
+    auto it = std::upper_bound(b.begin(), b.end(), t);
+    std::size_t k = it == b.begin() ? 0 : static_cast<std::size_t>(it - b.begin()) - 1;
+    k = std::min(k, b.size() - 2);
+    const double len = b[k + 1] - b[k];
+    const double start = b[k] + std::floor((t - b[k]) / len) * len;
+    const double tolerance = std::min(0.025, 0.07 * len);
+    // The coarsest place within the tolerance wins (kPoints are coarsest first).
+    for (const Point& p : kPoints) {
+      const double at = start + p.fraction * len;
+      if (std::fabs(at - t) <= tolerance) {
+        snapped[i] = at;
+        place[i] = p.place;
+        break;
+      }
+    }
+  }
+  // The grid holds only where most onsets around agree with it.
+  constexpr std::ptrdiff_t kAround = 8;
+  const auto n = static_cast<std::ptrdiff_t>(onsets.size());
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    int on = 0, all = 0;
+    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i - kAround);
+         j <= std::min(n - 1, i + kAround); ++j, ++all)
+      on += place[static_cast<std::size_t>(j)] != kOffGrid;
+    const auto& o = onsets[static_cast<std::size_t>(i)];
+    Candidate c;
+    const bool grid = 2 * on >= all;
+    c.seconds = grid ? snapped[static_cast<std::size_t>(i)] : o.seconds - kOnsetLag;
+    c.place = grid ? place[static_cast<std::size_t>(i)] : kOffGrid;
+    c.strength = o.strength;
+    c.band = o.band;
+    c.salience = std::min(4.0, static_cast<double>(o.strength)) * kPlaceWeight[c.place] *
+                 kBandWeight[o.band];
+    if (c.seconds < 0) c.seconds = 0;
+    // Two onsets snapped to one place are one note: the stronger.
+    if (!out.empty() && c.seconds - out.back().seconds < 0.02) {
+      if (c.salience > out.back().salience) out.back() = c;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+EnergyCurve::EnergyCurve(const Features& f) : hopSeconds_(f.hopSeconds * 16) {
+  constexpr std::size_t kStep = 16, kHalfSpan = 260;  // 16 frames a value, +-1.5 s
+  std::vector<double> prefix(f.level.size() + 1, 0.0);
+  for (std::size_t i = 0; i < f.level.size(); ++i) prefix[i + 1] = prefix[i] + f.level[i];
+  for (std::size_t i = 0; i < f.level.size(); i += kStep) {
+    const std::size_t a = i > kHalfSpan ? i - kHalfSpan : 0;
+    const std::size_t b = std::min(f.level.size(), i + kHalfSpan + 1);
+    value_.push_back(static_cast<float>((prefix[b] - prefix[a]) / static_cast<double>(b - a)));
+  }
+  if (value_.empty()) return;
+  std::vector<float> sorted(value_);
+  std::sort(sorted.begin(), sorted.end());
+  const float loud = sorted[sorted.size() * 9 / 10];
+  for (float& v : value_) v = std::clamp((v - (loud - 18.0f)) / 18.0f, 0.0f, 1.0f);
+}
+
+double EnergyCurve::at(double seconds) const {
+  if (value_.empty()) return 1.0;
+  const auto i = static_cast<std::size_t>(std::max(0.0, seconds / hopSeconds_ + 0.5));
+  return value_[std::min(i, value_.size() - 1)];
+}
+
+std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candidates,
+                               const std::vector<double>& pitch, const EnergyCurve& energy,
+                               const Beats& beats, double duration) {
+  const Rules rules = rulesOf(d);
+  const int lanes = lanesOf(d);
+  // By salience, the earlier of equals first: the order is total, so no platform breaks a
+  // tie another way.
+  std::vector<std::size_t> order(candidates.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return candidates[a].salience > candidates[b].salience;
+  });
+  constexpr double kSpan = 1.0;  // density is counted over +-1 s
+  // The notes that stand out: INSANE's pool, which HARD and EASY thin.
+  std::vector<double> strengths;
+  for (const Candidate& c : candidates) strengths.push_back(c.strength);
+  std::sort(strengths.begin(), strengths.end(), std::greater<>());
+  double floor = kStrengthFloor;
+  const auto atLeast = static_cast<std::size_t>(std::max(1.0, duration));
+  if (!strengths.empty() && (strengths.size() < atLeast || strengths[atLeast - 1] < floor))
+    floor = std::min(floor, strengths[std::min(atLeast, strengths.size()) - 1]);
+  std::vector<double> pool;
+  for (const Candidate& c : candidates) {
+    if (c.strength >= floor) pool.push_back(c.seconds);
+  }
+  std::set<double> taken;
+  std::vector<std::size_t> chosen;
+  for (std::size_t i : order) {
+    const Candidate& c = candidates[i];
+    if (c.strength < floor) continue;
+    const double t = c.seconds;
+    auto next = taken.lower_bound(t);
+    if (next != taken.end() && *next - t < rules.minGap) continue;
+    if (next != taken.begin() && t - *std::prev(next) < rules.minGap) continue;
+    const auto inPool = std::upper_bound(pool.begin(), pool.end(), t + kSpan) -
+                        std::lower_bound(pool.begin(), pool.end(), t - kSpan);
+    const double allowed =
+        std::min(rules.notesPerSecond * (0.35 + 0.65 * energy.at(t)) * 2 * kSpan,
+                 std::max(1.0, rules.share * static_cast<double>(inPool)));
+    int near = 0;
+    for (auto it = taken.lower_bound(t - kSpan); it != taken.end() && *it <= t + kSpan; ++it)
+      ++near;
+    if (near + 1 > allowed) continue;
+    taken.insert(t);
+    chosen.push_back(i);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  // Lanes from pitch: the song's pitches of these notes cut into equal shares, low to the
+  // left, so a phrase that comes back comes back on the same lanes.
+  std::vector<double> p;
+  for (std::size_t i : chosen) {
+    if (pitch[i] > 0) p.push_back(pitch[i]);
+  }
+  std::sort(p.begin(), p.end());
+  std::vector<double> cut;
+  for (int l = 1; l < lanes && !p.empty(); ++l)
+    cut.push_back(p[p.size() * static_cast<std::size_t>(l) / static_cast<std::size_t>(lanes)]);
+  std::vector<MadeNote> notes;
+  double lastPitch = p.empty() ? 0 : p[p.size() / 2];
+  int run = 0;
+  double beat = beats.tempo > 0 ? 60.0 / beats.tempo : 0.5, lastChord = -1e9;
+  std::vector<double> chosenStrength;
+  for (std::size_t i : chosen) chosenStrength.push_back(candidates[i].strength);
+  std::sort(chosenStrength.begin(), chosenStrength.end());
+  const double chordFloor =
+      chosenStrength.empty() || rules.chordShare <= 0
+          ? 1e9
+          : chosenStrength[static_cast<std::size_t>(
+                static_cast<double>(chosenStrength.size() - 1) * (1.0 - rules.chordShare))];
+  std::vector<double> laneFree(static_cast<std::size_t>(lanes) + 1, -1e9);
+  for (std::size_t i : chosen) {
+    const Candidate& c = candidates[i];
+    const double here = pitch[i] > 0 ? pitch[i] : lastPitch;
+    int lane = 1;
+    for (double x : cut) lane += here > x;
+    const int dir = here >= lastPitch ? 1 : -1;
+    const auto step = [&](int from) {
+      const int to = from + dir;
+      return to >= 1 && to <= lanes ? to : from - dir;
+    };
+    const MadeNote* prev = notes.empty() ? nullptr : &notes.back();
+    if (prev && lane == prev->lane && (run >= kMaxRun || c.seconds - prev->seconds < kFingerGap))
+      lane = step(lane);
+    if (c.seconds - laneFree[static_cast<std::size_t>(lane)] < kFingerGap) lane = step(lane);
+    run = prev && lane == prev->lane ? run + 1 : 1;
+    notes.push_back({c.seconds, lane});
+    laneFree[static_cast<std::size_t>(lane)] = c.seconds;
+    lastPitch = here;
+    // A chord: a strong note on the beat, at most one a beat, two lanes away.
+    if (c.place == kOnBeat && c.strength >= chordFloor && c.seconds - lastChord > 0.9 * beat) {
+      const int other = lane + 2 <= lanes ? lane + 2 : lane - 2;
+      if (other >= 1 && c.seconds - laneFree[static_cast<std::size_t>(other)] >= kFingerGap) {
+        notes.push_back({c.seconds, other});
+        laneFree[static_cast<std::size_t>(other)] = c.seconds;
+        lastChord = c.seconds;
+      }
+    }
+  }
+  std::sort(notes.begin(), notes.end(), [](const MadeNote& a, const MadeNote& b) {
+    return a.seconds != b.seconds ? a.seconds < b.seconds : a.lane < b.lane;
+  });
+  return notes;
+}
+
+}  // namespace kes::maker
