@@ -39,6 +39,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libstb-dev
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libzip-dev zlib1g-dev
+  libkissfft-dev libebur128-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-league-spartan fonts-dejavu-core
   libsndfile1-dev libsamplerate0-dev libpulse-dev
@@ -158,7 +159,7 @@ test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<t
     -DKES_BUILD_BENCH=OFF -DKES_FUZZ_SECONDS=10 >/dev/null
   cmake --build build-fuzz -j "$JOBS" --target fuzz_ini fuzz_chart fuzz_script fuzz_calibration \
     fuzz_wav fuzz_cfg fuzz_settings fuzz_import_fix fuzz_sim_args fuzz_simfile fuzz_beatmap \
-    fuzz_midi fuzz_archive fuzz_songs
+    fuzz_midi fuzz_archive fuzz_songs fuzz_autochart
   local status=0
   run_ctest build-fuzz/fuzz || status=$?
   grep -E '^[0-9]+/[0-9]+ Testing:|stat::number_of_executed_units' \

@@ -18,14 +18,17 @@ double beatPeriod(const std::vector<float>& odf, double hopSeconds) {
   for (std::int64_t lag = 1; lag < static_cast<std::int64_t>(acf.size()) && lag < n; ++lag) {
     double s = 0;
     for (std::int64_t i = lag; i < n; ++i)
-      s += (odf[static_cast<std::size_t>(i)] - 1.0) * (odf[static_cast<std::size_t>(i - lag)] - 1.0);
+      s +=
+          (odf[static_cast<std::size_t>(i)] - 1.0) * (odf[static_cast<std::size_t>(i - lag)] - 1.0);
     acf[static_cast<std::size_t>(lag)] = s / static_cast<double>(n - lag);
   }
   double best = 0;
   std::int64_t bestLag = 0;
   for (std::int64_t lag = minLag; lag <= maxLag; ++lag) {
     const auto at = [&](std::int64_t l) {
-      return l < static_cast<std::int64_t>(acf.size()) ? std::max(0.0, acf[static_cast<std::size_t>(l)]) : 0.0;
+      return l < static_cast<std::int64_t>(acf.size())
+                 ? std::max(0.0, acf[static_cast<std::size_t>(l)])
+                 : 0.0;
     };
     const double octaves = log2Exact(60.0 / (static_cast<double>(lag) * hopSeconds) / 120.0);
     const double weight = 1.0 / (1.0 + octaves * octaves);
@@ -64,7 +67,8 @@ Beats trackBeats(const Features& f) {
     double best = 0;
     std::int64_t from = -1;
     for (std::int64_t gap = std::max<std::int64_t>(1, lo); gap <= hi && gap <= t; ++gap) {
-      const double s = score[static_cast<std::size_t>(t - gap)] - penalty[static_cast<std::size_t>(gap)];
+      const double s =
+          score[static_cast<std::size_t>(t - gap)] - penalty[static_cast<std::size_t>(gap)];
       if (from < 0 || s > best) best = s, from = t - gap;
     }
     const double v = f.odf[static_cast<std::size_t>(t)] - 1.0;
@@ -86,7 +90,8 @@ Beats trackBeats(const Features& f) {
   if (frames.size() < 4) return out;
   for (std::int64_t k : frames) out.times.push_back(static_cast<double>(k) * f.hopSeconds);
   std::vector<double> gaps;
-  for (std::size_t i = 1; i < out.times.size(); ++i) gaps.push_back(out.times[i] - out.times[i - 1]);
+  for (std::size_t i = 1; i < out.times.size(); ++i)
+    gaps.push_back(out.times[i] - out.times[i - 1]);
   std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
                    gaps.end());
   out.tempo = 60.0 / gaps[gaps.size() / 2];

@@ -114,8 +114,9 @@ Features analyse(const Source& src) {
       }
       // A full-scale sine's frame sums to about (N/4)^2 * 1.5.
       const double ref = (kN / 4.0) * (kN / 4.0) * 1.5;
-      f.level[k] = energy > 0 ? static_cast<float>(10.0 * log2Exact(energy / ref) / 3.3219280948873623)
-                              : -120.0f;
+      f.level[k] = energy > 0
+                       ? static_cast<float>(10.0 * log2Exact(energy / ref) / 3.3219280948873623)
+                       : -120.0f;
       std::swap(prev, cur);
     }
   }

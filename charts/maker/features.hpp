@@ -32,8 +32,8 @@ struct Source {
 inline constexpr int kBands = 4;  // lows, low mids, high mids, highs
 
 struct Features {
-  double hopSeconds = 0;  // frame k is centred at k * hopSeconds
-  std::vector<float> odf;  // onset function, normalised so its mean is 1
+  double hopSeconds = 0;                            // frame k is centred at k * hopSeconds
+  std::vector<float> odf;                           // onset function, normalised so its mean is 1
   std::vector<std::array<float, kBands>> bandFlux;  // each band's flux over its own mean
   std::vector<float> level;  // frame energy in dB (full scale 0), DC left out
 };

@@ -55,7 +55,9 @@ MadeCharts run(Source src, int rate, const std::vector<Difficulty>& which) {
     return out;
   }
   const Beats beats = trackBeats(features);
-  const std::vector<Candidate> candidates = placeOnGrid(onsets, beats, features);
+  std::vector<Candidate> candidates = placeOnGrid(onsets, beats, features);
+  // A grid carried past the last sample puts no note after the song.
+  for (Candidate& c : candidates) c.seconds = std::min(c.seconds, out.seconds);
   PitchProbe probe(src);
   std::vector<double> pitch(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) pitch[i] = probe.at(candidates[i].seconds);

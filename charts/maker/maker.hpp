@@ -13,7 +13,7 @@ namespace kes::maker {
 
 enum class Difficulty { Easy, Hard, Insane };
 inline constexpr Difficulty kDifficulties[] = {Difficulty::Easy, Difficulty::Hard,
-                                              Difficulty::Insane};
+                                               Difficulty::Insane};
 // "EASY", "HARD", "INSANE": the game's own names.
 const char* difficultyName(Difficulty d);
 // Lanes at each difficulty, as the game plays them: 3, 4, 5.
@@ -33,7 +33,7 @@ struct MadeChart {
 struct MadeCharts {
   std::vector<MadeChart> charts;  // one per difficulty asked for, in the order asked
   double seconds = 0;             // length of the audio
-  std::string reason;  // when a chart is empty: why (silence, too short, no beat)
+  std::string reason;             // when a chart is empty: why (silence, too short, no beat)
 };
 
 // Mono samples in [-1, 1] at any rate from 8 kHz to 384 kHz.

@@ -18,7 +18,7 @@ struct Rules {
   double notesPerSecond;  // at the song's loudest; a quiet part asks for down to 35 % of it
   double share;           // of INSANE's notes around each moment, at most
   double minGap;          // between any two notes, seconds
-  double chordShare;      // the strongest on-beat notes that become chords (0: never)
+  double chordBeats;      // beats from one chord to the next at least (0: no chords)
 };
 
 // Densities from the built-in charts (3.7 to 12.5 notes a second; the sparsest levels near
@@ -28,13 +28,13 @@ struct Rules {
 Rules rulesOf(Difficulty d) {
   switch (d) {
     case Difficulty::Easy:
-      return {5.5, 0.7, 0.12, 0.0};
+      return {5.5, 0.7, 0.12, 0};
     case Difficulty::Hard:
-      return {9.0, 0.9, 0.08, 0.04};
+      return {9.0, 0.9, 0.08, 1.9};
     case Difficulty::Insane:
-      return {13.0, 1.0, 0.05, 0.10};
+      return {13.0, 1.0, 0.05, 0.9};
   }
-  return {5.5, 0.7, 0.12, 0.0};
+  return {5.5, 0.7, 0.12, 0};
 }
 
 // A note stands out when its onset is this many times the onset function's local mean; a song
@@ -53,7 +53,6 @@ constexpr double kBandWeight[] = {0.9, 1.0, 1.0, 0.6};
 
 std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats& beats,
                                    const Features& f) {
-  (void)f;
   std::vector<Candidate> out;
   out.reserve(onsets.size());
   const auto& b = beats.times;
@@ -61,10 +60,9 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
     double fraction;
     GridPlace place;
   };
-  static constexpr Point kPoints[] = {
-      {0, kOnBeat},         {1, kOnBeat},         {0.5, kHalf},         {1.0 / 3, kThird},
-      {2.0 / 3, kThird},    {0.25, kQuarter},     {0.75, kQuarter},     {1.0 / 6, kSixth},
-      {5.0 / 6, kSixth}};
+  static constexpr Point kPoints[] = {{0, kOnBeat},      {1, kOnBeat},      {0.5, kHalf},
+                                      {1.0 / 3, kThird}, {2.0 / 3, kThird}, {0.25, kQuarter},
+                                      {0.75, kQuarter},  {1.0 / 6, kSixth}, {5.0 / 6, kSixth}};
   std::vector<double> snapped(onsets.size());
   std::vector<GridPlace> place(onsets.size(), kOffGrid);
   for (std::size_t i = 0; i < onsets.size(); ++i) {
@@ -104,6 +102,8 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
     c.place = grid ? place[static_cast<std::size_t>(i)] : kOffGrid;
     c.strength = o.strength;
     c.band = o.band;
+    const auto& flux = f.bandFlux[static_cast<std::size_t>(o.frame)];
+    c.accent = o.band == 0 && std::max(flux[1], flux[2]) >= 2.0f;
     c.salience = std::min(4.0, static_cast<double>(o.strength)) * kPlaceWeight[c.place] *
                  kBandWeight[o.band];
     if (c.seconds < 0) c.seconds = 0;
@@ -175,9 +175,8 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
     if (next != taken.begin() && t - *std::prev(next) < rules.minGap) continue;
     const auto inPool = std::upper_bound(pool.begin(), pool.end(), t + kSpan) -
                         std::lower_bound(pool.begin(), pool.end(), t - kSpan);
-    const double allowed =
-        std::min(rules.notesPerSecond * (0.35 + 0.65 * energy.at(t)) * 2 * kSpan,
-                 std::max(1.0, rules.share * static_cast<double>(inPool)));
+    const double allowed = std::min(rules.notesPerSecond * (0.35 + 0.65 * energy.at(t)) * 2 * kSpan,
+                                    std::max(1.0, rules.share * static_cast<double>(inPool)));
     int near = 0;
     for (auto it = taken.lower_bound(t - kSpan); it != taken.end() && *it <= t + kSpan; ++it)
       ++near;
@@ -188,9 +187,11 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
   std::sort(chosen.begin(), chosen.end());
   // Lanes from pitch: the song's pitches of these notes cut into equal shares, low to the
   // left, so a phrase that comes back comes back on the same lanes.
+  // In whole semitones, so a note played again reads the same however it was mixed.
+  const auto semitone = [](double log2Hz) { return log2Hz > 0 ? std::round(12 * log2Hz) : 0.0; };
   std::vector<double> p;
   for (std::size_t i : chosen) {
-    if (pitch[i] > 0) p.push_back(pitch[i]);
+    if (pitch[i] > 0) p.push_back(semitone(pitch[i]));
   }
   std::sort(p.begin(), p.end());
   std::vector<double> cut;
@@ -198,42 +199,49 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
     cut.push_back(p[p.size() * static_cast<std::size_t>(l) / static_cast<std::size_t>(lanes)]);
   std::vector<MadeNote> notes;
   double lastPitch = p.empty() ? 0 : p[p.size() / 2];
-  int run = 0;
-  double beat = beats.tempo > 0 ? 60.0 / beats.tempo : 0.5, lastChord = -1e9;
-  std::vector<double> chosenStrength;
-  for (std::size_t i : chosen) chosenStrength.push_back(candidates[i].strength);
-  std::sort(chosenStrength.begin(), chosenStrength.end());
-  const double chordFloor =
-      chosenStrength.empty() || rules.chordShare <= 0
-          ? 1e9
-          : chosenStrength[static_cast<std::size_t>(
-                static_cast<double>(chosenStrength.size() - 1) * (1.0 - rules.chordShare))];
+  // The lane read last (of a chord, the rightmost, as the chart lists it) and its run.
+  int prevLane = 0, run = 0;
+  double prevTime = -1e9;
+  const double beat = beats.tempo > 0 ? 60.0 / beats.tempo : 0.5;
+  double lastChord = -1e9;
   std::vector<double> laneFree(static_cast<std::size_t>(lanes) + 1, -1e9);
+  const auto free = [&](int lane, double t) {
+    return t - laneFree[static_cast<std::size_t>(lane)] >= kFingerGap;
+  };
   for (std::size_t i : chosen) {
     const Candidate& c = candidates[i];
-    const double here = pitch[i] > 0 ? pitch[i] : lastPitch;
-    int lane = 1;
-    for (double x : cut) lane += here > x;
+    const double here = pitch[i] > 0 ? semitone(pitch[i]) : lastPitch;
+    int want = 1;
+    for (double x : cut) want += here > x;
     const int dir = here >= lastPitch ? 1 : -1;
-    const auto step = [&](int from) {
-      const int to = from + dir;
-      return to >= 1 && to <= lanes ? to : from - dir;
-    };
-    const MadeNote* prev = notes.empty() ? nullptr : &notes.back();
-    if (prev && lane == prev->lane && (run >= kMaxRun || c.seconds - prev->seconds < kFingerGap))
-      lane = step(lane);
-    if (c.seconds - laneFree[static_cast<std::size_t>(lane)] < kFingerGap) lane = step(lane);
-    run = prev && lane == prev->lane ? run + 1 : 1;
+    // The lane nearest the pitch's own that a finger can take now, the contour's way first.
+    const bool mustMove = prevLane && (run >= kMaxRun || c.seconds - prevTime < kFingerGap);
+    int lane = want;
+    for (int d = 0; d <= 2 * lanes; ++d) {
+      const int l = want + (d % 2 ? dir : -dir) * ((d + 1) / 2);
+      if (l < 1 || l > lanes || !free(l, c.seconds) || (mustMove && l == prevLane)) continue;
+      lane = l;
+      break;
+    }
+    const int laneBefore = prevLane, runBefore = run;
+    run = lane == prevLane ? run + 1 : 1;
+    prevLane = lane;
+    prevTime = c.seconds;
     notes.push_back({c.seconds, lane});
     laneFree[static_cast<std::size_t>(lane)] = c.seconds;
     lastPitch = here;
-    // A chord: a strong note on the beat, at most one a beat, two lanes away.
-    if (c.place == kOnBeat && c.strength >= chordFloor && c.seconds - lastChord > 0.9 * beat) {
+    // A chord: an accent on the beat, not too often, two lanes away.
+    if (rules.chordBeats > 0 && c.place == kOnBeat && c.accent &&
+        c.seconds - lastChord > rules.chordBeats * beat) {
       const int other = lane + 2 <= lanes ? lane + 2 : lane - 2;
-      if (other >= 1 && c.seconds - laneFree[static_cast<std::size_t>(other)] >= kFingerGap) {
+      // Listed before its note (left of it), the other lane must not lengthen a run either.
+      const bool runs = other < lane && other == laneBefore && runBefore >= kMaxRun;
+      if (other >= 1 && free(other, c.seconds) && !runs) {
         notes.push_back({c.seconds, other});
         laneFree[static_cast<std::size_t>(other)] = c.seconds;
         lastChord = c.seconds;
+        prevLane = std::max(lane, other);
+        run = 1;
       }
     }
   }

@@ -17,6 +17,7 @@ struct Candidate {
   int band;
   GridPlace place;
   double salience;
+  bool accent;  // led by the lows with the middle hitting too: a chord's place
 };
 
 // Each onset snapped to the nearest beat, half, quarter, third or sixth of a beat within

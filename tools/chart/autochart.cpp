@@ -97,8 +97,8 @@ int runAutochart(const std::string& audio, const std::string& difficulty, bool a
       j["tempo"] = std::round(c.tempo * 100) / 100;
       std::cout << j.dump() << "\n";
     } else {
-      std::printf("%s: %zu notes, %.1f BPM\n", maker::difficultyName(c.difficulty),
-                  c.notes.size(), c.tempo);
+      std::printf("%s: %zu notes, %.1f BPM\n", maker::difficultyName(c.difficulty), c.notes.size(),
+                  c.tempo);
     }
   }
   return 0;
@@ -112,7 +112,8 @@ int runAutochartEval(const std::vector<std::string>& folders) {
   for (int level = 1; level <= 10; ++level) {
     const Pcm pcm = renderLevelTrack(level);
     std::vector<double> due;
-    for (std::int64_t s : noteSamples(level)) due.push_back(static_cast<double>(s) / pcm.sampleRate);
+    for (std::int64_t s : noteSamples(level))
+      due.push_back(static_cast<double>(s) / pcm.sampleRate);
     const auto made = maker::makeCharts(pcm.samples.data(), pcm.samples.size(), 1, pcm.sampleRate);
     for (std::size_t i = 0; i < made.charts.size(); ++i) {
       std::vector<double> times;

@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
       ->excludes(autoJsonFlag);
   std::vector<std::string> evalFolders;
   auto* autoEval = app.add_subcommand(
-      "autochart-eval", "make charts from the level tracks and measure them against the built-in charts");
+      "autochart-eval",
+      "make charts from the level tracks and measure them against the built-in charts");
   autoEval->add_option("SONG_FOLDER", evalFolders, "song folders with their own charts");
 
   // One line and the tool's own usage code, 2, for every bad command line (CLI11 would exit

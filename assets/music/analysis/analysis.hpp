@@ -1,13 +1,12 @@
 #pragma once
-// Measuring sound by its figures: spectra (kissfft), loudness by EBU R128 (libebur128), peaks and DC,
-// spectral-flux onsets, chroma. The chart tool and the tests share it, so what `music-stats`
+// Measuring sound by its figures: spectra (kissfft), loudness by EBU R128 (libebur128), peaks and
+// DC, spectral-flux onsets, chroma. The chart tool and the tests share it, so what `music-stats`
 // prints is what the tests hold.
 #include <array>
 #include <complex>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
 
 #include "assets/sounds.hpp"
 
