@@ -78,7 +78,7 @@ Features analyse(const Source& src) {
   const double binHz = src.workRate / kN;
   int edge[kBands + 1];
   for (int b = 0; b <= kBands; ++b)
-    edge[b] = std::clamp(static_cast<int>(kBandEdges[b] / binHz + 0.5), 1, kN / 2);
+    edge[b] = std::clamp(static_cast<int>(std::lround(kBandEdges[b] / binHz)), 1, kN / 2);
   const auto n = static_cast<std::int64_t>(src.workFrames());
   const std::int64_t count = n / kHop + 1;
   f.odf.assign(static_cast<std::size_t>(count), 0.0f);
@@ -164,7 +164,7 @@ std::vector<Onset> pickOnsets(const Features& f) {
   // A peak: the largest within +-3 frames (17 ms, the first of equals), above 1.15 times the
   // mean of the 170 ms before and 60 ms after it plus a share of the song's mean (1).
   constexpr int kPeak = 3, kBefore = 30, kAfter = 10;
-  const auto minGap = static_cast<std::int64_t>(0.03 / f.hopSeconds + 0.5);
+  const auto minGap = static_cast<std::int64_t>(std::llround(0.03 / f.hopSeconds));
   for (std::int64_t k = 1; k + 1 < count; ++k) {
     const float v = f.odf[static_cast<std::size_t>(k)];
     bool peak = true;
@@ -213,11 +213,12 @@ double PitchProbe::at(double seconds) {
   const double binHz = src_.workRate / kN;
   const int lo = std::max(2, static_cast<int>(100 / binHz));
   const int hi = std::min(kN / 2 - 2, static_cast<int>(2000 / binHz));
-  int best = -1;
-  for (int b = lo; b <= hi; ++b) {
-    if (best < 0 || power[b] > power[best]) best = b;
+  if (hi < lo) return 0;
+  int best = lo;
+  for (int b = lo + 1; b <= hi; ++b) {
+    if (power[b] > power[best]) best = b;
   }
-  if (best < 0 || power[best] <= 1e-6f) return 0;
+  if (power[best] <= 1e-6f) return 0;
   // Between bins by the parabola through the log powers of the peak and its neighbours.
   const double l = log2Exact(power[best - 1] + 1e-12), c = log2Exact(power[best] + 1e-12),
                r = log2Exact(power[best + 1] + 1e-12);

@@ -154,6 +154,7 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
   constexpr double kSpan = 1.0;  // density is counted over +-1 s
   // The notes that stand out: INSANE's pool, which HARD and EASY thin.
   std::vector<double> strengths;
+  strengths.reserve(candidates.size());
   for (const Candidate& c : candidates) strengths.push_back(c.strength);
   std::sort(strengths.begin(), strengths.end(), std::greater<>());
   double floor = kStrengthFloor;
