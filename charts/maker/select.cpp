@@ -37,9 +37,10 @@ Rules rulesOf(Difficulty d) {
   return {5.5, 0.7, 0.12, 0};
 }
 
-// A note stands out when its onset is this many times the onset function's local mean; a song
-// with too few such notes (under one a second) takes its strongest ones instead.
-constexpr double kStrengthFloor = 2.5;
+// A note stands out when its onset is this many times the onset function's local mean (or 70 %
+// of the song's upper quartile, if lower); a song with too few such notes (under one a second)
+// takes its strongest ones instead.
+constexpr double kStrengthFloor = 2.5, kFloorShare = 0.7;
 
 // A finger needs this long to hit one lane again; and no lane takes more than kMaxRun notes
 // in a row.
@@ -157,7 +158,11 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
   strengths.reserve(candidates.size());
   for (const Candidate& c : candidates) strengths.push_back(c.strength);
   std::sort(strengths.begin(), strengths.end(), std::greater<>());
-  double floor = kStrengthFloor;
+  // A dense, loud mix (distorted guitars) stands out less: there the floor is a share of the
+  // song's own strong onsets.
+  double floor = strengths.empty()
+                     ? kStrengthFloor
+                     : std::min(kStrengthFloor, kFloorShare * strengths[strengths.size() / 4]);
   const auto atLeast = static_cast<std::size_t>(std::max(1.0, duration));
   if (!strengths.empty() && (strengths.size() < atLeast || strengths[atLeast - 1] < floor))
     floor = std::min(floor, strengths[std::min(atLeast, strengths.size()) - 1]);

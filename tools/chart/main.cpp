@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
 
   std::string autoAudio, autoDifficulty, autoOut;
   bool autoJson = false;
-  auto* autochart = app.add_subcommand("autochart", "make charts from a song's audio (WAV)");
+  auto* autochart =
+      app.add_subcommand("autochart", "make charts from a song's audio (WAV, FLAC, Ogg)");
   autochart->add_option("AUDIO", autoAudio, "the song's audio file")->required();
   autochart->add_option("--difficulty", autoDifficulty, "EASY, HARD or INSANE (all when none)");
   auto* autoJsonFlag = autochart->add_flag("--json", autoJson, "one JSON line per difficulty");
