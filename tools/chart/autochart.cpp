@@ -52,6 +52,7 @@ std::optional<Pcm> readSound(const std::vector<std::string>& files, std::string&
   }
   if (stems.size() == 1) return std::move(stems.front());
   std::vector<const Pcm*> all;
+  all.reserve(stems.size());
   for (const Pcm& p : stems) all.push_back(&p);
   return mixStems(all.data(), all.size());
 }
