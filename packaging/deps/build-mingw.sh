@@ -59,10 +59,18 @@ build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT
   -DFT_DISABLE_BROTLI=ON
 build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
   -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+# Song archives: zlib and libzip, static (inside the game's program, no DLLs to ship), without
+# the optional compressors and crypto.
+build_zlib "${srcs[3]}"
+build libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
+  -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
+  -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
+  -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 # Static, so the programs that measure sound carry them inside. kissfft names its install
 # folders only on Unix: they are given here.
 build kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
   -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DCMAKE_INSTALL_INCLUDEDIR=include \
   -DCMAKE_INSTALL_LIBDIR=lib
-build ebur128 "${srcs[4]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+build ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 echo "$prefix"
