@@ -17,7 +17,7 @@ set(KES_LAYERS
   "play:screens/fader"
   "screens:play"
   "charts/recorder:play"
-  "game:screens charts/recorder songs"
+  "game:screens charts/recorder songs charts/maker"
 )
 # Folders of programs, tests and tools: no library includes them.
 set(KES_PROGRAM_FOLDERS app tools tests bench fuzz)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/made_charts.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace kes {
@@ -10,6 +11,13 @@ namespace kes {
 UserLibrary::UserLibrary(const std::filesystem::path& dataDir,
                          std::shared_ptr<const AudioDecoder> decoder)
     : library_(dataDir, std::move(decoder)) {}
+
+// A song without charts of its own gets them made from its audio.
+AddOptions UserLibrary::addOptions() {
+  AddOptions options;
+  options.maker = makeSongChartMaker();
+  return options;
+}
 
 int UserLibrary::trackOf(const std::string& id, double seconds) {
   std::lock_guard lock(mutex_);
@@ -61,7 +69,7 @@ bool UserLibrary::saveChart(const std::string& id, int difficulty, const std::st
 std::vector<std::string> UserLibrary::add(const std::vector<SongInput>& inputs) {
   std::vector<std::string> lines;
   bool any = false;
-  for (const AddResult& r : library_.add(inputs)) {
+  for (const AddResult& r : library_.add(inputs, addOptions())) {
     lines.push_back(addedLine(r));
     any |= r.song.has_value();
   }

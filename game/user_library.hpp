@@ -44,6 +44,7 @@ class UserLibrary : public UserSongs {
   const SongLibrary& library() const { return library_; }
 
  private:
+  static AddOptions addOptions();
   int trackOf(const std::string& id, double seconds);
 
   SongLibrary library_;

@@ -59,6 +59,28 @@ TEST(Autochart, AMadeChartPassesTheCheckAndTheAutoplayHitsEveryNote) {
   EXPECT_NE(out.find(done), std::string::npos) << done << "\n" << out;
 }
 
+// A song added with no chart of its own gets all three made, and its song.ini says so.
+TEST(Autochart, SongAddChartsWhatTheSongDoesNot) {
+  const auto dir = kes::test::freshDataDir("kes-autochart-add-");
+  std::filesystem::create_directories(dir / "in");
+  const std::string wav = (dir / "in" / "tune.wav").string();
+  int code = 0;
+  std::string out = run(kChart + " render 9 " + wav, code);
+  ASSERT_EQ(code, 0) << out;
+  out = run(kChart + " song add --data " + (dir / "data").string() + " " + wav, code);
+  ASSERT_EQ(code, 0) << out;
+  const auto song = nlohmann::json::parse(out.substr(0, out.find('\n')));
+  for (const char* d : {"EASY", "HARD", "INSANE"}) {
+    EXPECT_EQ(song[d]["source"], "made") << d << " " << out;
+    EXPECT_GT(song[d]["notes"].get<int>(), 100) << d;
+  }
+  EXPECT_LT(song["EASY"]["notes"].get<int>(), song["INSANE"]["notes"].get<int>());
+  std::ifstream ini(dir / "data" / "songs" / song["id"].get<std::string>() / "song.ini");
+  std::stringstream text;
+  text << ini.rdbuf();
+  EXPECT_NE(text.str().find("[INSANE]\nsource = made"), std::string::npos) << text.str();
+}
+
 TEST(Autochart, JsonGivesEachDifficultyItsNotesAndTempo) {
   const auto dir = kes::test::freshDataDir("kes-autochart-json-");
   std::filesystem::create_directories(dir);

@@ -73,7 +73,8 @@ TEST(SongCli, AddsListsShowsAndRemovesWithTheToolsExitCodes) {
   EXPECT_NEAR(added["seconds"].get<double>(), 2.0, 0.001);
   EXPECT_EQ(added["INSANE"]["notes"], 2);
   EXPECT_EQ(added["INSANE"]["source"], "sm");
-  EXPECT_TRUE(added["EASY"]["source"].is_null());
+  // A difficulty the song's own files do not chart is made from its audio.
+  EXPECT_EQ(added["EASY"]["source"], "made");
   const std::string id = added["id"];
 
   r = chart("song list" + d, dir);
@@ -84,7 +85,8 @@ TEST(SongCli, AddsListsShowsAndRemovesWithTheToolsExitCodes) {
   ASSERT_EQ(r.code, 0) << r.err;
   const auto shown = nlohmann::json::parse(r.out);
   EXPECT_EQ(shown["INSANE"]["notes"], nlohmann::json::parse("[[0.0, 3], [1.0, 1]]"));
-  EXPECT_EQ(shown["EASY"]["notes"], nlohmann::json::array());
+  EXPECT_FALSE(shown["EASY"]["notes"].empty());
+  for (const auto& n : shown["EASY"]["notes"]) EXPECT_LE(n[1].get<int>(), 3);
 
   EXPECT_EQ(chart("song remove " + id + d, dir).code, 0);
   r = chart("song list" + d, dir);

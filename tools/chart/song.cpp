@@ -2,6 +2,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "game/made_charts.hpp"
 #include "songs/library.hpp"
 #include "songs/sndfile_decoder.hpp"
 #include "tools/chart/commands.hpp"
@@ -38,6 +39,7 @@ SongLibrary library(const std::string& dataDir) {
 int runSongAdd(const std::vector<std::string>& paths, const std::string& dataDir,
                const std::vector<std::string>& picks) {
   AddOptions options;
+  options.maker = makeSongChartMaker();
   for (const std::string& p : picks) {
     const auto eq = p.find('=');
     const auto d = eq == std::string::npos ? std::nullopt : songDifficulty(p.substr(0, eq));
