@@ -170,8 +170,16 @@ test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<t
 test_soak() {  # levels 1-2 on every difficulty, three rounds through the menus, under ASan
   build build-asan
   build build --target kestrune-sim
+  local status=0
   tests/stress/soak.sh --sim build-asan/tools/sim/kestrune-sim \
-    --probe-sim build/tools/sim/kestrune-sim --short --out build-asan/soak
+    --probe-sim build/tools/sim/kestrune-sim --short --out build-asan/soak |
+    tee build-asan/soak.log || status=1
+  # A soak that played no round has tested nothing.
+  for player in good bad; do
+    grep -Eq "^soak \($player player\): [1-9][0-9]* rounds" build-asan/soak.log ||
+      { echo "the soak's $player player played no round" >&2; status=1; }
+  done
+  return $status
 }
 
 test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressions) on build's sources
