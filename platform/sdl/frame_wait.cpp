@@ -81,7 +81,7 @@ NtDelayExecution ntDelayExecution() {
 FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now)) {
 #if defined(_WIN32)
   // The sleeps this system has, each tried a few times for 300 us: the one that wakes nearest
-  // its deadline is used, and the spin covers what it is typically late by. A timer that wakes
+  // its deadline is used, and the spin covers what it is always late by. A timer that wakes
   // at millisecond steps (an older Windows, or wine's timers) would otherwise make every frame
   // late and the logic fall short of its rate.
   timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
@@ -101,7 +101,7 @@ FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now
         {SleepKind::Timer, highResolution ? "high-resolution waitable timer" : "waitable timer"});
   if (ntDelayExecution()) ways.push_back({SleepKind::NtDelay, "NtDelayExecution"});
   ways.push_back({SleepKind::Plain, "sleep"});
-  std::int64_t best = -1;
+  std::int64_t best = -1, least = 0;
   for (const Way& w : ways) {
     sleep_ = w.way;
     std::vector<std::int64_t> late;
@@ -117,12 +117,16 @@ FrameWaiter::FrameWaiter(std::function<std::int64_t()> now) : now_(std::move(now
     if (late[2] < -50) late[2] = 1500;
     if (best < 0 || late[2] < best) {
       best = late[2];
+      least = late[0];
       kind_ = w.kind;
       chosen_ = w.way;
     }
   }
   sleep_ = chosen_;
-  spin_ = std::clamp<std::int64_t>(best, 50, 1500);
+  // The sleep ends early by the least it was late: the frame then begins within its jitter of
+  // the deadline, and the spin costs only that jitter (each microsecond spun 900 times a second
+  // is 0.09 % of a core).
+  spin_ = std::clamp<std::int64_t>(least, 20, 1500);
 #elif defined(__linux__)
   shortSlice_ = wakePromptly();  // for the thread that makes us
   kind_ = "clock_nanosleep";

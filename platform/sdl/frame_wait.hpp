@@ -5,7 +5,7 @@
 // a microsecond and a short scheduler slice asked for, so that the thread runs as it wakes.
 // Windows: of a high-resolution waitable timer (or a plain one with the system timer at a
 // millisecond), ntdll's own sleep and the plain sleep, the one that wakes nearest its deadline
-// when tried at the start, its spin as long as it is typically late. Elsewhere: the standard
+// when tried at the start, its spin as long as it is always late. Elsewhere: the standard
 // library's sleep.
 #include <cstdint>
 #include <functional>
