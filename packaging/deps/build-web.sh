@@ -9,7 +9,8 @@
 # comes from packaging/deps/web-env.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-deps=$(mkdir -p "${1:?usage: $0 DEPSDIR}" && cd "$1" && pwd)
+# Physical: the stamps name source folders, and a link to a shared cache must match them.
+deps=$(mkdir -p "${1:?usage: $0 DEPSDIR}" && cd "$1" && pwd -P)
 # shellcheck source=web-env.sh
 . "$here/web-env.sh" "$deps"
 prefix=$deps/prefix
