@@ -28,6 +28,7 @@
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/services_sdl.hpp"
 #include "platform/sdl/window.hpp"
+#include "platform/web/canvas_size.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/web_loop.hpp"
 #include "state/config.hpp"
@@ -136,9 +137,11 @@ EMSCRIPTEN_KEEPALIVE void kes_resize(int width, int height) {
   if (!theGame) return;
   theGame->input.setCanvasSize(width, height);
   if (!theGame->window) return;
-  // SDL sizes the canvas's pixels (times the screen's pixel ratio, so it is crisp); the page's
-  // CSS size is set here too, as SDL leaves it alone once it has been set from outside.
-  SDL_SetWindowSize(theGame->window->sdl(), width, height);
+  // The canvas holds as many pixels as the screen shows of the game, at most its own size
+  // (SDL's window is the canvas's pixels); CSS stretches it over the page.
+  const web::CanvasPixels px =
+      web::canvasPixels(width, height, emscripten_get_device_pixel_ratio());
+  SDL_SetWindowSize(theGame->window->sdl(), px.width, px.height);
   emscripten_set_element_css_size("#canvas", width, height);
 }
 

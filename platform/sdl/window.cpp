@@ -24,7 +24,12 @@ Window::Window(const std::string& title, bool software) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   int w, h;
   fitWindow(usable.w, usable.h, w, h);
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas's pixels itself (app/web), never past the game's own size.
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+#else
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (touch) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
