@@ -62,7 +62,9 @@ OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)
 BENCH_PACKAGES=(xvfb xdotool pulseaudio pulseaudio-utils)
 # The browser build: Emscripten, Debian's source packages of SDL2, FreeType and SDL2_ttf
 # (dpkg-dev unpacks them), the JS optimiser's acorn; the art tool draws the icons natively.
-WEB_PACKAGES=(emscripten node-acorn nodejs dpkg-dev)
+# The site is made small for a phone's network: binaryen's wasm-opt shrinks the program,
+# fonttools' pyftsubset the fonts, and brotli and gzip precompress every file.
+WEB_PACKAGES=(emscripten node-acorn nodejs dpkg-dev binaryen fonttools brotli gzip)
 # The browser test: Chromium driven by puppeteer-core from npm.
 WEB_TEST_PACKAGES=(chromium)
 
@@ -254,12 +256,31 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
 test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js)
   web_build build
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  node --test tests/web/serve_test.js
   node tests/web/run.js --site build-web/site --out build-web/browser-test
 }
 
 # npm comes with some builds of nodejs: Debian's own package only where there is none.
 install_npm() {
   command -v npm >/dev/null || install_missing npm
+}
+
+# Each file of the site beside its brotli and gzip copies, which the server sends to a browser
+# that takes them (app/web/serve.js; any static server that looks for FILE.br or FILE.gz can).
+# Pictures are compressed already; a copy that is no smaller than its file is not kept.
+web_precompress() {  # web_precompress SITE
+  local f
+  rm -f "$1"/*.br "$1"/*.gz
+  for f in "$1"/*; do
+    [ -f "$f" ] || continue
+    case $f in *.png) continue ;; esac
+    brotli -q 11 -f -o "$f.br" "$f"
+    gzip -9 -n -c "$f" >"$f.gz"
+    local size
+    size=$(stat -c %s "$f")
+    [ "$(stat -c %s "$f.br")" -lt "$size" ] || rm -f "$f.br"
+    [ "$(stat -c %s "$f.gz")" -lt "$size" ] || rm -f "$f.gz"
+  done
 }
 
 # The browser version into build-web/site: libraries from Debian's sources (cached under
@@ -279,10 +300,12 @@ web_build() {  # web_build NATIVE_DIR
   )
   build "$native" --target kestrune-art
   local site=build-web/site
-  for size in 192 512; do "$native"/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
+  # 48: the page's own icon, fetched on every first visit; 192 and 512 for an installed copy.
+  for size in 48 192 512; do "$native"/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
   local version
   version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/index.html | sha256sum | cut -c1-12)
   sed -i "s/^var VERSION = .*/var VERSION = 'kestrune-$version';/" "$site/sw.js"
+  web_precompress "$site"
   echo "The browser version is in $site (./kestrune.sh serve to play it here)"
 }
 

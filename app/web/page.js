@@ -233,7 +233,7 @@
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
     onRuntimeInitialized: function () { ready = true; },
-    postRun: [function () { resize(); }],
+    postRun: [function () { resize(); keepOffline(); }],
     onAbort: function (what) { message('The game stopped: ' + what); }
   };
 
@@ -249,7 +249,10 @@
     options: options
   };
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  // The offline copy, once the game's files are here: the worker then takes them from the
+  // browser's cache instead of downloading them a second time beside the page.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('sw.js').catch(function (e) {
       console.warn('kestrune: no offline copy: ' + e);
     });

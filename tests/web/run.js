@@ -7,7 +7,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
+const net = require('net');
 const { spawn, execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
@@ -29,16 +29,55 @@ function check(ok, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The site on a free port, by the same server `./kestrune.sh serve` uses.
+// The site on a free port, by the same server `./kestrune.sh serve` uses, reached through a
+// pass-through that counts the bytes the browser receives (headers and all: what a phone's
+// network carries).
 function serve() {
   return new Promise((resolve, reject) => {
     const p = spawn(process.execPath, [path.join(__dirname, '../../app/web/serve.js'), site, '0']);
     p.stdout.on('data', (d) => {
-      const m = /http:\/\/[0-9.]+:[0-9]+\//.exec(String(d));
-      if (m) resolve({ url: m[0], stop: () => p.kill() });
+      const m = /http:\/\/([0-9.]+):([0-9]+)\//.exec(String(d));
+      if (!m) return;
+      const sockets = new Set();
+      const counter = { bytes: 0 };
+      const proxy = net.createServer((client) => {
+        const upstream = net.connect(Number(m[2]), m[1]);
+        for (const s of [client, upstream]) {
+          sockets.add(s);
+          s.on('close', () => sockets.delete(s));
+          s.on('error', () => { client.destroy(); upstream.destroy(); });
+        }
+        upstream.on('data', (chunk) => { counter.bytes += chunk.length; });
+        client.pipe(upstream);
+        upstream.pipe(client);
+      });
+      proxy.listen(0, '127.0.0.1', () => resolve({
+        url: `http://127.0.0.1:${proxy.address().port}/`,
+        counter,
+        stop: () => {
+          p.kill();
+          proxy.close();
+          for (const s of sockets) s.destroy();
+        },
+      }));
     });
     p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
   });
+}
+
+// A slow phone network, by Chromium's own emulation: 1.6 Mbit/s down, 750 kbit/s up, 150 ms.
+const slowNetwork = { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 };
+
+// Loads the game on the slow network: the time to the splash and the bytes received until the
+// offline copy is kept (the service worker's own requests included).
+async function timedVisit(page, url, server) {
+  await page.emulateNetworkConditions(slowNetwork);
+  const from = server.counter.bytes;
+  const splashMs = await openGame(page, url);
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await sleep(300);  // the last answers on their way
+  await page.emulateNetworkConditions(null);
+  return { splashMs, bytes: server.counter.bytes - from };
 }
 
 const trace = (page, fields) => page.evaluate((f) => window.kestrune.trace(f), fields);
@@ -102,14 +141,6 @@ async function shot(page, name) {
         `${name}: screenshot is not blank (${(seen.lit * 100).toFixed(1)} % lit, ${seen.colours} colours)`);
 }
 
-async function gzippedSite() {
-  let total = 0;
-  for (const f of fs.readdirSync(site)) {
-    const p = path.join(site, f);
-    if (fs.statSync(p).isFile()) total += zlib.gzipSync(fs.readFileSync(p), { level: 9 }).length;
-  }
-  return total;
-}
 
 async function openGame(page, url) {
   await page.goto(url, { waitUntil: 'load' });
@@ -173,8 +204,27 @@ async function main() {
     };
     let page = await phonePage();
 
-    figures.splashMs = await openGame(page, server.url);
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    // The first visit, on a fresh profile over a slow phone network.
+    const first = await timedVisit(page, server.url, server);
+    Object.assign(figures, { firstVisitSplashMs: first.splashMs, firstVisitBytes: first.bytes });
+    check(first.bytes <= 1.5e6, `a first visit receives at most 1.5 MB (${first.bytes} bytes)`);
+    // The canvas holds the game's own pixels at most, however sharp the screen (here 824 x 1830).
+    const px = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height];
+    });
+    check(px[0] <= 720 && px[1] <= 1600 && px[0] >= 700,
+          `the canvas draws at the game's size, not the screen's (${px[0]} x ${px[1]})`);
+    // Held sideways, the page asks for the phone upright; upright, it says nothing.
+    const turnShown = () => page.evaluate(() =>
+      getComputedStyle(document.getElementById('turn')).display !== 'none');
+    const upright = await turnShown();
+    await page.setViewport({ width: 915, height: 412, deviceScaleFactor: 2, isMobile: true,
+                             hasTouch: true, isLandscape: true });
+    const sideways = await turnShown();
+    await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true,
+                             hasTouch: true });
+    check(!upright && sideways, `held sideways the page asks for the phone upright (upright ${upright}, sideways ${sideways})`);
     await sleep(1500);  // the logo's bounce has settled
     await shot(page, '1-splash');
 
@@ -243,7 +293,9 @@ async function main() {
     // score when its song ends.
     await page.close();
     page = await phonePage();
-    await openGame(page, server.url + '?set=hack=1');
+    // The second visit, on the same slow network: the offline copy answers.
+    const second = await timedVisit(page, server.url + '?set=hack=1', server);
+    Object.assign(figures, { secondVisitSplashMs: second.splashMs, secondVisitBytes: second.bytes });
     check((await trace(page, 'dificultad')).dificultad === 'HARD', 'a reload keeps the difficulty');
     // The options panel: its volume is saved with the game's data, and its tap test opens over
     // the splash (Escape leaves it, saving nothing).
@@ -326,7 +378,6 @@ async function main() {
     server.stop();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  figures.siteGzipBytes = await gzippedSite();
   fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('figures: ' + JSON.stringify(figures));
   console.log(`screenshots in ${out}`);
