@@ -44,6 +44,9 @@ constexpr const char* kDataDir = "/data";
 // A block of the page's audio: the browser's audio runs on the page's thread, between
 // display frames, so it needs more room than the desktop's 256 frames.
 constexpr int kAudioBlock = 1024;
+// How far into a display frame the work made ahead may take it: the game's own work is a few
+// milliseconds, and a frame comes every 16.
+constexpr double kSpareUntilMs = 12;
 
 // Everything the page's calls reach.
 struct WebGame {
@@ -65,6 +68,9 @@ struct WebGame {
   std::unique_ptr<TapTest> tapTest;
   std::unique_ptr<Kestrune> game;
   std::unique_ptr<web::WebLoop> loop;
+  SoundSteps sounds;                  // long tracks made a step at a time, between frames
+  Renderer::PreloadCursor preloaded;  // the pictures made so far, in spr::all()'s order
+  bool preloading = true;
   std::vector<std::string> lastEvents;  // the log of the latest logic frame
   double baseLatency = 0;               // the mixer's own, before the browser's is known
 };
@@ -77,6 +83,16 @@ void afterFrame(WebGame& w) {
   w.lastEvents = w.log.events();
   w.log.clear();
   if (wrote) web::flushStorage();
+}
+
+// What can wait is made in the display frames' spare time: the tracks the mixer waits for
+// first (a song starts a little late rather than stalling the screen), then every picture
+// before it is first needed (made all at the start they held the splash back by seconds on a
+// phone; a picture drawn before its turn is made as it is drawn).
+void spareWork(WebGame& w, double startMs) {
+  const auto more = [startMs] { return web::pageNowMs() - startMs < kSpareUntilMs; };
+  if (w.sounds.work(more)) return;
+  while (w.preloading && more()) w.preloading = w.renderer->preloadNext(spr::all(), w.preloaded);
 }
 
 void tick(void* arg) {
@@ -118,6 +134,7 @@ void startGame(WebGame& w, bool stored) {
                        w.tracked.get(),  &w.sync,       &w.clock};
   w.loop = std::make_unique<web::WebLoop>(*w.game, parts, w.frames);
   w.loop->afterFrame = [&w] { afterFrame(w); };
+  w.loop->spareWork = [&w](double startMs) { spareWork(w, startMs); };
 }
 
 }  // namespace
@@ -266,10 +283,9 @@ int main(int argc, char** argv) {
   rs.sprites = gameSpriteSource();
   rs.frames = gameSpriteFrameSource();
   w.renderer = std::make_unique<Renderer>(w.window->renderer(), rs);
-  w.renderer->preload(spr::all());
 
   w.mixer = std::make_unique<MixerAudio>(
-      [](int i) { return i == kTapClickSound ? tapClickSound() : renderSound(i); },
+      [](int i) { return i == kTapClickSound ? tapClickSound() : theGame->sounds.ask(i); },
       [] { return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros(); });
   w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
   if (!w.device->open())

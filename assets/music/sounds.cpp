@@ -2,6 +2,7 @@
 // sounds someone still holds.
 #include "assets/sounds.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "assets/music/scores.hpp"
+#include "assets/music/synth.hpp"
 #include "assets/music/wav.hpp"
 #include "platform/utf8_path.hpp"
 
@@ -157,6 +159,88 @@ Pcm renderLevelTrack(int level, bool clicks, unsigned parts) {
     return -1;
   }();
   return synth::render(music::scoreOf(track, clicks), parts);
+}
+
+struct SoundSteps::Making {
+  int index = 0;
+  synth::StreamMaker maker;
+  std::int64_t askedAt = 0;  // the work() call it was last asked in
+  Making(int i, const synth::Score& score) : index(i), maker(score) {}
+};
+
+SoundSteps::SoundSteps() = default;
+SoundSteps::~SoundSteps() = default;
+
+std::shared_ptr<const Pcm> SoundSteps::ask(int index) {
+  if (index < 0 || index >= kSoundCount) return std::make_shared<const Pcm>();
+  for (const auto& [i, pcm] : kept_)
+    if (i == index) {
+      keep(index, pcm);
+      return pcm;
+    }
+  Cache& c = cache();
+  std::shared_ptr<const Pcm> pcm;
+  std::string dir;
+  {
+    std::lock_guard<std::mutex> g(c.lock);
+    pcm = c.sounds[index].lock();
+    dir = c.assetDir;
+  }
+  // Only the streamed tracks take long; a player's file is read at once.
+  const bool long_ = index < kTrackCount && music::framesOf(index) > kStreamFrom &&
+                     replacementFile(dir, index).empty();
+  if (!pcm && !long_) pcm = renderSound(index);
+  if (pcm) {
+    keep(index, pcm);
+    return pcm;
+  }
+  auto m = std::find_if(making_.begin(), making_.end(),
+                        [index](const auto& x) { return x->index == index; });
+  if (m == making_.end()) {
+    making_.push_back(std::make_unique<Making>(index, music::scoreOf(index)));
+    m = making_.end() - 1;
+  }
+  (*m)->askedAt = calls_;
+  return nullptr;
+}
+
+bool SoundSteps::work(const std::function<bool()>& more) {
+  // A few hundredths of a millisecond a block: small steps keep to the caller's time.
+  constexpr int kBlocksAStep = 8;
+  ++calls_;
+  std::erase_if(making_, [this](const auto& m) { return calls_ - m->askedAt > kForgetAfter; });
+  while (!making_.empty() && more()) {
+    auto m = std::max_element(making_.begin(), making_.end(),
+                              [](const auto& a, const auto& b) { return a->askedAt < b->askedAt; });
+    if (!(*m)->maker.step(kBlocksAStep)) continue;
+    Pcm p;
+    p.stream = (*m)->maker.stream();
+    auto pcm = std::make_shared<const Pcm>(std::move(p));
+    const int index = (*m)->index;
+    making_.erase(m);
+    Cache& c = cache();
+    {
+      std::lock_guard<std::mutex> g(c.lock);
+      if (auto held = c.sounds[index].lock())
+        pcm = held;  // renderSound made it meanwhile
+      else
+        c.sounds[index] = pcm;
+    }
+    keep(index, pcm);
+  }
+  return !making_.empty();
+}
+
+void SoundSteps::keep(int index, std::shared_ptr<const Pcm> pcm) {
+  std::erase_if(kept_, [index](const auto& k) { return k.first == index; });
+  kept_.insert(kept_.begin(), {index, std::move(pcm)});
+  if (kept_.size() > static_cast<std::size_t>(kKeep)) kept_.resize(kKeep);
+}
+
+std::vector<int> SoundSteps::kept() const {
+  std::vector<int> out;
+  for (const auto& k : kept_) out.push_back(k.first);
+  return out;
 }
 
 }  // namespace kes

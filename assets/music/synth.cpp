@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kes::synth {
 
@@ -351,10 +352,9 @@ Pcm render(const Score& score, unsigned parts) {
   return out;
 }
 
-namespace {
-
 // A score made as it is read. The pass that makes it keeps the state every few blocks; a
-// reader starts from the nearest kept state at or before where it is asked to read.
+// reader starts from the nearest kept state at or before where it is asked to read. The pass
+// runs in steps (make()); the stream is read only once it has run to the end.
 class ScoreStream final : public PcmStream {
  public:
   ScoreStream(const Score& score, unsigned parts, int every) : every_(std::max(1, every)) {
@@ -368,16 +368,27 @@ class ScoreStream final : public PcmStream {
     events_.shrink_to_fit();
     prepare(track_, score, events_, parts);
     track_.events.shrink_to_fit();
-    std::vector<float> block(kBlock);
-    std::vector<std::int16_t> out(kBlock);
     const std::int64_t blocks = (track_.frames + kBlock - 1) / kBlock;
     kept_.reserve(static_cast<std::size_t>((blocks + every_ - 1) / every_));
-    State s;
-    for (std::int64_t b = 0; s.b0 < track_.frames; ++b) {
-      if (b % every_ == 0) kept_.push_back(s);
-      renderBlock(track_, s, block.data(), out.data());
+    passBlock_.resize(kBlock);
+    passOut_.resize(kBlock);
+  }
+
+  // Up to `blocks` more blocks of the pass that keeps the states; true once it has run to
+  // the end (and its working buffers are let go).
+  bool make(std::int64_t blocks) {
+    for (std::int64_t i = 0; i < blocks && pass_.b0 < track_.frames; ++i, ++passBlocks_) {
+      if (passBlocks_ % every_ == 0) kept_.push_back(pass_);
+      renderBlock(track_, pass_, passBlock_.data(), passOut_.data());
     }
-    mostVoices_ = s.mostVoices;
+    if (pass_.b0 < track_.frames) return false;
+    if (!passBlock_.empty()) {
+      mostVoices_ = pass_.mostVoices;
+      pass_ = State{};
+      passBlock_ = {};
+      passOut_ = {};
+    }
+    return true;
   }
   ScoreStream(const ScoreStream&) = delete;
   ScoreStream& operator=(const ScoreStream&) = delete;
@@ -406,7 +417,13 @@ class ScoreStream final : public PcmStream {
   Track track_;
   std::vector<State> kept_;  // the state before blocks 0, every, 2 every ...
   std::size_t mostVoices_ = 0;
+  State pass_;  // the pass so far
+  std::int64_t passBlocks_ = 0;
+  std::vector<float> passBlock_;
+  std::vector<std::int16_t> passOut_;
 };
+
+namespace {
 
 class ScoreReader final : public PcmReader {
  public:
@@ -452,14 +469,28 @@ class ScoreReader final : public PcmReader {
   std::int64_t pos_ = 0;
 };
 
+}  // namespace
+
 std::unique_ptr<PcmReader> ScoreStream::reader() const {
   return std::make_unique<ScoreReader>(*this);
 }
 
-}  // namespace
-
 std::shared_ptr<const PcmStream> stream(const Score& score, unsigned parts, int checkpointBlocks) {
-  return std::make_shared<const ScoreStream>(score, parts, checkpointBlocks);
+  auto s = std::make_shared<ScoreStream>(score, parts, checkpointBlocks);
+  s->make(std::numeric_limits<std::int64_t>::max());
+  return s;
 }
+
+StreamMaker::StreamMaker(const Score& score, unsigned parts, int checkpointBlocks)
+    : stream_(std::make_shared<ScoreStream>(score, parts, checkpointBlocks)) {}
+
+StreamMaker::~StreamMaker() = default;
+
+bool StreamMaker::step(int blocks) {
+  done_ = done_ || stream_->make(std::max(1, blocks));
+  return done_;
+}
+
+std::shared_ptr<const PcmStream> StreamMaker::stream() const { return done_ ? stream_ : nullptr; }
 
 }  // namespace kes::synth

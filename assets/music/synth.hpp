@@ -80,4 +80,25 @@ inline constexpr int kCheckpointBlocks = 8;
 std::shared_ptr<const PcmStream> stream(const Score& score, unsigned parts = kAll,
                                         int checkpointBlocks = kCheckpointBlocks);
 
+class ScoreStream;
+
+// stream() in steps, for a caller without threads that spreads the making over its frames:
+// the same stream, sample for sample, once step() has said it is made.
+class StreamMaker {
+ public:
+  explicit StreamMaker(const Score& score, unsigned parts = kAll,
+                       int checkpointBlocks = kCheckpointBlocks);
+  ~StreamMaker();
+  StreamMaker(const StreamMaker&) = delete;
+  StreamMaker& operator=(const StreamMaker&) = delete;
+  // Up to `blocks` (at least one) more blocks of the making; true once the stream is made.
+  bool step(int blocks);
+  // The stream once made; null before.
+  std::shared_ptr<const PcmStream> stream() const;
+
+ private:
+  std::shared_ptr<ScoreStream> stream_;
+  bool done_ = false;
+};
+
 }  // namespace kes::synth

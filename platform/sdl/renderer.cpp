@@ -155,8 +155,23 @@ void Renderer::drawSprite(const DrawCmd& c, Point at, double extraAngle) {
 }
 
 void Renderer::preload(std::span<const SpriteInfo* const> sprites) {
-  for (const SpriteInfo* s : sprites)
-    for (int f = 0; s && f < (byFrame(*s) ? s->frames : 1); ++f) textureFor(*s, f);
+  PreloadCursor at;
+  while (preloadNext(sprites, at)) {
+  }
+}
+
+bool Renderer::preloadNext(std::span<const SpriteInfo* const> sprites, PreloadCursor& at) {
+  while (at.sprite < sprites.size()) {
+    const SpriteInfo* s = sprites[at.sprite];
+    if (!s || at.frame >= (byFrame(*s) ? s->frames : 1)) {
+      ++at.sprite;
+      at.frame = 0;
+      continue;
+    }
+    textureFor(*s, at.frame++);
+    return true;
+  }
+  return false;
 }
 
 namespace {

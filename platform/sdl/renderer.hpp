@@ -44,6 +44,14 @@ class Renderer {
   // Makes the pictures of these sprites now (drawing them the first time they show would
   // hold up that frame; the backgrounds take a tenth of a second).
   void preload(std::span<const SpriteInfo* const> sprites);
+  // preload() a picture at a time, for a front end without threads that spreads the making
+  // over its frames: makes the picture at `at` (a sprite, or one frame of a strip painted
+  // frame by frame) and moves `at` on; false once every picture is made.
+  struct PreloadCursor {
+    std::size_t sprite = 0;
+    int frame = 0;
+  };
+  bool preloadNext(std::span<const SpriteInfo* const> sprites, PreloadCursor& at);
   // Paints the pictures of these sprites on a worker thread, in this order, so that none is
   // painted on the way to a frame. Until its picture is painted such a sprite is not drawn:
   // it shows a few frames later instead of holding the frame up. Sprites not listed are

@@ -51,6 +51,7 @@ void WebLoop::tick(double nowMs) {
     parts_.renderer->draw(game_.draw());
     SDL_RenderPresent(parts_.renderer->sdl());
   }
+  if (spareWork) spareWork(from);
   const double end = pageNowMs();
   if (parts_.clock) {
     parts_.clock->workDone(static_cast<std::int64_t>(end * 1000),

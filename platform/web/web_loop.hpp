@@ -55,6 +55,10 @@ class WebLoop {
       : game_(game), parts_(parts), clock_(clock) {}
   // Runs after each logic frame (the front end's bookkeeping: storage flushes, the trace).
   std::function<void()> afterFrame;
+  // Work that can wait (making pictures and tracks ahead), given the page clock's time
+  // `startMs` at which the display frame began; it runs after the frame is shown and counts
+  // in the frame's work.
+  std::function<void(double startMs)> spareWork;
   // The microseconds of the logic frame being run, on the page clock (the mixer's clock, so
   // that the heard position is that of the frame's own moment).
   std::int64_t frameMicros() const { return frameMicros_; }

@@ -197,5 +197,71 @@ TEST_F(Replacement, AStreamedTrackIsWrittenWhole) {
   EXPECT_TRUE(back->samples == synth::render(music::scoreOf(shortest)).samples);
 }
 
+// The shortest track that is streamed (longer than the 20 s a jingle takes at most).
+int shortestStreamedTrack() {
+  int best = -1;
+  for (int i = 0; i < kTrackCount; ++i)
+    if (soundDurationSeconds(i) > 25 && (best < 0 || music::framesOf(i) < music::framesOf(best)))
+      best = i;
+  return best;
+}
+
+// A long track made in steps: nothing until its last step, then the track itself (the one
+// renderSound gives from then on); a short sound at once; and nothing made past the caller's
+// time.
+TEST(SoundSteps, ALongTrackComesWhenItsLastStepIsDoneAShortSoundAtOnce) {
+  const int track = shortestStreamedTrack();
+  ASSERT_GE(track, 0);
+  SoundSteps steps;
+  const auto gg = steps.ask(snd_gg);
+  ASSERT_NE(gg, nullptr);
+  EXPECT_GT(gg->samples.size(), 0u);
+  EXPECT_EQ(steps.ask(kSoundCount)->frames(), 0u);
+  EXPECT_EQ(steps.ask(track), nullptr);
+  EXPECT_TRUE(steps.work([] { return false; }));  // no time given: nothing made
+  EXPECT_EQ(steps.ask(track), nullptr);
+  int calls = 0, stepsTaken = 0;
+  while (steps.work([&] { return ++stepsTaken % 50 != 0; })) {
+    ++calls;
+    ASSERT_EQ(steps.ask(track), nullptr) << "after " << calls << " calls";
+  }
+  EXPECT_GT(calls, 2);  // made over several calls, not at once
+  const auto made = steps.ask(track);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->stream, nullptr);
+  EXPECT_EQ(made.get(), renderSound(track).get());
+  std::vector<std::int16_t> out(made->frames());
+  ASSERT_EQ(made->stream->reader()->read(out.data(), static_cast<int>(out.size())),
+            static_cast<int>(out.size()));
+  EXPECT_TRUE(out == synth::render(music::scoreOf(track)).samples);
+}
+
+TEST(SoundSteps, KeepsTheLastFewMadeAndForgetsWhatNobodyAsksFor) {
+  SoundSteps steps;
+  for (int s : {snd_gg, snd_fail, snd_traniscion, 4}) ASSERT_NE(steps.ask(s), nullptr) << s;
+  EXPECT_EQ(steps.kept(), (std::vector<int>{4, snd_traniscion, snd_fail}));
+  steps.ask(snd_fail);  // asked again: the most recent
+  EXPECT_EQ(steps.kept(), (std::vector<int>{snd_fail, 4, snd_traniscion}));
+  // A track asked for once and then no more is given up, its making not carried on.
+  const int track = shortestStreamedTrack();
+  EXPECT_EQ(steps.ask(track), nullptr);
+  bool left = true;
+  for (int i = 0; i <= SoundSteps::kForgetAfter && left; ++i) {
+    left = steps.work([] { return false; });
+    EXPECT_EQ(left, i < SoundSteps::kForgetAfter) << i;
+  }
+}
+
+TEST_F(Replacement, APlayersTrackIsGivenAtOnce) {
+  const int track = shortestStreamedTrack();
+  put(soundName(track) + ".wav", wavBytes(1, 44100, std::vector<std::int16_t>(4410, 9)));
+  setAssetDir(dir_.string());
+  SoundSteps steps;
+  const auto pcm = steps.ask(track);
+  ASSERT_NE(pcm, nullptr);
+  EXPECT_EQ(pcm->frames(), 4410u);
+  EXPECT_EQ(pcm->samples[7], 9);
+}
+
 }  // namespace
 }  // namespace kes

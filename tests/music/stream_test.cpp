@@ -150,5 +150,31 @@ TEST(Stream, PartsAndEmptyScores) {
   EXPECT_EQ(nr->read(&x, 1), 0);
 }
 
+// Made in steps (a browser spreads the making over its frames): nothing to read until the last
+// step, then the same stream as made at once, for steps of any size.
+TEST(Stream, MadeInStepsItIsTheSameStream) {
+  const std::int64_t blocks = (static_cast<std::int64_t>(whole().frames()) + kBlock - 1) / kBlock;
+  for (int step : {1, 37, 1000000}) {
+    SCOPED_TRACE(step);
+    StreamMaker maker(track());
+    std::int64_t steps = 1;
+    while (!maker.step(step)) {
+      EXPECT_EQ(maker.stream(), nullptr);
+      ++steps;
+    }
+    EXPECT_EQ(steps, (blocks + step - 1) / step);
+    EXPECT_TRUE(maker.step(step));  // made stays made
+    const auto s = maker.stream();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->bytes(), stream(track())->bytes());  // the working buffers are let go
+    auto r = s->reader();
+    const std::int64_t places[] = {s->frames() / 2, 0, 5 * kBlock + 3, s->frames() - 10};
+    for (std::int64_t at : places) {
+      r->seek(at);
+      EXPECT_EQ(firstDifference(*r, at, 3000), -1) << "from " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kes::synth

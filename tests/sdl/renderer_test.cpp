@@ -450,6 +450,40 @@ TEST(RendererByFrame, PaintsOnlyTheFramesDrawn) {
   }
 }
 
+// Made a picture at a time (a browser spreads them over its frames): each sprite once, each
+// frame of a strip painted frame by frame once, in order, and nothing again afterwards.
+TEST(RendererPreload, MakesOnePictureAStepAndEachOnce) {
+  static const SpriteInfo big{"t_big_steps", 800, 800, 3, 400, 400, 0, 0, 800, 800};
+  std::vector<std::string> made;
+  RendererSettings s;
+  s.sprites = [&](const SpriteInfo& info) {
+    made.push_back(info.name);
+    return testPicture(info);
+  };
+  s.frames = [&](const SpriteInfo& info, int frame) {
+    made.push_back(std::string(info.name) + "#" + std::to_string(frame));
+    Image img;
+    img.width = info.width;
+    img.height = info.height;
+    img.rgba.assign(static_cast<std::size_t>(img.width) * img.height * 4, 255);
+    return img;
+  };
+  OffscreenRenderer off(720, 1600, s);
+  ASSERT_TRUE(off.ok()) << SDL_GetError();
+  const SpriteInfo* order[] = {&sprWhite, nullptr, &big, &sprFrames, &sprWhite};
+  Renderer::PreloadCursor at;
+  std::vector<std::size_t> madeAfterStep;
+  while (off.renderer().preloadNext(order, at)) madeAfterStep.push_back(made.size());
+  const std::vector<std::string> expected = {"t_white", "t_big_steps#0", "t_big_steps#1",
+                                             "t_big_steps#2", "t_frames"};
+  EXPECT_EQ(made, expected);
+  // One picture a step; the last step finds the repeated sprite made already.
+  EXPECT_EQ(madeAfterStep, (std::vector<std::size_t>{1, 2, 3, 4, 5, 5}));
+  EXPECT_FALSE(off.renderer().preloadNext(order, at));
+  off.renderer().preload(order);
+  EXPECT_EQ(made, expected);
+}
+
 // A software renderer keeps scaled, faded copies of what it draws again and again, within a
 // budget: a fade of a large picture through every step would otherwise keep all of them.
 TEST(RendererScaledCopies, StayWithinTheirBudgetThroughAFade) {

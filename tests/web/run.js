@@ -244,10 +244,31 @@ async function main() {
       await waitFor(page, 'gamemodes', (t) => t.gamemodes === 2, 'game mode 2');
     }
 
-    await tap(page, 360, 690);  // the song's cover starts the level
+    // A song change by the arrows, at full speed and on a page four times slower (Chromium's
+    // CPU throttling): no display frame's work may stall the screen while the new track is
+    // made, and the track plays once made.
+    for (const [rate, arrowX] of [[1, 630], [4, 90]]) {
+      await page.emulateCPUThrottling(rate);
+      const was = (await trace(page, 'nivel')).nivel;
+      await page.evaluate(() => window.kestrune.figures());
+      await tap(page, arrowX, 1090);
+      await waitFor(page, 'nivel,menu_song,playing,fader', (t) => t.nivel !== was &&
+        t.playing.includes(t.menu_song) && t.fader === 0, 'the new song', 30000);
+      const f = await page.evaluate(() => window.kestrune.figures());
+      figures[`songChangeWorstFrameMs${rate}x`] = f.worstWorkMs;
+      figures[`songChangeDroppedMs${rate}x`] = f.droppedMs;
+      check(true, `a song change at ${rate}x plays the new song (worst frame ${f.worstWorkMs} ms)`);
+    }
+    // Right after the song change, still four times slower, the cover starts the level.
+    await page.evaluate(() => window.kestrune.figures());
+    await tap(page, 360, 690);
     const lvl = await waitFor(page, 'scene,menu_song,playing', (t) => t.scene === 'Niveles' &&
-      t.playing.includes(t.menu_song), 'the level track', 20000);
-    check(true, `the level starts and its track (sound ${lvl.menu_song}) plays`);
+      t.playing.includes(t.menu_song), 'the level track', 30000);
+    check(true, `a cover tap right after a song change starts the level, and its track (sound ${lvl.menu_song}) plays`);
+    const start4x = await page.evaluate(() => window.kestrune.figures());
+    figures.levelStartWorstFrameMs4x = start4x.worstWorkMs;
+    figures.levelStartDroppedMs4x = start4x.droppedMs;
+    await page.emulateCPUThrottling(1);
     await waitFor(page, 'sync_error_ms', (t) => t.sync_error_ms !== null,
                   'the play clock to lock onto the music as heard', 20000);
     check(true, 'the play clock locks onto the level track as heard');
@@ -324,8 +345,13 @@ async function main() {
     await waitFor(page, 'calibration', (t) => t.calibration === 400, 'the calibration to take');
     records = 'pianorecord2[0],pianorecord2[1],pianorecord2[2],nivel';
     const old = await trace(page, records);
+    await page.evaluate(() => window.kestrune.figures());
     await tap(page, 360, 690);
-    await waitFor(page, 'scene', (t) => t.scene === 'Niveles', 'the level');
+    await waitFor(page, 'scene,menu_song,playing', (t) => t.scene === 'Niveles' &&
+      t.playing.includes(t.menu_song), 'the level and its track');
+    const start1x = await page.evaluate(() => window.kestrune.figures());
+    figures.levelStartWorstFrameMs1x = start1x.worstWorkMs;
+    figures.levelStartDroppedMs1x = start1x.droppedMs;
     await waitFor(page, 'obj_prueba_lvl.completed', (t) => t['obj_prueba_lvl.completed'] === 1,
                   'the level to be completed (its song ends)', 240000);
     await sleep(800);
