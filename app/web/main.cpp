@@ -71,6 +71,7 @@ struct WebGame {
   SoundSteps sounds;                  // long tracks made a step at a time, between frames
   Renderer::PreloadCursor preloaded;  // the pictures made so far, in spr::all()'s order
   bool preloading = true;
+  double picturesMadeMs = -1;           // page clock when the last was made
   std::vector<std::string> lastEvents;  // the log of the latest logic frame
   double baseLatency = 0;               // the mixer's own, before the browser's is known
 };
@@ -93,6 +94,7 @@ void spareWork(WebGame& w, double startMs) {
   const auto more = [startMs] { return web::pageNowMs() - startMs < kSpareUntilMs; };
   if (w.sounds.work(more)) return;
   while (w.preloading && more()) w.preloading = w.renderer->preloadNext(spr::all(), w.preloaded);
+  if (!w.preloading && w.picturesMadeMs < 0) w.picturesMadeMs = web::pageNowMs();
 }
 
 void tick(void* arg) {
@@ -220,18 +222,20 @@ EMSCRIPTEN_KEEPALIVE int kes_tap_test() {
 EMSCRIPTEN_KEEPALIVE int kes_started() { return theGame && theGame->loop ? 1 : 0; }
 
 // The loop's figures since the last call, as JSON; the figures start again from zero.
+// picturesMadeMs: when the last picture made ahead was made (page clock), -1 before.
 EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
   static std::string out;
   if (!theGame || !theGame->loop) return "null";
   web::LoopFigures& f = theGame->loop->figures();
   const double secs = std::max(1e-9, (f.lastMs - f.firstMs) / 1000);
-  char buf[512];
+  char buf[768];
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
                 "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
                 "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
                 "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
-                "\"worstSyncErrorMs\":%.2f,\"audioLatencyMs\":%.1f,\"scene\":\"%s\"}",
+                "\"worstSyncErrorMs\":%.2f,\"audioLatencyMs\":%.1f,\"picturesMadeMs\":%.1f,"
+                "\"scene\":\"%s\"}",
                 secs, static_cast<long long>(f.animationFrames),
                 static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
                 f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0,
@@ -239,7 +243,7 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
                 static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
                 f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
                 f.worstSyncErrorMs, theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,
-                theGame->game->scene().name().c_str());
+                theGame->picturesMadeMs, theGame->game->scene().name().c_str());
   out = buf;
   f = {};
   return out.c_str();

@@ -174,6 +174,35 @@ async function toSongScreen(page) {
   await settled(page, 'rm_menu');
 }
 
+// On the song screen: the next song and back by the arrows, each time until its track plays and
+// the screen is clear. The loop's figures over both changes.
+async function songChanges(page) {
+  await page.evaluate(() => window.kestrune.figures());
+  for (const arrowX of [630, 90]) {
+    const was = (await trace(page, 'nivel')).nivel;
+    await tap(page, arrowX, 1090);
+    await waitFor(page, 'nivel,menu_song,playing,fader', (t) => t.nivel !== was &&
+      t.playing.includes(t.menu_song) && t.fader === 0, 'the new song', 30000);
+  }
+  return page.evaluate(() => window.kestrune.figures());
+}
+
+// The song's cover tapped: the level and its track playing (the first notes still far off),
+// and unless `locked` is false the play clock locked onto it as heard. The level's trace then,
+// with the loop's figures from the tap on.
+async function levelStart(page, locked = true) {
+  await page.evaluate(() => window.kestrune.figures());
+  await tap(page, 360, 690);
+  const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
+    x.playing.includes(x.menu_song), 'the level track', 30000);
+  if (locked) await waitForLock(page);
+  t.figures = await page.evaluate(() => window.kestrune.figures());
+  return t;
+}
+
+const waitForLock = (page) => waitFor(page, 'sync_error_ms', (x) => x.sync_error_ms !== null,
+                                      'the play clock to lock onto the music as heard', 30000);
+
 async function main() {
   const server = await serve();
   const args = ['--headless', '--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
@@ -244,37 +273,18 @@ async function main() {
       await waitFor(page, 'gamemodes', (t) => t.gamemodes === 2, 'game mode 2');
     }
 
-    // A song change by the arrows, at full speed and on a page four times slower (Chromium's
-    // CPU throttling): no display frame's work may stall the screen while the new track is
-    // made, and the track plays once made.
-    for (const [rate, arrowX] of [[1, 630], [4, 90]]) {
-      await page.emulateCPUThrottling(rate);
-      const was = (await trace(page, 'nivel')).nivel;
-      await page.evaluate(() => window.kestrune.figures());
-      await tap(page, arrowX, 1090);
-      await waitFor(page, 'nivel,menu_song,playing,fader', (t) => t.nivel !== was &&
-        t.playing.includes(t.menu_song) && t.fader === 0, 'the new song', 30000);
-      const f = await page.evaluate(() => window.kestrune.figures());
-      figures[`songChangeWorstFrameMs${rate}x`] = f.worstWorkMs;
-      figures[`songChangeDroppedMs${rate}x`] = f.droppedMs;
-      check(true, `a song change at ${rate}x plays the new song (worst frame ${f.worstWorkMs} ms)`);
-    }
-    // Right after the song change, still four times slower, the cover starts the level.
-    await page.evaluate(() => window.kestrune.figures());
-    await tap(page, 360, 690);
-    const lvl = await waitFor(page, 'scene,menu_song,playing', (t) => t.scene === 'Niveles' &&
-      t.playing.includes(t.menu_song), 'the level track', 30000);
+    // A song change there and back by the arrows, and the cover tapped right after it starts
+    // the level: measured at full speed here, four times slower below.
+    const changeAt1x = await songChanges(page);
+    Object.assign(figures, { songChangeWorstFrameMs1x: changeAt1x.worstWorkMs,
+                             songChangeDroppedMs1x: changeAt1x.droppedMs });
+    const lvl = await levelStart(page, false);
     check(true, `a cover tap right after a song change starts the level, and its track (sound ${lvl.menu_song}) plays`);
-    const start4x = await page.evaluate(() => window.kestrune.figures());
-    figures.levelStartWorstFrameMs4x = start4x.worstWorkMs;
-    figures.levelStartDroppedMs4x = start4x.droppedMs;
-    await page.emulateCPUThrottling(1);
-    await waitFor(page, 'sync_error_ms', (t) => t.sync_error_ms !== null,
-                  'the play clock to lock onto the music as heard', 20000);
-    check(true, 'the play clock locks onto the level track as heard');
     // Two fingers land at one moment on lanes A and S: two shots, both from that moment. A shot
     // that has already met a note is gone from the count but has left its sign in the tally, so
     // shots fired = shots alive + signs, taken from one trace.
+    // (The screen clear, and before the first notes: a note that goes by leaves a sign too.)
+    await waitFor(page, 'fader', (t) => t.fader === null || t.fader === 0, 'the level to clear');
     const fired = (t) => t['count:obj_bala'] + (t.grades || []).reduce((x, y) => x + y, 0);
     const before = await trace(page, 'count:obj_bala,grades');
     const a = await toPage(page, 90, 1100), s = await toPage(page, 270, 1100);
@@ -286,6 +296,12 @@ async function main() {
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     check(fired(shots) - fired(before) === 2,
           `two fingers on two lanes fire two shots at once (${fired(shots) - fired(before)} seen)`);
+    await waitForLock(page);
+    check(true, 'the play clock locks onto the level track as heard');
+    const started = await page.evaluate(() => window.kestrune.figures());
+    Object.assign(figures, {
+      levelStartWorstFrameMs1x: Math.max(lvl.figures.worstWorkMs, started.worstWorkMs),
+      levelStartDroppedMs1x: lvl.figures.droppedMs + started.droppedMs });
 
     await page.evaluate(() => window.kestrune.figures());  // from here on
     await sleep(4000);
@@ -345,13 +361,23 @@ async function main() {
     await waitFor(page, 'calibration', (t) => t.calibration === 400, 'the calibration to take');
     records = 'pianorecord2[0],pianorecord2[1],pianorecord2[2],nivel';
     const old = await trace(page, records);
-    await page.evaluate(() => window.kestrune.figures());
-    await tap(page, 360, 690);
-    await waitFor(page, 'scene,menu_song,playing', (t) => t.scene === 'Niveles' &&
-      t.playing.includes(t.menu_song), 'the level and its track');
-    const start1x = await page.evaluate(() => window.kestrune.figures());
-    figures.levelStartWorstFrameMs1x = start1x.worstWorkMs;
-    figures.levelStartDroppedMs1x = start1x.droppedMs;
+    // The song change and the level's start on a page four times slower (Chromium's CPU
+    // throttling), as on a slow phone.
+    // Once the pictures made in spare time are all made (the first seconds after loading).
+    for (const until = Date.now() + 60000; ; await sleep(200)) {
+      figures.picturesMadeMs = (await page.evaluate(() => window.kestrune.figures())).picturesMadeMs;
+      if (figures.picturesMadeMs >= 0) break;
+      if (Date.now() > until) throw new Error('the pictures were not all made in 60 s');
+    }
+    await page.emulateCPUThrottling(4);
+    const changeAt4x = await songChanges(page);
+    const start4x = await levelStart(page);
+    await page.emulateCPUThrottling(1);
+    check(true, 'four times slower, a song change and the level after it play their tracks');
+    Object.assign(figures, { songChangeWorstFrameMs4x: changeAt4x.worstWorkMs,
+                             songChangeDroppedMs4x: changeAt4x.droppedMs,
+                             levelStartWorstFrameMs4x: start4x.figures.worstWorkMs,
+                             levelStartDroppedMs4x: start4x.figures.droppedMs });
     await waitFor(page, 'obj_prueba_lvl.completed', (t) => t['obj_prueba_lvl.completed'] === 1,
                   'the level to be completed (its song ends)', 240000);
     await sleep(800);
