@@ -174,6 +174,16 @@ async function toSongScreen(page) {
   await settled(page, 'rm_menu');
 }
 
+// The pictures the page makes in spare time after the splash are all made (the first seconds
+// after loading, when a screen may still make one as it draws it): when, on the page clock.
+async function picturesMade(page) {
+  for (const until = Date.now() + 60000; Date.now() < until; await sleep(200)) {
+    const made = (await page.evaluate(() => window.kestrune.figures())).picturesMadeMs;
+    if (made >= 0) return made;
+  }
+  throw new Error('the pictures were not all made in 60 s');
+}
+
 // On the song screen: the next song and back by the arrows, each time until its track plays and
 // the screen is clear. The loop's figures over both changes.
 async function songChanges(page) {
@@ -273,8 +283,10 @@ async function main() {
       await waitFor(page, 'gamemodes', (t) => t.gamemodes === 2, 'game mode 2');
     }
 
-    // A song change there and back by the arrows, and the cover tapped right after it starts
-    // the level: measured at full speed here, four times slower below.
+    // Once the pictures are made, a song change there and back by the arrows, and the cover
+    // tapped right after it starts the level: measured at full speed here, four times slower
+    // below.
+    figures.firstVisitPicturesMadeMs = await picturesMade(page);
     const changeAt1x = await songChanges(page);
     Object.assign(figures, { songChangeWorstFrameMs1x: changeAt1x.worstWorkMs,
                              songChangeDroppedMs1x: changeAt1x.droppedMs });
@@ -363,12 +375,7 @@ async function main() {
     const old = await trace(page, records);
     // The song change and the level's start on a page four times slower (Chromium's CPU
     // throttling), as on a slow phone.
-    // Once the pictures made in spare time are all made (the first seconds after loading).
-    for (const until = Date.now() + 60000; ; await sleep(200)) {
-      figures.picturesMadeMs = (await page.evaluate(() => window.kestrune.figures())).picturesMadeMs;
-      if (figures.picturesMadeMs >= 0) break;
-      if (Date.now() > until) throw new Error('the pictures were not all made in 60 s');
-    }
+    figures.picturesMadeMs = await picturesMade(page);
     await page.emulateCPUThrottling(4);
     const changeAt4x = await songChanges(page);
     const start4x = await levelStart(page);
