@@ -129,6 +129,24 @@ bool SongLibrary::saveChart(const std::string& id, int difficulty, const std::st
          writeSongIni(dir, *song, error);
 }
 
+bool SongLibrary::saveMadeChart(const std::string& id, int difficulty,
+                                const std::vector<SongNote>& notes, std::string* error) const {
+  auto song = find(id);
+  if (!song || difficulty < 0 || difficulty >= kSongDifficulties) {
+    if (error) *error = "no song " + id + " in the library";
+    return false;
+  }
+  SongChartInfo& c = song->charts[static_cast<std::size_t>(difficulty)];
+  c.file = chartFileName(difficulty);
+  c.source = "made";
+  c.name.clear();
+  c.notes = notes.size();
+  c.lanes = songChartLanes(notes);
+  const auto dir = songsDir_ / id;
+  return writeFileAtomic(dir / c.file, songChartText(notes, song->seconds), error) &&
+         writeSongIni(dir, *song, error);
+}
+
 DecodedAudio SongLibrary::audio(const std::string& id) const {
   DecodedAudio out;
   const auto song = find(id);

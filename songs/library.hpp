@@ -121,6 +121,10 @@ class SongLibrary {
   // Replaces a difficulty's chart with one recorded in the game: `chartText` is the recorder's
   // file text. The song.ini then names "recorder" as its source. False with the reason when the
   // text is no chart or the write fails (the old chart is kept then).
+  // Replaces a difficulty's chart with notes made by the chart maker (`song rechart`): the
+  // song.ini then names "made" as its source. False with the reason when the write fails.
+  bool saveMadeChart(const std::string& id, int difficulty, const std::vector<SongNote>& notes,
+                     std::string* error = nullptr) const;
   bool saveChart(const std::string& id, int difficulty, const std::string& chartText,
                  std::string* error = nullptr) const;
 

@@ -79,6 +79,20 @@ TEST(Autochart, SongAddChartsWhatTheSongDoesNot) {
   std::stringstream text;
   text << ini.rdbuf();
   EXPECT_NE(text.str().find("[INSANE]\nsource = made"), std::string::npos) << text.str();
+
+  // rechart makes one difficulty again, the same from the same audio; a bad one is refused.
+  const std::string id = song["id"];
+  const std::string data = " --data " + (dir / "data").string();
+  out = run(kChart + " song rechart " + id + " --difficulty HARD" + data, code);
+  ASSERT_EQ(code, 0) << out;
+  const auto again = nlohmann::json::parse(out.substr(0, out.find('\n')));
+  EXPECT_EQ(again["HARD"], song["HARD"]);
+  EXPECT_EQ(again["HARD"]["source"], "made");
+  out = run(kChart + " song rechart " + id + " --difficulty MEDIUM" + data, code);
+  EXPECT_EQ(code, 2) << out;
+  out = run(kChart + " song rechart 0123456789ab" + data, code);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("no song 0123456789ab"), std::string::npos) << out;
 }
 
 TEST(Autochart, JsonGivesEachDifficultyItsNotesAndTempo) {

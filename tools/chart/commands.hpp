@@ -21,6 +21,9 @@ int runSongAdd(const std::vector<std::string>& paths, const std::string& dataDir
 int runSongList(const std::string& dataDir);
 int runSongShow(const std::string& id, const std::string& dataDir, bool asJson);
 int runSongRemove(const std::string& id, const std::string& dataDir);
+// Makes a song's charts again from its audio (every difficulty, or the one named).
+int runSongRechart(const std::string& id, const std::string& difficulty,
+                   const std::string& dataDir);
 
 // Made charts: `autochart` from an audio file (every difficulty, or one), printed as a summary,
 // as JSON lines or written as chart text; `autochart-eval` against the built-in charts.

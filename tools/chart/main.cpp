@@ -254,6 +254,12 @@ int main(int argc, char** argv) {
   songShow->add_option("ID", songId, "the song's id")->required();
   songShow->add_flag("--json", songJsonOut, "as JSON, every note as [seconds, lane]");
   dataOption(songShow);
+  std::string songDifficultyName;
+  auto* songRechart = song->add_subcommand("rechart", "make a song's charts again from its audio");
+  songRechart->add_option("ID", songId, "the song's id")->required();
+  songRechart->add_option("--difficulty", songDifficultyName,
+                          "EASY, HARD or INSANE (all when none)");
+  dataOption(songRechart);
   auto* songRemove = song->add_subcommand("remove", "remove a song, its charts and records");
   songRemove->add_option("ID", songId, "the song's id")->required();
   dataOption(songRemove);
@@ -303,5 +309,6 @@ int main(int argc, char** argv) {
   if (songList->parsed()) return runSongList(songData);
   if (songShow->parsed()) return runSongShow(songId, songData, songJsonOut);
   if (songRemove->parsed()) return runSongRemove(songId, songData);
+  if (songRechart->parsed()) return runSongRechart(songId, songDifficultyName, songData);
   return 2;
 }

@@ -101,6 +101,46 @@ int runSongShow(const std::string& id, const std::string& dataDir, bool asJson) 
   return 0;
 }
 
+int runSongRechart(const std::string& id, const std::string& difficulty,
+                   const std::string& dataDir) {
+  std::vector<int> which = {0, 1, 2};
+  if (!difficulty.empty()) {
+    const auto d = songDifficulty(difficulty);
+    if (!d) {
+      std::cerr << "kestrune-chart: --difficulty " << difficulty << ": EASY, HARD or INSANE\n";
+      return 2;
+    }
+    which = {*d};
+  }
+  const SongLibrary lib = library(dataDir);
+  if (!lib.find(id)) {
+    std::cerr << "no song " << id << " in the library\n";
+    return 1;
+  }
+  const DecodedAudio audio = lib.audio(id);
+  if (!audio.pcm) {
+    std::cerr << id << ": " << audio.error << "\n";
+    return 1;
+  }
+  const SongChartMaker maker = makeSongChartMaker();
+  for (int d : which) {
+    const auto notes = maker(*audio.pcm, d);
+    std::string error;
+    // Nothing to hit keeps the chart the song has.
+    if (!notes) {
+      std::cerr << id << ": " << kSongDifficultyNames[static_cast<std::size_t>(d)]
+                << ": no notes made, the chart is kept\n";
+      return 1;
+    }
+    if (!lib.saveMadeChart(id, d, *notes, &error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
+  std::cout << songJson(*lib.find(id)).dump() << "\n";
+  return 0;
+}
+
 int runSongRemove(const std::string& id, const std::string& dataDir) {
   std::string error;
   if (!library(dataDir).remove(id, &error)) {
