@@ -21,7 +21,7 @@ LinePlace LinePath::atMicros(std::int64_t micros) const {
   const LinePlace& a = *(b - 1);
   const double u =
       static_cast<double>(micros - a.micros) / static_cast<double>(b->micros - a.micros);
-  return {micros, a.ticks + (b->ticks - a.ticks) * u, a.y + (b->y - a.y) * u};
+  return {micros, a.ticks + (b->ticks - a.ticks) * u, a.y + (b->y - a.y) * u, b->gateOpen};
 }
 
 double LinePath::yAtTicks(double ticks) const {

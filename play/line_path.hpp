@@ -14,6 +14,7 @@ struct LinePlace {
   std::int64_t micros = 0;  // the game's clock
   double ticks = 0;         // ticks since the line was made
   double y = 0;
+  bool gateOpen = true;  // whether a press seen at this moment could fire (the fader clear)
 };
 
 class LinePath {
@@ -26,6 +27,8 @@ class LinePath {
   bool empty() const { return places_.empty(); }
   // Where the line stood at `micros`: between two kept places on the straight line between
   // them (a frame's motion is even); before the oldest, the oldest; after the newest, the newest.
+  // The gate is the one of the frame end at or after `micros`: a press on time would have been
+  // seen there.
   LinePlace atMicros(std::int64_t micros) const;
   // The same by ticks: the line's y when `ticks` had run.
   double yAtTicks(double ticks) const;

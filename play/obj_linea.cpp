@@ -8,6 +8,7 @@
 #include "platform/game.hpp"
 #include "play/obj_nota.hpp"
 #include "play/obj_prueba_lvl.hpp"
+#include "screens/fader/obj_negro.hpp"
 #include "state/kestrune.hpp"
 #include "state/outline.hpp"
 #include "state/scene_names.hpp"
@@ -29,7 +30,7 @@ obj_linea::obj_linea() : Entity(kKind) {
 
 void obj_linea::onCreate() {
   fromY_ = y;
-  path_.add({game().clockMicros(), 0, y});
+  path_.add({game().clockMicros(), 0, y, false});
 }
 
 void obj_linea::onUpdate() {
@@ -47,7 +48,7 @@ void obj_linea::onUpdate() {
 // where the line stood when it met it.
 void obj_linea::onEndUpdate() {
   if (xd != kHitLine) return;
-  path_.add({game().clockMicros(), ticks_, y});
+  path_.add({game().clockMicros(), ticks_, y, gateOpen(scene())});
   if (G(*this).hack != 1) return;
   const double dy = y - fromY_;
   Rect from = box();

@@ -106,6 +106,7 @@ void obj_prueba_lvl::onBeginUpdate() {
       continue;
     }
     const LinePlace then = line->placeAt(frameStart - age);
+    if (!then.gateOpen) continue;  // pressed while the fader was not clear: not kept for later
     scene().create<obj_bala>(k.x, then.y).firedEarlier(line->ticks() - then.ticks);
   }
 }

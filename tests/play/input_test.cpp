@@ -118,6 +118,25 @@ TEST_F(InputTest, NothingFiresWhileTheFaderIsNotClear) {
   EXPECT_EQ(count(obj_bala::kKind), 0) << "a press is not kept for later";
 }
 
+// A press that arrives late counts by the gate of its own moment: one made while the fader
+// was not clear fires nothing even when it reaches the game after the fader cleared.
+TEST_F(InputTest, ALatePressFiresByTheGateOfItsMoment) {
+  playEmpty();
+  int n = 0;
+  while (!gateOpen(scene()) && n < 40) {
+    frame();
+    ++n;
+  }
+  ASSERT_TRUE(gateOpen(scene()));
+  // The frame that cleared the fader began a frame ago: before it, the gate was closed.
+  InputEvent before = keyDown(key::J), after = keyDown(key::S);
+  before.ageMicros = k60fps + 1;
+  after.ageMicros = k60fps - 1;
+  frame({before, after});
+  ASSERT_EQ(count(obj_bala::kKind), 1);
+  EXPECT_EQ(scene().first(obj_bala::kKind)->x, 504) << "S, pressed as the fader cleared";
+}
+
 struct ZoneCase {
   const char* difficulty;
   double width;
