@@ -196,10 +196,23 @@ int main(int argc, char** argv) {
       return kNoDisplayExit;
     }
     window.setIcon(windowIcon.get());
+    // The player's songs, before the renderer: it paints their covers.
+    const std::filesystem::path dataDir = findDataDir();
+#ifdef KES_SONG_DECODER
+    UserLibrary library(dataDir, makeSndfileDecoder());
+#else
+    UserLibrary library(dataDir, nullptr);
+#endif
     RendererSettings rs;
     rs.assetDir = assetDir;
-    rs.sprites = gameSpriteSource();
-    rs.frames = gameSpriteFrameSource();
+    rs.sprites = [&library, art = gameSpriteSource()](const SpriteInfo& s) {
+      std::optional<Image> cover = library.coverImage(s);
+      return cover ? std::move(*cover) : art(s);
+    };
+    rs.frames = [&library, art = gameSpriteFrameSource()](const SpriteInfo& s, int frame) {
+      std::optional<Image> cover = library.coverImage(s);
+      return cover ? std::move(*cover) : art(s, frame);
+    };
     Renderer renderer(window.renderer(), rs);
     // Every picture is painted on a worker, the splash's logo first; the first frames show
     // without what is not painted yet rather than wait for it.
@@ -212,12 +225,6 @@ int main(int argc, char** argv) {
     // the level's track and a song or two passed by on the song screen, not every song seen
     // (about 9 MB). A player's own WAV track (up to 20 MB) is kept while it is the newest.
     // The player's own songs are decoded on the same worker, while the level fades in.
-    const std::filesystem::path dataDir = findDataDir();
-#ifdef KES_SONG_DECODER
-    UserLibrary library(dataDir, makeSndfileDecoder());
-#else
-    UserLibrary library(dataDir, nullptr);
-#endif
     SoundMaker sounds(
         [&library](int i) { return i >= kUserTrackBase ? library.trackAudio(i) : renderSound(i); },
         kUserTrackBase + kUserTrackSlots, 4u << 20, monotonicMicros);

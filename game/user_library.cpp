@@ -1,9 +1,12 @@
 #include "game/user_library.hpp"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
 #include "game/made_charts.hpp"
+#include "platform/png.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace kes {
@@ -42,14 +45,57 @@ std::vector<UserSongRow> UserLibrary::rows() {
     r.seconds = s.seconds;
     r.track = trackOf(s.id, s.seconds);
     r.colour = songColour(s.id);
+    r.cover = coverOf(s);
     for (int d = 0; d < kSongDifficulties; ++d) {
       const auto i = static_cast<std::size_t>(d);
-      r.lanes[i] = s.charts[i].notes > 0 ? chartLanes(notes(s.id, d)) : 0;
+      // The chart's own key count (a 4-key chart that uses three lanes still plays on four).
+      const SongChartInfo& c = s.charts[i];
+      r.lanes[i] = c.notes == 0 ? 0 : c.lanes > 0 ? c.lanes : chartLanes(notes(s.id, d));
       r.records[i] = library_.record(s.id, d);
     }
     out.push_back(std::move(r));
   }
   return out;
+}
+
+// A cover the game can show: a PNG file (the one picture format it reads).
+const SpriteInfo* UserLibrary::coverOf(const SongInfo& song) {
+  if (song.cover.empty()) return nullptr;
+  const std::filesystem::path file = library_.folder() / song.id / song.cover;
+  std::array<char, 8> head{};
+  std::ifstream in(file, std::ios::binary);
+  constexpr std::array<char, 8> kPng{'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  if (!in.read(head.data(), head.size()) || head != kPng) return nullptr;
+  std::lock_guard lock(mutex_);
+  std::unique_ptr<Cover>& c = covers_[song.id];
+  if (!c) {
+    c = std::make_unique<Cover>();
+    c->name = "cover_" + song.id;
+    c->sprite = SpriteInfo{c->name.c_str(),  kCoverSide, kCoverSide, 1,          kCoverSide / 2.0,
+                           kCoverSide / 2.0, 0,          0,          kCoverSide, kCoverSide};
+  }
+  c->file = file;
+  return &c->sprite;
+}
+
+std::optional<Image> UserLibrary::coverImage(const SpriteInfo& sprite) const {
+  std::filesystem::path file;
+  {
+    std::lock_guard lock(mutex_);
+    const std::string_view name = sprite.name ? sprite.name : "";
+    if (name.rfind("cover_", 0) != 0) return std::nullopt;
+    auto it = covers_.find(std::string(name.substr(6)));
+    if (it == covers_.end() || &it->second->sprite != &sprite) return std::nullopt;
+    file = it->second->file;
+  }
+  std::optional<Image> picture = readPng(pathToUtf8(file));
+  if (!picture || picture->width <= 0 || picture->height <= 0) {
+    // A damaged picture shows as a plain grey square rather than nothing at all.
+    Image grey{kCoverSide, kCoverSide, {}};
+    grey.rgba.assign(static_cast<std::size_t>(kCoverSide) * kCoverSide * 4, 90);
+    return grey;
+  }
+  return fitSquare(*picture, kCoverSide);
 }
 
 std::vector<UserNote> UserLibrary::notes(const std::string& id, int difficulty) {
@@ -122,6 +168,30 @@ std::optional<std::string> readWhole(const std::filesystem::path& p) {
   return std::move(ss).str();
 }
 }  // namespace
+
+Image fitSquare(const Image& src, int side) {
+  // The middle square of the picture, each target pixel the mean of the source pixels under it.
+  const int square = std::min(src.width, src.height);
+  const int left = (src.width - square) / 2, top = (src.height - square) / 2;
+  Image out{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4)};
+  for (int y = 0; y < side; ++y) {
+    const int y0 = top + y * square / side, y1 = std::max(y0 + 1, top + (y + 1) * square / side);
+    for (int x = 0; x < side; ++x) {
+      const int x0 = left + x * square / side;
+      const int x1 = std::max(x0 + 1, left + (x + 1) * square / side);
+      std::array<std::uint64_t, 4> sum{};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          for (std::size_t ch = 0; ch < 4; ++ch)
+            sum[ch] += src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4 + ch];
+      const auto n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+      for (std::size_t ch = 0; ch < 4; ++ch)
+        out.rgba[(static_cast<std::size_t>(y) * side + x) * 4 + ch] =
+            static_cast<std::uint8_t>(sum[ch] / n);
+    }
+  }
+  return out;
+}
 
 std::vector<SongInput> dropInputs(const std::vector<std::filesystem::path>& paths) {
   std::vector<SongInput> byPath;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@ namespace kes {
 
 class UserLibrary : public UserSongs {
  public:
+  static constexpr int kCoverSide = 240;  // the song covers' size
   // `decoder` may be null where no audio is decoded (the headless host: its sounds only need
   // their lengths, which the library keeps).
   UserLibrary(const std::filesystem::path& dataDir, std::shared_ptr<const AudioDecoder> decoder);
@@ -43,9 +45,14 @@ class UserLibrary : public UserSongs {
 
   const SongLibrary& library() const { return library_; }
 
+  // Any thread: the picture of a cover sprite that rows() handed out, fitted to its size; none
+  // for any other sprite.
+  std::optional<Image> coverImage(const SpriteInfo& sprite) const;
+
  private:
   static AddOptions addOptions();
   int trackOf(const std::string& id, double seconds);
+  const SpriteInfo* coverOf(const SongInfo& song);
 
   SongLibrary library_;
   mutable std::mutex mutex_;
@@ -55,11 +62,21 @@ class UserLibrary : public UserSongs {
     double seconds = 0;
   };
   std::vector<Track> byIndex_;  // from kUserTrackBase on
+  struct Cover {
+    std::string name;  // the sprite's name lives here
+    SpriteInfo sprite;
+    std::filesystem::path file;
+  };
+  // By id; a sprite stays where it is for the run, as the renderer keys its pictures by it.
+  std::map<std::string, std::unique_ptr<Cover>> covers_;
   std::atomic<bool> changed_{false};
 };
 
 // "Added: TITLE (EASY, HARD)" or "Not added: REASON" for the overlay line of a front end.
 std::string addedLine(const AddResult& r);
+
+// The middle square of a picture, scaled to side x side.
+Image fitSquare(const Image& src, int side);
 
 // What one drop of files on the window gives the library: a lone path as it is (an audio
 // file, a song folder, an archive); several plain files as the files of one song; several

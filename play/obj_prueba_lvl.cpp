@@ -70,7 +70,8 @@ void obj_prueba_lvl::loadUserChart() {
   const std::optional<int> difficulty = difficultyIndex(k.g.dificultad);
   const std::vector<UserNote> notes =
       k.songs && difficulty ? k.songs->notes(row->id, *difficulty) : std::vector<UserNote>{};
-  k.g.songLanes = chartLanes(notes);
+  const int listed = difficulty ? row->lanes[static_cast<std::size_t>(*difficulty)] : 0;
+  k.g.songLanes = std::max(listed, chartLanes(notes));
   Alarm_.assign(1, "");
   Nota_.assign(1, "");
   double last = 0;

@@ -45,7 +45,10 @@ void obj_portadas::onUpdate() {
 
 void obj_portadas::onDraw() {
   if (const UserSongRow* song = currentUserSong(G(*this))) {
-    drawSongCover(draw(), x, y, xscale, yscale, song->colour, song->title);
+    if (song->cover)
+      draw().sprite(song->cover, 0, x, y, xscale, yscale, 0, kWhite, 1);
+    else
+      drawSongCover(draw(), x, y, xscale, yscale, song->colour, song->title);
     return;
   }
   draw().sprite(sprite, frame, x, y, xscale, yscale, 0, kWhite, 1);

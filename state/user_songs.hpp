@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sprite.hpp"
 #include "platform/types.hpp"
 
 namespace kes {
@@ -33,6 +34,8 @@ struct UserSongRow {
   std::array<int, 3> lanes{};
   std::array<double, 3> records{};
   Color colour = kWhite;
+  // Its cover picture as a sprite of the song covers' size, or none: the game draws one.
+  const SpriteInfo* cover = nullptr;
 };
 
 // A chart entry of a user song: its time in seconds from the first sample and its lane from

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "game/host.hpp"
 #include "game/user_library.hpp"
+#include "platform/png.hpp"
 #include "platform/scene.hpp"
 #include "play/autoplay.hpp"
 #include "play/obj_nota.hpp"
@@ -304,6 +306,73 @@ TEST_F(MySongs, FilesDroppedOnTheWindowAreAddedBesideTheGameAndTold) {
   EXPECT_EQ(rows[0].title, "Dropped");
   EXPECT_NEAR(library.trackSeconds(rows[0].track), 2, 1e-3);
   std::filesystem::remove_all(src);
+}
+
+// The song screen shows a song's PNG cover, its middle square fitted to the covers' size; a
+// cover it cannot read leaves the game to draw one.
+TEST_F(MySongs, ASongsCoverPictureIsShownAndAnUnreadableOneIsDrawnInstead) {
+  // 480 x 240: red on the left half, blue on the right; its middle square is half of each.
+  Image wide{480, 240, {}};
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 480; ++x) {
+      const std::uint8_t r = x < 240 ? 255 : 0;
+      wide.rgba.insert(wide.rgba.end(), {r, 0, static_cast<std::uint8_t>(255 - r), 255});
+    }
+  const std::vector<std::uint8_t> png = encodePng(wide);
+  auto wav = [](double hz) {
+    const std::filesystem::path p = freshDataDir("kes-mysongs-wav-");
+    EXPECT_TRUE(writeWav(p.string(), tone(hz, 2)));
+    std::string bytes = fileText(p);
+    std::filesystem::remove(p);
+    return bytes;
+  };
+  SongLibrary lib(dir, makeSndfileDecoder());
+  for (const auto& [name, cover, bytes] :
+       {std::tuple{"Pictured", "cover.png", std::string(png.begin(), png.end())},
+        std::tuple{"Unpictured", "cover.jpg", std::string("\xff\xd8 not really a picture")}}) {
+    const auto added = lib.add({SongInput::fromFiles(
+        {{std::string(name) + ".wav", wav(name[0] == 'P' ? 300 : 310)},
+         {"song.sm", std::string("#TITLE:") + name + ";#MUSIC:" + name +
+                         ".wav;#OFFSET:0;#BPMS:0=120;#NOTES:dance-single::Easy:1:0:1000\n"
+                         "0000\n0000\n0000\n;"},
+         {cover, bytes}})});
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_TRUE(added[0].song) << added[0].error;
+    EXPECT_FALSE(added[0].song->cover.empty()) << name;
+  }
+
+  HeadlessHost h(dir, 4);
+  h.start();
+  ASSERT_EQ(h.g().userSongs.size(), 2u);
+  for (int cancion = 1; cancion <= 2; ++cancion) {
+    const UserSongRow& row = h.g().userSongs[static_cast<std::size_t>(cancion - 1)];
+    h.g().Albun = kMySongsAlbum;
+    h.g().cancion = cancion;
+    h.game().gotoScene("rm_menu");
+    h.frames(2);
+    const bool pictured = row.title == "Pictured";
+    EXPECT_EQ(row.cover != nullptr, pictured) << row.title;
+    bool sprite = false, drawn = false;
+    for (const DrawCmd& c : h.game().draw().commands()) {
+      sprite |= c.kind == DrawCmd::Kind::Sprite && row.cover && c.sprite == row.cover;
+      drawn |= c.kind == DrawCmd::Kind::Rect && c.color == row.colour && c.outline;
+    }
+    EXPECT_EQ(sprite, pictured) << row.title;
+    EXPECT_EQ(drawn, !pictured) << row.title;
+    if (!pictured) continue;
+    const std::optional<Image> shown = h.songs.coverImage(*row.cover);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, UserLibrary::kCoverSide);
+    ASSERT_EQ(shown->height, UserLibrary::kCoverSide);
+    auto pixel = [&](int x, int y) {
+      const auto at = (static_cast<std::size_t>(y) * UserLibrary::kCoverSide + x) * 4;
+      return std::array<int, 3>{shown->rgba[at], shown->rgba[at + 1], shown->rgba[at + 2]};
+    };
+    EXPECT_EQ(pixel(0, 0), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(119, 200), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(120, 10), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(pixel(239, 239), (std::array<int, 3>{0, 0, 255}));
+  }
 }
 
 }  // namespace
