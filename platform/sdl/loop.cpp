@@ -3,20 +3,18 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/sdl/dialog.hpp"
+#include "platform/sdl/dialog_handoff.hpp"
 #include "platform/sdl/frame_wait.hpp"
 #include "platform/sdl/input_sdl.hpp"
+#include "platform/sdl/loop_stats.hpp"
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/mixer_device.hpp"
 #include "platform/sdl/option_keys.hpp"
@@ -80,71 +78,6 @@ std::int64_t nextFrameDue(std::int64_t lastDue, std::int64_t now, int fps) {
 
 namespace {
 
-// What the game has been told is held, so that it can be let go when the dialog opens.
-struct Held {
-  std::array<bool, key::kCount> keys{};
-  std::array<bool, InputState::kPointers> pointers{};
-  std::array<Point, InputState::kPointers> at{};
-  bool right = false;
-
-  void note(const InputEvent& e) {
-    using T = InputEvent::Type;
-    int p = std::clamp(e.pointer, 0, InputState::kPointers - 1);
-    switch (e.type) {
-      case T::KeyDown:
-        if (e.code >= 0 && e.code < key::kCount) keys[e.code] = true;
-        break;
-      case T::KeyUp:
-        if (e.code >= 0 && e.code < key::kCount) keys[e.code] = false;
-        break;
-      case T::PointerDown:
-        pointers[p] = true;
-        at[p] = {e.x, e.y};
-        break;
-      case T::PointerMove:
-        at[p] = {e.x, e.y};
-        break;
-      case T::PointerUp:
-        pointers[p] = false;
-        break;
-      case T::RightDown:
-        right = true;
-        break;
-      case T::RightUp:
-        right = false;
-        break;
-      default:
-        break;
-    }
-  }
-  void releaseAll(std::vector<InputEvent>& out) {
-    for (int k = 0; k < key::kCount; ++k)
-      if (keys[k]) {
-        InputEvent e;
-        e.type = InputEvent::Type::KeyUp;
-        e.code = k;
-        out.push_back(e);
-      }
-    for (int p = 0; p < InputState::kPointers; ++p)
-      if (pointers[p]) {
-        InputEvent e;
-        e.type = InputEvent::Type::PointerUp;
-        e.pointer = p;
-        e.x = at[p].x;
-        e.y = at[p].y;
-        out.push_back(e);
-      }
-    if (right) {
-      InputEvent e;
-      e.type = InputEvent::Type::RightUp;
-      e.x = at[0].x;
-      e.y = at[0].y;
-      out.push_back(e);
-    }
-    *this = Held{};
-  }
-};
-
 // Without a sound card the mixer still runs, on the game's clock, so sounds end on time.
 struct SilentMixer {
   std::int64_t from = 0;
@@ -164,145 +97,6 @@ struct SilentMixer {
     mixed = due;  // a stall longer than a second is not made up
   }
 };
-
-// The figures of the last second, printed once a second. The logic thread only counts:
-// reading every thread's CPU time from /proc takes a few milliseconds with the GL driver's
-// threads, and done there it would make the next frames late, the figures reporting their
-// own cost. A thread of its own samples and prints instead.
-struct Stats {
-  struct Second {
-    std::int64_t frames = 0, presents = 0, work = 0, worstFrame = 0, step = 0, present = 0,
-                 worstLate = 0, worstGap = 0;
-    double worstError = 0;
-  };
-  std::int64_t from = 0;
-  Second s;
-
-  Stats() = default;
-  Stats(const Stats&) = delete;
-  Stats& operator=(const Stats&) = delete;
-  ~Stats() {
-    if (!printer_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    printer_.join();
-  }
-
-  // The thread whose own CPU share is reported apart (the logic thread).
-  void watch(int tid) { watched_ = tid; }
-
-  // One logic frame: its measured length, how late it began against its due time, and what
-  // its step and its whole work took.
-  void frame(const FrontEndParts& parts, std::int64_t measured, std::int64_t late,
-             std::int64_t stepTook, std::int64_t workTook) {
-    ++s.frames;
-    s.work += workTook;
-    s.step += stepTook;
-    s.worstFrame = std::max(s.worstFrame, measured);
-    s.worstLate = std::max(s.worstLate, late);
-    if (parts.sync && parts.sync->locked())
-      s.worstError = std::max(s.worstError, std::fabs(parts.sync->lastError()));
-  }
-  bool due(std::int64_t now) const { return now - from >= 1000000; }
-  // Hands the second over to the printer and starts the next.
-  void print(const Game& game, const FrontEndParts& parts, std::int64_t now) {
-    Report r{game.scene().name(),
-             game.targetFps(),
-             static_cast<double>(now - from) / 1e6,
-             s,
-             parts.device ? parts.device->takeWorstCallbackMicros() : 0.0,
-             parts.device ? parts.device->gaps() : 0,
-             parts.device ? parts.device->blockFrames() : 0,
-             parts.device ? parts.device->shortSlice() : -1,
-             parts.device ? parts.device->reportedLatencyMs() : -1};
-    if (!printer_.joinable()) printer_ = std::thread([this] { run(); });
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pending_ = std::move(r);  // a second the printer has not reached yet is dropped
-      fresh_ = true;
-    }
-    wake_.notify_one();
-    s = Second{};
-    from = now;
-  }
-
- private:
-  struct Report {
-    std::string scene;
-    int fps = 0;
-    double secs = 1;
-    Second s;
-    double callbackWorst = 0;
-    std::int64_t audioGaps = 0;  // since the start
-    int audioBlock = 0;
-    int audioSlice = -1;      // the audio thread's short slice: 1 granted, 0 not, -1 not known
-    int audioLatencyMs = -1;  // as the sound server reports it; -1 where none does
-  };
-
-  void run() {
-    nameThisThread("kes-stats");
-    lowerThisThread();
-    ThreadCpu cpu;
-    cpu.watch(watched_);
-    cpu.sample(monotonicMicros());  // the first second's shares start here
-    for (;;) {
-      Report r;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || fresh_; });
-        if (stop_) return;
-        r = std::move(pending_);
-        fresh_ = false;
-      }
-      cpu.sample(monotonicMicros());
-      char cpuText[96] = "CPU not measured";
-      if (cpu.available())
-        std::snprintf(cpuText, sizeof cpuText, "CPU %.1f %% of a core (logic thread %.1f %%)",
-                      cpu.gameShare() * 100, cpu.watchedShare() * 100);
-      const Second& v = r.s;
-      std::fprintf(stderr,
-                   "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
-                   "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame "
-                   "work %.0f us (averages); worst frame %lld us; audio callback worst %.0f us; "
-                   "audio gaps %lld, block %d frames, short slice %s, server latency %d ms; "
-                   "sync error worst %.1f ms\n",
-                   r.scene.c_str(), r.fps, static_cast<double>(v.frames) / r.secs,
-                   static_cast<double>(v.presents) / r.secs, cpuText,
-                   static_cast<long long>(v.worstLate), static_cast<double>(v.worstGap) / 1000,
-                   static_cast<double>(v.step) / std::max<std::int64_t>(1, v.frames),
-                   static_cast<double>(v.present) / std::max<std::int64_t>(1, v.presents),
-                   static_cast<double>(v.work) / std::max<std::int64_t>(1, v.frames),
-                   static_cast<long long>(v.worstFrame), r.callbackWorst,
-                   static_cast<long long>(r.audioGaps), r.audioBlock,
-                   r.audioSlice > 0    ? "yes"
-                   : r.audioSlice == 0 ? "no"
-                                       : "-",
-                   r.audioLatencyMs, v.worstError * 1000);
-    }
-  }
-
-  int watched_ = 0;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  Report pending_;
-  bool fresh_ = false, stop_ = false;
-  std::thread printer_;  // last: started once the rest is there, joined first
-};
-
-// The first presented frame, on stderr with the wall clock, so that a script can set it
-// against the moment it started the program.
-void noteFirstPresent(bool stats, bool& done) {
-  if (done) return;
-  done = true;
-  if (!stats) return;
-  const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-  std::fprintf(stderr, "stats: first frame presented at %lld ns\n", static_cast<long long>(wall));
-}
 
 // Draws a frame and the dialog over it, and presents.
 void present(const FrontEndParts& parts, const DrawList& frame, DrawList& overlay) {
@@ -336,33 +130,45 @@ bool pollEvents(const FrontEndParts& parts, SdlInput& input, std::vector<InputEv
   return quit;
 }
 
-// The dialog has just opened: the game lets go of everything it was told is held.
-void releaseForDialog(Held& held, SdlInput& input, std::vector<InputEvent>& out) {
-  held.releaseAll(out);
-  std::vector<InputEvent> fingers;  // already among the releases above
-  input.releaseFingers(fingers);
-}
+// What a driver adds to the logic frame: where its input comes from, where its drawing goes,
+// and when the next frame is due.
+class FrameDriver {
+ public:
+  virtual ~FrameDriver() = default;
+  // On the running thread, before the first frame.
+  virtual void started(const FrameWaiter& /*waiter*/) {}
+  virtual bool stopped() const { return false; }
+  // This frame's input into events (replaced); false when the window was closed.
+  virtual bool input(std::vector<InputEvent>& events) = 0;
+  // Right after the game's step.
+  virtual void stepped() {}
+  // The frame's drawing, once the mixer has run.
+  virtual void output(Game& game, LoopStats& stats) = 0;
+  // The frame's work, from start to end, is done.
+  virtual void done(std::int64_t start, std::int64_t end) = 0;
+  // Counts what the driver measured into the second's figures, before they may be printed.
+  virtual void count(LoopStats& /*stats*/, bool /*printing*/) {}
+  virtual std::int64_t nextDue(std::int64_t lastDue, std::int64_t start, int fps) = 0;
+};
 
-void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& options) {
-  PresentGate gate(parts.window ? parts.window->refreshRate() : 60);
-  SdlInput input;
-  Held held;
-  std::vector<InputEvent> events, pending;
-  DrawList overlay;
-  bool dialogWasOpen = false;
-
+// The logic frames, the same for both drivers: measures each frame, ages its input, steps the
+// game on the sound card's clock, mixes without a card, counts, and waits for the next.
+void runFrames(Game& game, const FrontEndParts& parts, const LoopOptions& options,
+               FrameDriver& driver) {
+  std::vector<InputEvent> events;
   std::int64_t lastStart = monotonicMicros() - 1000000 / std::max(1, game.targetFps());
   SilentMixer silent;
   silent.from = lastStart;
-  Stats stats;
+  LoopStats stats;
   stats.from = lastStart;
   stats.watch(thisThreadId());
-  FrameWaiter waiter(monotonicMicros);
-  std::int64_t due = monotonicMicros(), lastPresent = 0;
-  bool firstShown = false;
+  FrameWaiter waiter(monotonicMicros);  // made on this thread: its timer settings are this thread's
+  driver.started(waiter);
+  std::int64_t due = monotonicMicros();
 
   const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
-  for (std::uint64_t n = 0; (maxFrames == 0 || n < maxFrames) && !game.quitRequested(); ++n) {
+  for (std::uint64_t n = 0;
+       (maxFrames == 0 || n < maxFrames) && !driver.stopped() && !game.quitRequested(); ++n) {
     const std::int64_t start = monotonicMicros();
     const std::int64_t late = std::max<std::int64_t>(0, start - due);
     // A stall (a dragged window, a debugger) counts as at most a second.
@@ -370,51 +176,82 @@ void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& 
     const std::int64_t begins = lastStart;  // the moment this frame's begin update stands for
     lastStart = start;
 
-    events.clear();
-    events.swap(pending);
-    if (pollEvents(parts, input, events)) break;
+    if (!driver.input(events)) break;
     ageEvents(events, begins);  // a late event is judged as of its own moment
-    if (parts.dialog) dialogWasOpen = parts.dialog->active();
-    for (const InputEvent& ev : events) held.note(ev);
-
     std::int64_t micros = measured;
     if (parts.sync && parts.tracked)
       micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
     const std::int64_t stepFrom = monotonicMicros();
     game.step(micros, events);
     const std::int64_t stepTook = monotonicMicros() - stepFrom;
-
-    // The dialog may have opened during this step: the game lets go of what it holds in the
-    // next frame, and gets nothing more until the dialog closes.
-    if (parts.dialog && parts.dialog->active() && !dialogWasOpen) {
-      releaseForDialog(held, input, pending);
-      dialogWasOpen = true;
-    }
+    driver.stepped();
     silent.frame(parts, start);
-
-    bool presented = false;
-    const std::int64_t presentFrom = monotonicMicros();
-    if (parts.renderer && gate.due(presentFrom)) {
-      present(parts, game.draw(), overlay);
-      presented = true;
-      noteFirstPresent(options.stats, firstShown);
-      if (lastPresent > 0) stats.s.worstGap = std::max(stats.s.worstGap, presentFrom - lastPresent);
-      lastPresent = presentFrom;
-    }
-    const std::int64_t presentTook = presented ? monotonicMicros() - presentFrom : 0;
+    driver.output(game, stats);
 
     const std::int64_t end = monotonicMicros();
-    if (parts.clock) parts.clock->frameDone(end, end - start, presented);
+    driver.done(start, end);
     if (options.stats) {
       stats.frame(parts, measured, late, stepTook, end - start);
-      stats.s.presents += presented;
-      stats.s.present += presentTook;
-      if (stats.due(end)) stats.print(game, parts, end);
+      const bool printing = stats.due(end);
+      driver.count(stats, printing);
+      if (printing) stats.print(game, parts, end);
     }
-    due = monotonicMicros() + frameWaitMicros(start, monotonicMicros(), game.targetFps());
+    due = driver.nextDue(due, start, game.targetFps());
     waiter.waitUntil(due);
   }
 }
+
+// Game and window on one thread: each frame polls the window, steps and presents when due.
+class SingleThreadDriver : public FrameDriver {
+ public:
+  SingleThreadDriver(const FrontEndParts& parts, const LoopOptions& options)
+      : parts_(parts), options_(options), gate_(parts.window ? parts.window->refreshRate() : 60) {}
+
+  bool input(std::vector<InputEvent>& events) override {
+    events.clear();
+    events.swap(pending_);
+    if (pollEvents(parts_, input_, events)) return false;
+    handOff_.before();
+    handOff_.note(events);
+    return true;
+  }
+  // The dialog may have opened during this step: the game lets go of what it holds in the
+  // next frame, and gets nothing more until the dialog closes.
+  void stepped() override { handOff_.after(pending_); }
+  void output(Game& game, LoopStats& stats) override {
+    presented_ = false;
+    const std::int64_t from = monotonicMicros();
+    if (parts_.renderer && gate_.due(from)) {
+      present(parts_, game.draw(), overlay_);
+      presented_ = true;
+      noteFirstPresent(options_.stats, firstShown_);
+      if (lastPresent_ > 0) stats.s.worstGap = std::max(stats.s.worstGap, from - lastPresent_);
+      lastPresent_ = from;
+    }
+    presentTook_ = presented_ ? monotonicMicros() - from : 0;
+  }
+  void done(std::int64_t start, std::int64_t end) override {
+    if (parts_.clock) parts_.clock->frameDone(end, end - start, presented_);
+  }
+  void count(LoopStats& stats, bool /*printing*/) override {
+    stats.s.presents += presented_;
+    stats.s.present += presentTook_;
+  }
+  std::int64_t nextDue(std::int64_t /*lastDue*/, std::int64_t start, int fps) override {
+    return monotonicMicros() + frameWaitMicros(start, monotonicMicros(), fps);
+  }
+
+ private:
+  const FrontEndParts& parts_;
+  const LoopOptions& options_;
+  PresentGate gate_;
+  SdlInput input_;
+  DialogHandOff handOff_{parts_.dialog, input_};
+  std::vector<InputEvent> pending_;
+  DrawList overlay_;
+  bool presented_ = false, firstShown_ = false;
+  std::int64_t presentTook_ = 0, lastPresent_ = 0;
+};
 
 // What the two threads share besides the queue's and the slot's own locks.
 struct HandOff {
@@ -426,72 +263,72 @@ struct HandOff {
   std::atomic<std::int64_t> worstGap{0};
 };
 
-// The game's thread: steps the game at its own rate and publishes each frame's drawing.
+// The game's thread: steps the game at its own rate and publishes each frame's drawing for
+// the window's thread.
+class GameThreadDriver : public FrameDriver {
+ public:
+  GameThreadDriver(const FrontEndParts& parts, const LoopOptions& options, HandOff& hand,
+                   bool raised)
+      : parts_(parts), options_(options), hand_(hand), raised_(raised) {}
+
+  void started(const FrameWaiter& waiter) override {
+    if (options_.stats)
+      std::fprintf(stderr, "stats: logic thread: %s, short slice %s, priority %s\n", waiter.kind(),
+                   waiter.shortSlice() ? "granted" : "not granted",
+                   raised_ ? "raised" : "as it was (not granted)");
+  }
+  bool stopped() const override { return hand_.stop.load(); }
+  bool input(std::vector<InputEvent>& events) override {
+    hand_.events.takeAll(events);
+    return true;
+  }
+  void output(Game& game, LoopStats& /*stats*/) override { hand_.frame.publish(game.draw()); }
+  void done(std::int64_t start, std::int64_t end) override {
+    if (parts_.clock) parts_.clock->workDone(end, end - start);
+  }
+  // The window's thread presents: its totals since the last second are this second's.
+  void count(LoopStats& stats, bool printing) override {
+    if (!printing) return;
+    const std::int64_t p = hand_.presents.load(), pm = hand_.presentMicros.load();
+    stats.s.presents = p - presentsSeen_;
+    stats.s.present = pm - presentMicrosSeen_;
+    stats.s.worstGap = hand_.worstGap.exchange(0);
+    presentsSeen_ = p;
+    presentMicrosSeen_ = pm;
+  }
+  std::int64_t nextDue(std::int64_t lastDue, std::int64_t /*start*/, int fps) override {
+    return nextFrameDue(lastDue, monotonicMicros(), fps);
+  }
+
+ private:
+  const FrontEndParts& parts_;
+  const LoopOptions& options_;
+  HandOff& hand_;
+  bool raised_;
+  std::int64_t presentsSeen_ = 0, presentMicrosSeen_ = 0;
+};
+
 void runGameThread(Game& game, const FrontEndParts& parts, const LoopOptions& options,
                    HandOff& hand) {
-  std::vector<InputEvent> events;
-  std::int64_t lastStart = monotonicMicros() - 1000000 / std::max(1, game.targetFps());
-  SilentMixer silent;
-  silent.from = lastStart;
-  Stats stats;
-  stats.from = lastStart;
   nameThisThread("kes-logic");
   // A thread that wakes every 1.1 ms for microseconds of work should not wait behind the
   // renderer's helpers for a core: higher priority where the system grants it.
   const bool raised = SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) == 0;
-  stats.watch(thisThreadId());
-  FrameWaiter waiter(monotonicMicros);  // made on this thread: its timer settings are this thread's
-  if (options.stats)
-    std::fprintf(stderr, "stats: logic thread: %s, short slice %s, priority %s\n", waiter.kind(),
-                 waiter.shortSlice() ? "granted" : "not granted",
-                 raised ? "raised" : "as it was (not granted)");
-  std::int64_t presentsSeen = 0, presentMicrosSeen = 0;
-  std::int64_t due = monotonicMicros();
-
-  const auto maxFrames = static_cast<std::uint64_t>(std::max<std::int64_t>(0, options.maxFrames));
-  for (std::uint64_t n = 0;
-       (maxFrames == 0 || n < maxFrames) && !hand.stop.load() && !game.quitRequested(); ++n) {
-    const std::int64_t start = monotonicMicros();
-    const std::int64_t late = std::max<std::int64_t>(0, start - due);
-    const std::int64_t measured = std::clamp<std::int64_t>(start - lastStart, 0, 1000000);
-    const std::int64_t begins = lastStart;
-    lastStart = start;
-
-    hand.events.takeAll(events);
-    ageEvents(events, begins);
-    std::int64_t micros = measured;
-    if (parts.sync && parts.tracked)
-      micros = parts.sync->frame(measured, parts.tracked->trackedHeard());
-    const std::int64_t stepFrom = monotonicMicros();
-    game.step(micros, events);
-    const std::int64_t stepTook = monotonicMicros() - stepFrom;
-    silent.frame(parts, start);
-    hand.frame.publish(game.draw());
-
-    const std::int64_t end = monotonicMicros();
-    if (parts.clock) parts.clock->workDone(end, end - start);
-    if (options.stats) {
-      stats.frame(parts, measured, late, stepTook, end - start);
-      if (stats.due(end)) {
-        const std::int64_t p = hand.presents.load(), pm = hand.presentMicros.load();
-        stats.s.presents = p - presentsSeen;
-        stats.s.present = pm - presentMicrosSeen;
-        stats.s.worstGap = hand.worstGap.exchange(0);
-        presentsSeen = p;
-        presentMicrosSeen = pm;
-        stats.print(game, parts, end);
-      }
-    }
-    due = nextFrameDue(due, monotonicMicros(), game.targetFps());
-    waiter.waitUntil(due);
-  }
+  GameThreadDriver driver(parts, options, hand, raised);
+  runFrames(game, parts, options, driver);
   hand.finished.store(true);
 }
 
+void runSingleThread(Game& game, const FrontEndParts& parts, const LoopOptions& options) {
+  SingleThreadDriver driver(parts, options);
+  runFrames(game, parts, options, driver);
+}
+
+// The window's thread: takes the events, hands them over, and presents the newest frame.
 void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& options) {
   PresentGate gate(parts.window ? parts.window->refreshRate() : 60);
   SdlInput input;
-  Held held;
+  DialogHandOff handOff(parts.dialog, input);
   std::vector<InputEvent> events;
   DrawList shown, overlay;
   bool haveFrame = false, fresh = false, firstShown = false;
@@ -510,11 +347,11 @@ void runThreaded(Game& game, const FrontEndParts& parts, const LoopOptions& opti
   while (!hand.finished.load()) {
     events.clear();
     if (pollEvents(parts, input, events)) break;
-    for (const InputEvent& ev : events) held.note(ev);
+    handOff.note(events);
     if (parts.dialog) {
-      const bool wasOpen = parts.dialog->active();
+      handOff.before();
       parts.dialog->openQueued();
-      if (parts.dialog->active() && !wasOpen) releaseForDialog(held, input, events);
+      handOff.after(events);
     }
     hand.events.push(events);
     if (parts.browser) parts.browser->openQueued();
