@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "assets/music/wav.hpp"
 #include "tests/support/data_dir.hpp"
 
 namespace {
@@ -152,6 +153,35 @@ TEST(SimCli, PlayerRoadFromSplashToANewRecord) {
   auto texts = run("--data " + tempDir("road2") + " --fps 60 --frames 10700 --autoplay --script " +
                    src + "/tests/tools/road.txt --trace-every 10700 --trace texts");
   EXPECT_NE(texts.out.find("Record: 904500"), std::string::npos) << texts.out;
+}
+
+// A WAV file in the --assets folder stands in for the built-in sound, as in the game: level
+// 1's track (sound 2) cut to half a second has ended one second after it starts; the built-in
+// one plays on.
+TEST(SimCli, AssetFolderReplacementSoundsPlayAsInTheGame) {
+  const std::string dir = tempDir("wav");
+  const std::string assets = dir + "-assets", script = dir + "-script.txt";
+  std::filesystem::create_directories(assets);
+  std::ofstream(script) << "1 goto Niveles\n";
+  kes::Pcm half;
+  half.samples.assign(static_cast<std::size_t>(half.sampleRate / 2), 0);
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "built in");
+    if (replaced) {
+      ASSERT_TRUE(kes::writeWav(assets + "/track_02.wav", half));
+    }
+    // At 900 frames a second the track starts in frame 2251.
+    auto r = run("--data " + dir + " --assets " + assets + " --script " + script +
+                 " --set nivel=1 --fps 900 --frames 3150 --trace-every 3150 --trace frame,playing");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const auto v = lines(r.out);
+    ASSERT_EQ(v.size(), 1u) << r.out;
+    const auto playing = v[0]["playing"];
+    const bool track = std::find(playing.begin(), playing.end(), 2) != playing.end();
+    EXPECT_EQ(track, !replaced) << r.out;
+  }
+  std::filesystem::remove_all(assets);
+  std::filesystem::remove(script);
 }
 
 // The heard-music lock with a latency the device does not report: without the player's

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "assets/sounds.hpp"
 #include "charts/builtin_charts.hpp"
 #include "game/host.hpp"
 #include "game/trace.hpp"
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
     ownFolder.path = dataDir;
   }
 
+  // The folder's replacement WAV files stand in for the built-in sounds, as in the game.
+  setAssetDir(assetDir);
   HeadlessHost host(dataDir, seed);
   host.game().canQuit = true;  // the run ends as the window would close
   host.audio.unreportedSeconds = audioLatencyMs / 1000;
