@@ -24,10 +24,9 @@ void obj_gamemodes::onPointerReleased(Button) {
 void obj_gamemodes::onCountdown(int slot) {
   if (slot != kActionSlot) return;
   Kestrune& k = K(*this);
-  if (k.g.gamemodes == 1)
-    k.g.gamemodes = 2;
-  else if (k.g.gamemodes == 2)
-    k.g.gamemodes = 1;
+  // 1 and 2 swap. A stored mode it does not know shows as the nearer of its two faces (the
+  // frame is clamped) and turns into the other, so that the player is never stuck in it.
+  k.g.gamemodes = k.g.gamemodes <= 1 ? 2 : 1;
   writeGameMode(k.g, k.dataPath(kSettingsFile), k.services().log);
 }
 

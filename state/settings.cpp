@@ -22,6 +22,16 @@ const char* const kModeOnePrefixes[3] = {"global.record1[", "global.record2[", "
 
 bool knownDifficulty(const std::string& d) { return d == "EASY" || d == "HARD" || d == "INSANE"; }
 
+// A stored mode is kept as it is, even one the mode toggle does not know (the toggle turns it
+// into a known one when pressed); only what is no whole number reads as the default, 2.
+int storedGameMode(double mode) {
+  if (feq(mode, 1)) return 1;
+  if (feq(mode, 2)) return 2;
+  const double whole = std::round(mode);
+  if (!std::isfinite(mode) || !feq(mode, whole) || std::fabs(whole) > 1e9) return 2;
+  return static_cast<int>(whole);
+}
+
 void writeRecords(IniFile& ini, const char* const prefixes[3], const Records* arrays[3]) {
   for (int a = 0; a < 3; ++a)
     for (int i = 0; i < kRecordSlots; ++i)
@@ -59,8 +69,7 @@ void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, Eve
     g.dificultad = ini.readString(kSettingsSection, "dificultad", "INSANE");
     // Any other text would leave the play scene with no lanes at all.
     if (!knownDifficulty(g.dificultad)) g.dificultad = "INSANE";
-    double mode = ini.readReal(kSettingsSection, "gamemodes", 2);
-    g.gamemodes = feq(mode, 1) ? 1 : feq(mode, 2) ? 2 : 2;
+    g.gamemodes = storedGameMode(ini.readReal(kSettingsSection, "gamemodes", 2));
     g.calibration = ini.readReal(kSettingsSection, "calibration", 60);
     // Outside the range a calibration can trap the player in a level: a number beyond a bound
     // reads as that bound, zero, a negative or an endless one as the default.

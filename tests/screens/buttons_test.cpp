@@ -177,5 +177,26 @@ TEST_F(ButtonsTest, TheModeToggleFlipsTheModeOneFrameLaterSavesItAndShowsIt) {
   }
 }
 
+// A stored mode the toggle does not know shows as the nearer of its faces and turns into the
+// other one when pressed, and that is saved.
+TEST_F(ButtonsTest, TheModeToggleTurnsAModeItDoesNotKnowIntoAKnownOne) {
+  struct Case {
+    int stored, want;
+  };
+  for (Case c : {Case{3, 1}, Case{7, 1}, Case{0, 2}, Case{-4, 2}}) {
+    SCOPED_TRACE(c.stored);
+    open("rm_menu");
+    clearFader();
+    g().gamemodes = c.stored;
+    obj_gamemodes& t = find<obj_gamemodes>();
+    const Point p = screenPos(t);
+    host.frame(
+        {rightEvent(InputEvent::Type::PointerDown, p), rightEvent(InputEvent::Type::PointerUp, p)});
+    host.frame();
+    EXPECT_EQ(g().gamemodes, c.want);
+    EXPECT_EQ(saved("gamemodes"), sixDecimal(c.want));
+  }
+}
+
 }  // namespace
 }  // namespace kes::test

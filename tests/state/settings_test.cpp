@@ -94,12 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"", "INSANE", 2, 60}, BadCase{"\x01\x02garbage\xff\xfe]]]\n===", "INSANE", 2, 60},
         BadCase{"[Niveles]\ndificultad=HA", "INSANE", 2, 60},  // truncated
-        BadCase{"[Niveles]\ndificultad=easy\ngamemodes=3\ncalibration=0\n", "INSANE", 2, 60},
+        // A mode the toggle does not know is kept as stored; see StoredModeTheToggleDoesNotKnow.
+        BadCase{"[Niveles]\ndificultad=easy\ngamemodes=3\ncalibration=0\n", "INSANE", 3, 60},
+        BadCase{"[Niveles]\ngamemodes=2.5\n", "INSANE", 2, 60},  // no whole number: the default
         BadCase{"[Niveles]\ngamemodes=1\ncalibration=-5\nglobal.pianorecord1[1]=nan\n", "INSANE", 1,
                 60},
         BadCase{"[Niveles]\ncalibration=120.5\ngamemodes=abc\n", "INSANE", 2, 120.5},
         // Within the game's tolerance of 1, a stored mode is mode 1.
         BadCase{"[Niveles]\ngamemodes=1.000001\n", "INSANE", 1, 60}));
+
+// A stored game mode other than 1 and 2 stays as it was, in memory and in the file, until the
+// mode toggle changes it; a save at the end of a level writes no records for it.
+TEST_F(Settings, StoredModeTheToggleDoesNotKnowIsKept) {
+  for (const char* stored : {"3", "0", "-7", "3.000001"}) {
+    SCOPED_TRACE(stored);
+    std::ofstream(file, std::ios::binary) << "[Niveles]\ngamemodes=" << stored << "\n";
+    Globals g;
+    loadAndWriteBackSettings(g, file, nullptr);
+    const int want = std::stoi(stored);
+    EXPECT_EQ(g.gamemodes, want);
+    IniFile f(file);
+    EXPECT_EQ(f.readReal("Niveles", "gamemodes", 99), want);
+  }
+}
 
 // A stored calibration that could trap the player in a level is read as the nearest bound of
 // the range (or as the default, when it is no usable number) and the repair is written back.
