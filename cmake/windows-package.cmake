@@ -1,6 +1,6 @@
 # The Windows zip (cpack in a mingw build folder; `./kestrune.sh windows` does it all):
 #   kestrune-<version>-windows-x64/
-#     kestrune.exe, SDL2.dll, SDL2_ttf.dll
+#     kestrune.exe, SDL2.dll, SDL2_ttf.dll, the song decoder's DLLs (libsndfile and its codecs)
 #     assets/     kestrune.cfg, any replacement files, Down_Hill.otf and Default.ttf
 #     licences/   the fonts' and the libraries' licences
 #     README.txt
@@ -14,6 +14,8 @@ set(kes_deps_src ${KES_MINGW_DEPS}/../src)
 
 install(TARGETS kestrune RUNTIME DESTINATION .)
 install(FILES ${KES_MINGW_DEPS}/bin/SDL2.dll ${KES_MINGW_DEPS}/bin/SDL2_ttf.dll DESTINATION .)
+# The song decoder's: libsndfile, its codecs and libsamplerate.
+install(FILES ${KES_SONG_DLLS} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/kestrune.cfg DESTINATION assets)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION assets
         FILES_MATCHING PATTERN "*.wav" PATTERN "*.png" PATTERN "*.ttf" PATTERN "*.otf"
@@ -26,7 +28,10 @@ install(FILES /usr/share/doc/fonts-league-spartan/copyright DESTINATION licences
         RENAME League-Spartan.txt)
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION licences RENAME DejaVu.txt)
 foreach(pair "libsdl2-[0-9]*/LICENSE.txt=SDL2.txt" "libsdl2-ttf-*/LICENSE.txt=SDL2_ttf.txt"
-             "freetype-*/docs/FTL.TXT=FreeType.txt")
+             "freetype-*/docs/FTL.TXT=FreeType.txt" "libsndfile-*/COPYING=libsndfile.txt"
+             "libsamplerate-*/COPYING=libsamplerate.txt" "libogg-*/COPYING=libogg.txt"
+             "libvorbis-*/COPYING=libvorbis.txt" "flac-*/COPYING.Xiph=libFLAC.txt"
+             "opus-*/COPYING=opus.txt" "mpg123-*/COPYING=mpg123.txt" "lame-*/COPYING=lame.txt")
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 pattern)
   list(GET pair 1 name)

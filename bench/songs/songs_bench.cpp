@@ -17,6 +17,8 @@
 namespace kes {
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 constexpr int kMinutes = 4;
 
 std::filesystem::path workDir() {
@@ -59,9 +61,9 @@ const std::filesystem::path& songWav() {
       const double t = static_cast<double>(f) / 44100.0;
       const double beat = std::fmod(t, 0.5);
       noise = noise * 1664525u + 1013904223u;
-      const double v = 0.15 * std::sin(2 * M_PI * 220 * t) + 0.1 * std::sin(2 * M_PI * 277 * t) +
-                       0.1 * std::sin(2 * M_PI * 330 * t) +
-                       0.3 * std::exp(-beat * 30) * std::sin(2 * M_PI * 60 * beat) +
+      const double v = 0.15 * std::sin(2 * kPi * 220 * t) + 0.1 * std::sin(2 * kPi * 277 * t) +
+                       0.1 * std::sin(2 * kPi * 330 * t) +
+                       0.3 * std::exp(-beat * 30) * std::sin(2 * kPi * 60 * beat) +
                        0.05 * (static_cast<double>(noise >> 8) / 8388608.0 - 1.0);
       const auto s = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
       u16(static_cast<std::uint16_t>(s));

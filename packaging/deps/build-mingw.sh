@@ -17,6 +17,9 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 mapfile -t srcs < <("$root/packaging/deps/debian-sources.sh" "$deps" \
   libsdl2 freetype libsdl2-ttf zlib libzip kissfft libebur128)
+# The song decoder: libsndfile with its codecs, and libsamplerate.
+mapfile -t audio < <("$root/packaging/deps/debian-sources.sh" "$deps" \
+  libogg libvorbis flac opus mpg123 lame libsndfile libsamplerate)
 
 # build NAME SOURCE [cmake options...]
 build() {
@@ -73,4 +76,47 @@ build kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFF
   -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DCMAKE_INSTALL_INCLUDEDIR=include \
   -DCMAKE_INSTALL_LIBDIR=lib
 build ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+# The song decoder's libraries, each a DLL that ships beside the game: libsndfile reads WAV,
+# FLAC, Ogg Vorbis, Opus and MP3 (mpg123; lame only because its MP3 support asks for both).
+shared=(-DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF)
+# The .def files of libogg and libvorbis name no DLL, or another than the one built (ogg.dll for
+# libogg.dll), which mingw's linker refuses or writes into every import: they get the DLLs' names.
+sed -i 's/^LIBRARY ogg$/LIBRARY libogg/' "${audio[0]}/win32/ogg.def"
+build ogg "${audio[0]}" "${shared[@]}" -DINSTALL_DOCS=OFF
+for def in vorbis vorbisenc vorbisfile; do
+  sed -i "s/^LIBRARY\$/LIBRARY lib$def/" "${audio[1]}/win32/$def.def"
+done
+build vorbis "${audio[1]}" "${shared[@]}"
+build flac "${audio[2]}" "${shared[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+  -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
+  -DWITH_FORTIFY_SOURCE=OFF
+# configure NAME SOURCE [configure options...]: the libraries without a whole CMake build
+# (lame has none; opus 1.3.1's tarball lacks a file its CMake build includes), cross.
+configure() {
+  local name=$1 src=$2 stamp=$deps/.built-$1
+  shift 2
+  if [ "$(cat "$stamp" 2>/dev/null)" = "$(basename "$src")" ]; then return 0; fi
+  echo "== $name: $(basename "$src")" >&2
+  local start=$SECONDS bdir=$deps/build/$name
+  rm -rf "$bdir" && mkdir -p "$bdir"
+  { (cd "$bdir" && "$src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
+      CC=x86_64-w64-mingw32-gcc-posix LDFLAGS=-static-libgcc --enable-shared --disable-static \
+      "$@" && make -j "$jobs" && make install)
+  } >"$deps/$name.log" 2>&1 || { tail -n 30 "$deps/$name.log" >&2; exit 1; }
+  basename "$src" >"$stamp"
+  echo "   $name built in $((SECONDS - start)) s" >&2
+}
+# (_FORTIFY_SOURCE defined keeps configure from turning on checks that need mingw's libssp.)
+configure opus "${audio[3]}" --disable-doc --disable-extra-programs --disable-stack-protector \
+  CPPFLAGS=-D_FORTIFY_SOURCE=0
+build mpg123 "${audio[4]}/ports/cmake" "${shared[@]}" -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF
+# lame 3.100's export list names a function it no longer has, which mingw's linker refuses.
+sed -i '/^lame_init_old$/d' "${audio[5]}/include/libmp3lame.sym"
+configure lame "${audio[5]}" --disable-frontend --disable-gtktest
+# mpg123 exports its large-file names on Windows (mpg123_seek_64...): libsndfile calls them
+# when built with 64-bit file offsets.
+build sndfile "${audio[6]}" "${shared[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+  -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_MANPAGES=OFF \
+  -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64
+build samplerate "${audio[7]}" "${shared[@]}" -DLIBSAMPLERATE_EXAMPLES=OFF
 echo "$prefix"

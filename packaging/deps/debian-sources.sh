@@ -66,18 +66,24 @@ for pkg in "$@"; do
   dl=$src_dir/.download-$pkg
   rm -rf "$dl" && mkdir -p "$dl"
   # A suite's newest version may be missing from a mirror (a security update's source): the
-  # other versions the lists know are tried, newest first.
+  # other versions the lists know are tried, newest first. A mirror may also lack only an
+  # upstream tarball's detached signature (mpg123's .asc in Debian 12): apt then fails though
+  # the package came, and dpkg-source below checks no signatures.
   if ! (cd "$dl" && apt-get "${opts[@]}" source --download-only "$pkg" >&2); then
-    got=0
-    for version in $(apt-cache "${opts[@]}" showsrc "$pkg" 2>/dev/null |
-                     sed -n 's/^Version: //p' | sort -u -r -V); do
-      rm -rf "$dl" && mkdir -p "$dl"
-      if (cd "$dl" && apt-get "${opts[@]}" source --download-only "$pkg=$version" >&2); then
-        got=1
-        break
-      fi
-    done
-    [ "$got" -eq 1 ] || { echo "debian-sources: no source of $pkg could be fetched" >&2; exit 1; }
+    if ls "$dl"/*.dsc "$dl"/*.orig.tar.* >/dev/null 2>&1; then
+      echo "debian-sources: $pkg fetched without a signature file, which is not checked" >&2
+    else
+      got=0
+      for version in $(apt-cache "${opts[@]}" showsrc "$pkg" 2>/dev/null |
+                       sed -n 's/^Version: //p' | sort -u -r -V); do
+        rm -rf "$dl" && mkdir -p "$dl"
+        if (cd "$dl" && apt-get "${opts[@]}" source --download-only "$pkg=$version" >&2); then
+          got=1
+          break
+        fi
+      done
+      [ "$got" -eq 1 ] || { echo "debian-sources: no source of $pkg could be fetched" >&2; exit 1; }
+    fi
   fi
   dsc=$(ls "$dl"/*.dsc | head -n 1)
   if ! command -v dpkg-source >/dev/null; then

@@ -30,7 +30,10 @@ TEST(SongAudio, EveryFormatLinesUpWithItsWavWithin5ms) {
        {Source{44100, 2}, Source{48000, 2}, Source{22050, 2}, Source{32000, 1}}) {
     SCOPED_TRACE(std::to_string(src.rate) + " Hz, " + std::to_string(src.channels) + " ch");
     const std::string wav = test::burstWav(src.rate, src.channels);
-    const auto wavPath = dir / ("s" + std::to_string(src.rate) + ".wav");
+    // The name built by appending: GCC 12's -Wrestrict misreads "s" + std::string for mingw.
+    std::string stem = "s";
+    stem += std::to_string(src.rate);
+    const auto wavPath = dir / (stem + ".wav");
     test::writeFile(wavPath, wav);
     const DecodedAudio ref = decoder->decode("s.wav", wav);
     ASSERT_TRUE(ref.pcm) << ref.error;
@@ -44,7 +47,7 @@ TEST(SongAudio, EveryFormatLinesUpWithItsWavWithin5ms) {
         std::cout << "skipped: " << e.program << " is not installed\n";
         continue;
       }
-      const auto out = dir / ("s" + std::to_string(src.rate) + "." + e.extension);
+      const auto out = dir / (stem + "." + e.extension);
       ASSERT_TRUE(test::encode(e, wavPath, out));
       const DecodedAudio got = decoder->decode(out.filename().string(), test::readFile(out));
       ASSERT_TRUE(got.pcm) << got.error;

@@ -10,9 +10,11 @@
 namespace kes {
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 std::string quiet(double seconds, double hz = 330) {
   return test::wavBytes(2, 44100, static_cast<long>(seconds * 44100), [hz](long f, int) {
-    return 0.2 * std::sin(2 * M_PI * hz * static_cast<double>(f) / 44100.0);
+    return 0.2 * std::sin(2 * kPi * hz * static_cast<double>(f) / 44100.0);
   });
 }
 

@@ -15,9 +15,11 @@
 namespace kes {
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 std::string tone(double hz, double seconds = 1.0) {
   return test::wavBytes(1, 44100, static_cast<long>(seconds * 44100), [hz](long f, int) {
-    return 0.3 * std::sin(2 * M_PI * hz * static_cast<double>(f) / 44100.0);
+    return 0.3 * std::sin(2 * kPi * hz * static_cast<double>(f) / 44100.0);
   });
 }
 
