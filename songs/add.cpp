@@ -99,7 +99,9 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
   std::vector<const Pcm*> ptrs;
   ptrs.reserve(parts.size());
   for (const Pcm& p : parts) ptrs.push_back(&p);
-  const Pcm mixed = mixStems(ptrs.data(), ptrs.size());
+  // One part is used as it is: a long song's samples are not copied for nothing.
+  const Pcm mixed =
+      parts.size() == 1 ? std::move(parts.front()) : mixStems(ptrs.data(), ptrs.size());
   info.seconds = mixed.seconds();
   for (int d = 0; d < kSongDifficulties; ++d) {
     auto& notes = song.charts[static_cast<std::size_t>(d)];
