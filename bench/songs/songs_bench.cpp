@@ -39,7 +39,7 @@ std::string readAll(const std::filesystem::path& p) {
 // A 4-minute stereo WAV at 44100 Hz: three tones of a chord, a kick every half second, noise.
 const std::filesystem::path& songWav() {
   static const auto path = [] {
-    const auto p = workDir() / "song.wav";
+    auto p = workDir() / "song.wav";
     const long frames = 44100L * 60 * kMinutes;
     std::ofstream out(p, std::ios::binary);
     auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -87,7 +87,7 @@ bool encoded(const char* command, const std::filesystem::path& out) {
 // charts (1920 and 960 notes).
 const std::filesystem::path& oggSongFolder() {
   static const auto dir = [] {
-    const auto d = workDir() / "ogg-song";
+    auto d = workDir() / "ogg-song";
     std::filesystem::create_directories(d);
     if (!encoded("oggenc -Q -o OUT IN", d / "song.ogg")) return std::filesystem::path();
     std::string sm = "#TITLE:Bench;\n#ARTIST:Us;\n#MUSIC:song.ogg;\n#OFFSET:0;\n#BPMS:0=120;\n";
