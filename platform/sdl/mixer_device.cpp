@@ -42,13 +42,18 @@ AudioDevice::AudioDevice(MixerAudio& audio, int frames) : audio_(audio), watch_(
   const char* driver = SDL_GetCurrentAudioDriver();
   const std::string name = driver ? driver : "";
   pulse_ = name == "pulseaudio";
-#if defined(__EMSCRIPTEN__)
-  // The page has no threads, and its own sound path keeps its own time.
-  watching_ = false;
-#else
+  wasapi_ = name == "wasapi";
+#if defined(__linux__)
   watching_ = name != "dummy" && name != "disk";
+#else
+  // The page has no threads and its own sound path. On Windows SDL's stream is fed on the
+  // engine's events, in bursts the watch would read as gaps (seen under wine: one every other
+  // callback), so it keeps the block it opened with.
+  watching_ = false;
 #endif
-  if (watching_) guard_ = std::thread([this] { guard(); });
+#if !defined(__EMSCRIPTEN__)
+  if (watching_ || pulse_ || wasapi_) guard_ = std::thread([this] { guard(); });
+#endif
   SDL_PauseAudioDevice(id_.load(), 0);
 }
 
@@ -91,9 +96,11 @@ void AudioDevice::guard() {
     // A quarter second is soon enough after a gap, and costs nothing in between.
     guardWake_.wait_for(lock, std::chrono::milliseconds(250));
     if (stop_) return;
-    if (pulse_ && turn % 8 == 0) takeReportedLatency();
+    // The server's figure follows its buffer; the Windows engine's stays with the device.
+    if ((pulse_ && turn % 8 == 0) || (wasapi_ && reported_ <= 0 && turn % 8 == 0))
+      takeReportedLatency();
     const int want = wanted_.load();
-    if (want <= blockFrames_.load()) continue;
+    if (!watching_ || !growable_ || want <= blockFrames_.load()) continue;
     // The old device is closed first (SDL waits for its callback to end), so the callback and
     // this thread never touch the watch or the spec at once. The music stands still for the
     // few milliseconds this takes, once, instead of crackling on.
@@ -101,18 +108,20 @@ void AudioDevice::guard() {
     SDL_CloseAudioDevice(id_.exchange(0));
     if (!openWith(want) && !openWith(was)) return;  // left closed: the loop mixes silently
     SDL_PauseAudioDevice(id_.load(), 0);
+    // A driver that keeps its own block whatever is asked is not asked again.
+    if (blockFrames_.load() <= was) growable_ = false;
   }
 }
 
 // The sound server knows how long a sample takes to be heard; the heard position counts one
 // block in flight and `latencySeconds` after it, so the rest of the server's figure goes there.
 void AudioDevice::takeReportedLatency() {
-  const double reported = pulseStreamLatencySeconds();
+  const double block = static_cast<double>(blockFrames_.load()) / std::max(1, audio_.rate);
+  const double reported = pulse_ ? pulseStreamLatencySeconds() : wasapiStreamLatencySeconds(block);
   if (reported > 0) reportedMs_ = static_cast<int>(reported * 1000 + 0.5);
   // A stream still filling, or a sink with no clock of its own (a null sink says a second),
   // reports what no one hears: only a figure a real output can have is taken.
   if (reported <= 0 || reported > 0.3) return;
-  const double block = static_cast<double>(blockFrames_.load()) / std::max(1, audio_.rate);
   const double beyond = std::max(block, reported - block);
   // Smoothed: one reading catches the server's buffer at any point of its drain.
   reported_ = reported_ > 0 ? reported_ + (beyond - reported_) * 0.25 : beyond;

@@ -57,10 +57,11 @@ class AudioDevice {
   // The callback's own view of the card; `wanted_` is what it asks the guard thread for.
   UnderrunWatch watch_;
   bool watching_ = false;
-  bool threadSet_ = false;           // the audio thread's scheduling asked for (once per open)
+  bool growable_ = true;    // the guard thread's: false once a larger block was asked in vain
+  bool threadSet_ = false;  // the audio thread's scheduling asked for (once per open)
   std::atomic<int> shortSlice_{-1};  // whether that thread got a short slice: -1 not known yet
   // The output latency the sound server reports, where it does (PulseAudio, PipeWire's).
-  bool pulse_ = false;
+  bool pulse_ = false, wasapi_ = false;
   double reported_ = 0;  // smoothed, beyond the block in flight; the guard thread's
   std::atomic<int> reportedMs_{-1};
   std::atomic<std::int64_t> gaps_{0};

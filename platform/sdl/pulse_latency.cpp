@@ -71,3 +71,48 @@ double pulseStreamLatencySeconds() { return -1; }
 }  // namespace kes
 
 #endif
+
+#if defined(_WIN32)
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+#include <windows.h>
+
+namespace kes {
+
+double wasapiStreamLatencySeconds(double bufferSeconds) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  double seconds = -1;
+  IMMDeviceEnumerator* devices = nullptr;
+  IMMDevice* device = nullptr;
+  IAudioClient* client = nullptr;
+  WAVEFORMATEX* format = nullptr;
+  if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                 __uuidof(IMMDeviceEnumerator),
+                                 reinterpret_cast<void**>(&devices))) &&
+      SUCCEEDED(devices->GetDefaultAudioEndpoint(eRender, eConsole, &device)) &&
+      SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                                 reinterpret_cast<void**>(&client))) &&
+      SUCCEEDED(client->GetMixFormat(&format))) {
+    const auto buffer = static_cast<REFERENCE_TIME>(bufferSeconds * 1e7);  // in 100 ns
+    REFERENCE_TIME latency = 0;
+    if (SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, buffer, 0, format, nullptr)) &&
+        SUCCEEDED(client->GetStreamLatency(&latency)) && latency > 0)
+      seconds = static_cast<double>(latency) / 1e7 + bufferSeconds;
+  }
+  if (format) CoTaskMemFree(format);
+  if (client) client->Release();
+  if (device) device->Release();
+  if (devices) devices->Release();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return seconds;
+}
+
+}  // namespace kes
+
+#else
+
+namespace kes {
+double wasapiStreamLatencySeconds(double) { return -1; }
+}  // namespace kes
+
+#endif
