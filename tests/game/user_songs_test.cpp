@@ -126,6 +126,13 @@ struct LaneCase {
   std::vector<double> laneX;  // room x of lanes 1, 2, ... from the player's left
 };
 
+// "lanes 1 2 3 on INSANE", so a case has a name that stays the same from build to build.
+void PrintTo(const LaneCase& c, std::ostream* os) {
+  *os << "lanes";
+  for (int lane : c.lanesUsed) *os << ' ' << lane;
+  *os << " on " << c.dificultad;
+}
+
 class SongLanes : public MySongs, public ::testing::WithParamInterface<LaneCase> {};
 
 TEST_P(SongLanes, NotesKeepTheirChartLanesOnAPlayfieldOfTheChartsLaneCount) {
