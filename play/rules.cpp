@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "state/difficulty.hpp"
+
 namespace kes {
 
 namespace {
@@ -12,24 +14,30 @@ constexpr KeyShot kEasyKeys[] = {{key::J, 120}, {key::S, 360}, {key::A, 600}};
 constexpr KeyShot kHardKeys[] = {{key::K, 90}, {key::J, 270}, {key::S, 450}, {key::A, 630}};
 constexpr KeyShot kInsaneKeys[] = {
     {key::L, 74}, {key::K, 218}, {key::J, 360}, {key::S, 504}, {key::A, 648}};
+// Each difficulty's lanes are as many as its table says.
+static_assert(std::size(kEasyKeys) == kDifficulties[0].lanes &&
+              std::size(kEasyLanes) == kDifficulties[0].lanes);
+static_assert(std::size(kHardKeys) == kDifficulties[1].lanes &&
+              std::size(kHardLanes) == kDifficulties[1].lanes);
+static_assert(std::size(kInsaneKeys) == kDifficulties[2].lanes);
 
 const DifficultyRules kEasy{
-    .name = "EASY",
+    .name = kDifficulties[0].name,
     .randomLanes = kEasyLanes,
-    .noteScale = 1.33,
-    .lifePerHit = 5,
-    .lifePerMiss = 1,
+    .noteScale = kDifficulties[0].noteScale,
+    .lifePerHit = kDifficulties[0].lifePerHit,
+    .lifePerMiss = kDifficulties[0].lifePerMiss,
     .dividerX = {240, 480, kNoDivider, kNoDivider},
     .keyShots = kEasyKeys,
     .zoneX = {480, 960, 240, 0, 720},
     .zoneScale = 2.66,
 };
 const DifficultyRules kHard{
-    .name = "HARD",
+    .name = kDifficulties[1].name,
     .randomLanes = kHardLanes,
-    .noteScale = 1,
-    .lifePerHit = 3,
-    .lifePerMiss = 3,
+    .noteScale = kDifficulties[1].noteScale,
+    .lifePerHit = kDifficulties[1].lifePerHit,
+    .lifePerMiss = kDifficulties[1].lifePerMiss,
     .dividerX = {180, 360, 540, kNoDivider},
     .keyShots = kHardKeys,
     .zoneX = {360, 720, 180, 0, 540},
@@ -37,11 +45,11 @@ const DifficultyRules kHard{
 };
 // INSANE keeps every note in the lane its chart code names.
 const DifficultyRules kInsane{
-    .name = "INSANE",
+    .name = kDifficulties[2].name,
     .randomLanes = {},
-    .noteScale = 0.8,
-    .lifePerHit = 1,
-    .lifePerMiss = 6,
+    .noteScale = kDifficulties[2].noteScale,
+    .lifePerHit = kDifficulties[2].lifePerHit,
+    .lifePerMiss = kDifficulties[2].lifePerMiss,
     .dividerX = {144, 288, 432, 576},
     .keyShots = kInsaneKeys,
     .zoneX = {288, 576, 144, 0, 432},
@@ -76,15 +84,14 @@ double songLaneX(int lanes, int lane) {
 
 const DifficultyRules& rulesFor(const Globals& g) {
   if (g.songLanes < kMinSongLanes || g.songLanes > kMaxSongLanes) return rulesFor(g.dificultad);
-  const int life = difficultyIndex(g.dificultad).value_or(2);
+  const int life = difficultyOrDefault(g.dificultad).index;
   return kSongRules[static_cast<std::size_t>(g.songLanes - kMinSongLanes)]
                    [static_cast<std::size_t>(life)];
 }
 
 const DifficultyRules& rulesFor(const std::string& dificultad) {
-  if (dificultad == "EASY") return kEasy;
-  if (dificultad == "HARD") return kHard;
-  return kInsane;
+  static const DifficultyRules* const kByIndex[] = {&kEasy, &kHard, &kInsane};
+  return *kByIndex[difficultyOrDefault(dificultad).index];
 }
 
 }  // namespace kes

@@ -4,7 +4,9 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "charts/lanes.hpp"
 #include "platform/types.hpp"
 #include "state/globals.hpp"
 
@@ -22,7 +24,7 @@ inline constexpr int kTouchZones = 5;
 inline constexpr double kNoDivider = -1;
 
 struct DifficultyRules {
-  const char* name;
+  std::string_view name;
   // Room x of the lanes a note may choose at random; empty: the note keeps its chart lane.
   std::span<const double> randomLanes;
   double noteScale;    // horizontal scale of notes and ghosts
@@ -34,7 +36,7 @@ struct DifficultyRules {
   double zoneScale;
 };
 
-// The rules of a difficulty text; any text but "EASY" and "HARD" plays as "INSANE".
+// The rules of a difficulty text; any text that names none plays as the default difficulty.
 const DifficultyRules& rulesFor(const std::string& dificultad);
 // The rules of the level being played: a user song's chart of 3, 4 or 5 lanes keeps its notes
 // in their lanes on the playfield of that many lanes, with the difficulty's life changes;
@@ -43,9 +45,6 @@ const DifficultyRules& rulesFor(const Globals& g);
 
 // Room x of lane 1-N (from the player's left) of a user song's chart of N lanes (3-5).
 double songLaneX(int lanes, int lane);
-
-// Room x of a chart lane code 1-5 (74 and 218, not 72 and 216), or nothing for other codes.
-inline constexpr std::array<double, 5> kChartLaneX{648, 504, 360, 218, 74};
 
 // The key each touch zone presses, zones 0-4 in the scene's order.
 inline constexpr std::array<int, kTouchZones> kZoneKeys{key::J, key::L, key::S, key::A, key::K};

@@ -2,6 +2,7 @@
 
 #include "assets/sprites.hpp"
 #include "platform/game.hpp"
+#include "state/difficulty.hpp"
 #include "state/kestrune.hpp"
 #include "state/scene_names.hpp"
 #include "state/settings.hpp"
@@ -13,10 +14,8 @@ constexpr int kActionSlot = 0;
 }
 
 std::string nextDifficulty(const std::string& d) {
-  if (d == "EASY") return "HARD";
-  if (d == "HARD") return "INSANE";
-  if (d == "INSANE") return "EASY";
-  return d;
+  const Difficulty* known = findDifficulty(d);
+  return known ? std::string(nextOf(*known).name) : d;  // an unknown text stays as it is
 }
 
 void Dificultad_local(DrawList& dl, const Globals& g, double x, double y) {

@@ -7,6 +7,7 @@
 
 #include "platform/ini.hpp"
 #include "platform/types.hpp"
+#include "state/difficulty.hpp"
 
 namespace kes {
 
@@ -19,8 +20,6 @@ std::string recordKey(const char* prefix, int i) {
 const char* const kModeTwoPrefixes[3] = {"global.pianorecord1[", "global.pianorecord2[",
                                          "global.pianorecord3["};
 const char* const kModeOnePrefixes[3] = {"global.record1[", "global.record2[", "global.record3["};
-
-bool knownDifficulty(const std::string& d) { return d == "EASY" || d == "HARD" || d == "INSANE"; }
 
 // A stored mode is kept as it is, even one the mode toggle does not know (the toggle turns it
 // into a known one when pressed); only what is no whole number reads as the default, 2.
@@ -66,9 +65,10 @@ void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, Eve
                   << "); it is left as it was and the game plays with the defaults\n";
       }
     }
-    g.dificultad = ini.readString(kSettingsSection, "dificultad", "INSANE");
+    g.dificultad =
+        ini.readString(kSettingsSection, "dificultad", std::string(kDefaultDifficulty.name));
     // Any other text would leave the play scene with no lanes at all.
-    if (!knownDifficulty(g.dificultad)) g.dificultad = "INSANE";
+    if (!findDifficulty(g.dificultad)) g.dificultad = kDefaultDifficulty.name;
     g.gamemodes = storedGameMode(ini.readReal(kSettingsSection, "gamemodes", 2));
     g.calibration = ini.readReal(kSettingsSection, "calibration", 60);
     // Outside the range a calibration can trap the player in a level: a number beyond a bound

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "state/difficulty.hpp"
 #include "state/globals.hpp"
 
 namespace kes {
 
 std::optional<int> difficultyIndex(const std::string& dificultad) {
-  if (dificultad == "EASY") return 0;
-  if (dificultad == "HARD") return 1;
-  if (dificultad == "INSANE") return 2;
-  return std::nullopt;
+  const Difficulty* d = findDifficulty(dificultad);
+  if (!d) return std::nullopt;
+  return d->index;
 }
 
 int chartLanes(const std::vector<UserNote>& notes) {
