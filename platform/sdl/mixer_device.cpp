@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/sdl/frame_wait.hpp"
@@ -118,7 +119,7 @@ void AudioDevice::guard() {
 void AudioDevice::takeReportedLatency() {
   const double block = static_cast<double>(blockFrames_.load()) / std::max(1, audio_.rate);
   const double reported = pulse_ ? pulseStreamLatencySeconds() : wasapiStreamLatencySeconds(block);
-  if (reported > 0) reportedMs_ = static_cast<int>(reported * 1000 + 0.5);
+  if (reported > 0) reportedMs_ = static_cast<int>(std::lround(reported * 1000));
   // A stream still filling, or a sink with no clock of its own (a null sink says a second),
   // reports what no one hears: only a figure a real output can have is taken.
   if (reported <= 0 || reported > 0.3) return;

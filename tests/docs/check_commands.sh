@@ -125,8 +125,9 @@ check_command() {  # check_command WORDS...
 run_block() {  # run_block TEXT: the block as written, in scratch folders
   local text=$1
   [ -z "${KES_DOCS_VERBOSE:-}" ] || echo "$where: run as written"
-  text=${text//.\/build\//$build/}
+  # /tmp/ first: the build under test may itself lie under /tmp/ (a fresh clone there).
   text=${text//\/tmp\//$scratch/}
+  text=${text//.\/build\//$build/}
   local out
   if ! out=$(cd "$PWD" && HOME=$scratch/home XDG_DATA_HOME=$scratch/data TMPDIR=$scratch \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy bash -euo pipefail -c "$text" 2>&1); then
