@@ -19,8 +19,10 @@
 #include "game/tap_click.hpp"
 #include "game/tap_test.hpp"
 #include "game/user_library.hpp"
+#include "platform/atomic_write.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/options.hpp"
+#include "platform/save_notice.hpp"
 #include "platform/sdl/dialog.hpp"
 #include "platform/sdl/loop.hpp"
 #include "platform/sdl/mixer.hpp"
@@ -79,14 +81,20 @@ std::string findAssetDir() {
   return KES_ASSET_DIR;
 }
 
-// On Windows %APPDATA%\Morrowgale Games\The Kestrune\, handed over as UTF-8.
+// On Windows %APPDATA%\Morrowgale Games\The Kestrune\, handed over as UTF-8. When it cannot
+// be made (a read-only home, a file where the folder should be) the game says so and plays
+// without saving: empty. Never the folder it was started in, where nobody looks for records.
 std::filesystem::path findDataDir() {
   if (char* pref = SDL_GetPrefPath("Morrowgale Games", "The Kestrune")) {
     std::filesystem::path p = kes::pathFromUtf8(pref);
     SDL_free(pref);
     return p;
   }
-  return std::filesystem::current_path();
+  std::fprintf(stderr,
+               "kestrune: cannot make the data folder (%s); playing without saving records or "
+               "options\n",
+               SDL_GetError());
+  return {};
 }
 
 // Development switches and other shared values, as `--set NAME=VALUE` (e.g. `--set creador=1`
@@ -198,6 +206,9 @@ int main(int argc, char** argv) {
     window.setIcon(windowIcon.get());
     // The player's songs, before the renderer: it paints their covers.
     const std::filesystem::path dataDir = findDataDir();
+    // A save that fails shows its line over the game for a few seconds.
+    SaveNotices saveNotices(monotonicMicros);
+    setSaveListener(&saveNotices);
 #ifdef KES_SONG_DECODER
     UserLibrary library(dataDir, makeSndfileDecoder());
 #else
@@ -253,13 +264,13 @@ int main(int argc, char** argv) {
     }
 
     // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
-    OptionsStore options(dataDir / kOptionsFile);
+    OptionsStore options(dataDir.empty() ? dataDir : dataDir / kOptionsFile);
     options.onChange = [&sync, &mixer](const Options& o) {
       sync.setOffsetSeconds(o.audioOffsetMs / 1000);
       mixer.core().setVolume(static_cast<float>(volumeGain(o.volume)));
     };
     options.onChange(options.get());
-    OptionKeys optionKeys(options, &window);
+    OptionKeys optionKeys(options, &window, &saveNotices);
     // Files dropped on the window join the library; the note says what became of them.
     SongAdder adder(library, [&optionKeys](std::string line) {
       optionKeys.post(std::move(line), monotonicMicros());
@@ -297,6 +308,7 @@ int main(int argc, char** argv) {
     runLoop(*game, parts, opts);
     game.reset();
     mixer.stopAll();
+    setSaveListener(nullptr);
   }
   TTF_Quit();
   SDL_Quit();

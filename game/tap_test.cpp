@@ -7,6 +7,7 @@
 
 #include "assets/sounds.hpp"
 #include "game/tap_click.hpp"
+#include "platform/atomic_write.hpp"
 #include "state/scene_names.hpp"
 
 namespace kes {
@@ -115,10 +116,11 @@ void TapTest::finish(Game& game) {
   game.audio().setPosition(kTapClickSound, tapClickSeconds());
   state_ = State::Showing;
   result_ = tapOffset(taps_, kTapBeatSeconds);
+  notSaved_.clear();
   if (static_cast<int>(taps_.size()) < kTaps) result_->ok = false;
   if (result_->ok) {
     const double ms = std::round(result_->offsetMs);
-    options_.change([ms](Options& o) { o.audioOffsetMs = ms; });
+    options_.change([ms](Options& o) { o.audioOffsetMs = ms; }, &notSaved_);
     game.log("tap-test offset " + std::to_string(static_cast<int>(ms)));
   }
 }
@@ -255,7 +257,13 @@ void TapTest::draw(Game& game) {
   } else if (result_ && result_->ok) {
     out.text(360, 740, "AUDIO OFFSET " + signedMs(std::round(result_->offsetMs)), 0.5, 0.5);
     out.text(360, 810, "SPREAD " + signedMs(result_->spreadMs).substr(1), 0.5, 0.5);
-    out.text(360, 880, "SAVED", 0.5, 0.5);
+    if (notSaved_.empty()) {
+      out.text(360, 880, "SAVED", 0.5, 0.5);
+    } else {
+      // The offset holds for this run; the player learns why it will not be there next time.
+      out.text(360, 880, "NOT SAVED", 0.5, 0.5);
+      out.text(360, 930, shortSaveReason(notSaved_), 0.32, 0.32);
+    }
     out.text(360, 990, "TAP TO GO BACK", 0.4, 0.4);
   } else {
     out.text(360, 740,

@@ -48,6 +48,8 @@ class TapTest : public Overlay {
   const std::vector<double>& taps() const { return taps_; }
   // Once sixteen taps are in, or the clicks ran out.
   const std::optional<TapResult>& result() const { return result_; }
+  // Why the offset found could not be saved, or empty when it was (or none was found).
+  const std::string& notSaved() const { return notSaved_; }
 
  private:
   enum class State { Closed, Tapping, Showing };
@@ -63,6 +65,7 @@ class TapTest : public Overlay {
   State state_ = State::Closed;
   std::vector<double> taps_;
   std::optional<TapResult> result_;
+  std::string notSaved_;  // why the offset found was not saved, or empty
   DrawList scenePicture_;
   int sceneFps_ = 60;
   std::vector<int> paused_;  // sounds to resume on closing

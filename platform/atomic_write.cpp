@@ -1,6 +1,8 @@
 #include "platform/atomic_write.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <random>
 #include <set>
 #include <system_error>
+
+#include "platform/services.hpp"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -38,6 +42,8 @@ bool fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return false;
 }
+
+std::atomic<SaveListener*> theListener{nullptr};
 
 std::string randomSuffix() {
   thread_local std::mt19937_64 rng([] {
@@ -224,7 +230,9 @@ fs::path writeTarget(const fs::path& path, std::string* error) {
   return {};
 }
 
-bool writeFileAtomic(const fs::path& path, const std::string& text, std::string* error) {
+namespace {
+
+bool writeChecked(const fs::path& path, const std::string& text, std::string* error) {
   std::string why;
   const fs::path target = writeTarget(path, &why);
   if (target.empty()) return fail(error, why);
@@ -232,13 +240,36 @@ bool writeFileAtomic(const fs::path& path, const std::string& text, std::string*
   const fs::file_status st = fs::status(target, ec);
   // A device, a FIFO or a folder is never replaced by a regular file.
   if (fs::exists(st) && !fs::is_regular_file(st))
-    return fail(error, target.string() + " exists and is not a regular file");
-  return writeReplace(target, text, error);
+    return fail(error, "cannot replace " + target.string() + ": it exists and is not a regular file");
+  if (!writeReplace(target, text, error)) return false;
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  removeStaleTemporaries(dir, kStaleTemporaryOfTarget, target.filename().string());
+  return true;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const fs::path& path, const std::string& text, std::string* error) {
+  std::string why;
+  const bool ok = writeChecked(path, text, &why);
+  if (SaveListener* l = theListener.load()) {
+    if (ok)
+      l->saved(path);
+    else
+      l->notSaved(path, why);
+  }
+  if (!ok && error) *error = why;
+  return ok;
 }
 
 fs::path moveAside(const fs::path& path, const std::string& tag, std::string* error) {
-  const fs::path target = writeTarget(path, error);
-  if (target.empty()) return {};
+  std::error_code ec;
+  // Only a regular file of the game's own, where the game keeps it, is ever renamed.
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+    if (error) *error = path.string() + " is not a regular file of the game's";
+    return {};
+  }
+  const fs::path& target = path;
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
 #ifdef _WIN32
@@ -277,7 +308,8 @@ fs::path moveAside(const fs::path& path, const std::string& tag, std::string* er
   return {};
 }
 
-int removeStaleTemporaries(const fs::path& dir, fs::file_time_type::duration age) {
+int removeStaleTemporaries(const fs::path& dir, fs::file_time_type::duration age,
+                           const std::string& target) {
   int removed = 0;
   std::error_code ec;
   const auto now = fs::file_time_type::clock::now();
@@ -290,6 +322,7 @@ int removeStaleTemporaries(const fs::path& dir, fs::file_time_type::duration age
     if (name[name.size() - kTail] != '.' ||
         hex.find_first_not_of("0123456789abcdef") != std::string::npos)
       continue;
+    if (!target.empty() && name.compare(1, name.size() - 1 - kTail, target) != 0) continue;
     std::error_code e;
     if (!fs::is_regular_file(fs::symlink_status(it->path(), e))) continue;
     const auto written = fs::last_write_time(it->path(), e);
@@ -306,5 +339,20 @@ void reportSaveFailure(const fs::path& path, const std::string& why) {
   if (!reported.insert(path.string()).second) return;
   std::cerr << "kestrune: " << path.string() << " was not saved: " << why << "\n";
 }
+
+void noteSaveRefused(const fs::path& path, const std::string& why) {
+  if (SaveListener* l = theListener.load()) l->notSaved(path, why);
+}
+
+std::string shortSaveReason(const std::string& why) {
+  const auto colon = why.rfind(": ");
+  std::string out = colon == std::string::npos ? why : why.substr(colon + 2);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  constexpr std::size_t kMax = 40;
+  if (out.size() > kMax) out = out.substr(0, kMax - 3) + "...";
+  return out;
+}
+
+void setSaveListener(SaveListener* listener) { theListener.store(listener); }
 
 }  // namespace kes

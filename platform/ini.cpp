@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string_view>
 #include <system_error>
 
@@ -21,9 +22,13 @@ struct IniDoc : CSimpleIniA {};
 
 std::string sixDecimal(double v) {
   if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  std::string s = buf;
+  // The biggest double has 309 digits before the point: the length is asked first, so a
+  // record of any size is written whole.
+  const int n = std::snprintf(nullptr, 0, "%.6f", v);
+  if (n <= 0) return "0.000000";
+  std::string s(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(s.data(), s.size(), "%.6f", v);
+  s.resize(static_cast<std::size_t>(n));
   if (s == "-0.000000") s = "0.000000";
   return s;
 }
@@ -84,7 +89,9 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 //   the file, line breaks included, as the section name; it is closed at its line end;
 // - a byte-order mark is skipped only at the very start of a file; anywhere else it would become
 //   part of a key that, written first in a new file, turns back into the mark and vanishes.
-//   It is dropped wherever it stands (our files are plain ASCII).
+//   It is dropped wherever it stands (our files are plain ASCII);
+// - a last line without its line end is the sign of a write cut short (every file the game
+//   writes ends with one): "2000" cut to "2" must not be taken for a value.
 std::string tidyLines(std::string data, int& damaged) {
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   // Removing one mark can join the bytes around it into another; look again just before it.
@@ -104,7 +111,8 @@ std::string tidyLines(std::string data, int& damaged) {
     const bool header = !blank && line[first] == '[';
     const bool comment = !blank && (line[first] == ';' || line[first] == '#');
     const bool key = !blank && line.find('=') != std::string_view::npos;
-    if (line.find('\0') != std::string_view::npos || !(blank || header || comment || key)) {
+    const bool cut = end == data.size() && !blank;
+    if (cut || line.find('\0') != std::string_view::npos || !(blank || header || comment || key)) {
       ++damaged;
     } else {
       out.append(line);
@@ -130,6 +138,7 @@ void IniFile::load() {
     why_ = std::move(why);
     ini_->Reset();
   };
+  if (path_.empty()) return;  // no data folder: nothing to read, nothing saved
   std::error_code ec;
   const auto st = std::filesystem::status(path_, ec);
   if (st.type() == std::filesystem::file_type::not_found) return;
@@ -236,22 +245,40 @@ void IniFile::writeReal(const std::string& section, const std::string& key, doub
 bool IniFile::close() {
   if (!changed_) return true;
   changed_ = false;
-  if (state_ == State::Unreadable) {
-    reportSaveFailure(path_, "it could not be read (" + why_ + ") and is left as it was");
+  error_.clear();
+  // writeFileAtomic tells the save listener of its own failures; the others are told here.
+  auto failed = [this](std::string why, const std::string& toListener) {
+    error_ = std::move(why);
+    if (!path_.empty()) reportSaveFailure(path_, error_);
+    if (!toListener.empty()) noteSaveRefused(path_, toListener);
+    if (log_) log_->add("not-saved " + path_.filename().string());
     return false;
-  }
+  };
+  if (path_.empty()) return failed("there is no data folder", "there is no data folder");
+  if (state_ == State::Unreadable)
+    return failed("it could not be read (" + why_ + ") and is left as it was",
+                  "it could not be read: " + why_);
   std::string out;
-  if (ini_->Save(out) < 0) {
-    reportSaveFailure(path_, "cannot be written out");
-    return false;
-  }
+  if (ini_->Save(out) < 0) return failed("cannot be written out", "cannot be written out");
   std::string why;
-  if (!writeFileAtomic(path_, out, &why)) {
-    reportSaveFailure(path_, why);
-    return false;
-  }
+  if (!writeFileAtomic(path_, out, &why)) return failed(why, {});
   if (log_) log_->add("write " + path_.filename().string());
   return true;
+}
+
+bool keepAsideIfUnreadable(const IniFile& ini, const std::filesystem::path& file) {
+  if (ini.state() != IniFile::State::Unreadable) return true;
+  std::string why;
+  const auto aside = moveAside(file, "unreadable", &why);
+  if (!aside.empty()) {
+    std::cerr << "kestrune: " << file.string() << " could not be read (" << ini.why()
+              << "); kept as " << aside.filename().string() << ", a fresh one is written\n";
+    return true;
+  }
+  std::cerr << "kestrune: " << file.string() << " could not be read (" << ini.why()
+            << ") nor kept aside (" << why
+            << "); it is left as it was and the game plays with the defaults\n";
+  return false;
 }
 
 }  // namespace kes

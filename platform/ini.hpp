@@ -52,9 +52,11 @@ class IniFile {
   int damagedLines() const { return damaged_; }
 
   // Writes the file if anything was written. Returns false when the write failed or the file
-  // is Unreadable (nothing on disk changed then); the first failure of each file is reported
-  // on standard error.
+  // is Unreadable (nothing on disk changed then), with the reason in error(); the first
+  // failure of each file is reported on standard error, every one to the save listener. An
+  // empty path (the game has no data folder) reads as empty and is never saved.
   bool close();
+  const std::string& error() const { return error_; }
 
  private:
   void load();
@@ -66,6 +68,13 @@ class IniFile {
   int damaged_ = 0;
   std::unique_ptr<IniDoc> ini_;
   bool changed_ = false;
+  std::string error_;
 };
+
+// For a file about to be read and written back: a file that could not be read is kept aside
+// when it is a regular file in its folder, so that a fresh one can be written; anything else
+// (a folder, a FIFO, a device, a link, wherever it leads) is left as it was. Says which on
+// standard error. True when `file` may now be written (it was readable, or is kept aside).
+bool keepAsideIfUnreadable(const IniFile& ini, const std::filesystem::path& file);
 
 }  // namespace kes

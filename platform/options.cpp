@@ -19,6 +19,8 @@ double inRange(const IniFile& ini, const char* key, double lo, double hi, double
 
 Options readOptions(const std::filesystem::path& file, EventLog* log) {
   IniFile ini(file, log);
+  // As data.ini: a file of ours that cannot be read is kept aside, so options save again.
+  keepAsideIfUnreadable(ini, file);
   Options o;
   o.audioOffsetMs =
       inRange(ini, "audio_offset_ms", kMinAudioOffsetMs, kMaxAudioOffsetMs, o.audioOffsetMs);
@@ -28,12 +30,15 @@ Options readOptions(const std::filesystem::path& file, EventLog* log) {
   return o;
 }
 
-bool writeOptions(const std::filesystem::path& file, const Options& o, EventLog* log) {
+bool writeOptions(const std::filesystem::path& file, const Options& o, EventLog* log,
+                  std::string* error) {
   IniFile ini(file, log);
   ini.writeReal(kOptionsSection, "audio_offset_ms", o.audioOffsetMs);
   ini.writeReal(kOptionsSection, "volume", o.volume);
   ini.writeReal(kOptionsSection, "fullscreen", o.fullscreen ? 1 : 0);
-  return ini.close();
+  const bool ok = ini.close();
+  if (!ok && error) *error = ini.error();
+  return ok;
 }
 
 Options clampOptions(Options o) {
@@ -51,12 +56,14 @@ Options OptionsStore::get() const {
   return options_;
 }
 
-Options OptionsStore::change(const std::function<void(Options&)>& edit) {
+Options OptionsStore::change(const std::function<void(Options&)>& edit, std::string* notSaved) {
   std::lock_guard<std::mutex> lock(mutex_);
   Options next = options_;
   edit(next);
   options_ = clampOptions(next);
-  writeOptions(file_, options_, log_);
+  std::string why;
+  const bool saved = writeOptions(file_, options_, log_, &why);
+  if (notSaved) *notSaved = saved ? std::string() : why.empty() ? "not saved" : why;
   if (onChange) onChange(options_);
   return options_;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace kes {
 
@@ -28,10 +29,13 @@ struct Options {
 };
 
 // Each key on its own: missing, not a number or out of range reads as its default. A volume
-// between whole numbers is rounded.
+// between whole numbers is rounded. A file that cannot be read is kept aside when it is a
+// regular file of ours (as data.ini is), else left as it was.
 Options readOptions(const std::filesystem::path& file, EventLog* log = nullptr);
-// Atomic, like data.ini. False when the write failed (the old file is then unchanged).
-bool writeOptions(const std::filesystem::path& file, const Options& o, EventLog* log = nullptr);
+// Atomic, like data.ini. False when the write failed (the old file is then unchanged), with
+// the reason in `error`.
+bool writeOptions(const std::filesystem::path& file, const Options& o, EventLog* log = nullptr,
+                  std::string* error = nullptr);
 // Brings each value into its range (the keys that step a value stop at the ends).
 Options clampOptions(Options o);
 
@@ -50,7 +54,8 @@ class OptionsStore {
   Options get() const;
   // Applies edit, clamps, saves and calls onChange (under the store's lock, so listeners see
   // changes in order; they must only store the values). Returns the new options.
-  Options change(const std::function<void(Options&)>& edit);
+  // `notSaved`, when given, gets the reason the change was not saved, or stays empty.
+  Options change(const std::function<void(Options&)>& edit, std::string* notSaved = nullptr);
   // Set before the store is shared.
   std::function<void(const Options&)> onChange;
   const std::filesystem::path& file() const { return file_; }

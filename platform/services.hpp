@@ -23,6 +23,16 @@ class EventLog {
   std::vector<std::string> events_;
 };
 
+// What the file layer tells the front end about saves (see setSaveListener): `saved` after a
+// file was written whole, `notSaved` with the reason when a save failed or was refused.
+// Either may come from the window's thread as well as the game's.
+class SaveListener {
+ public:
+  virtual ~SaveListener() = default;
+  virtual void saved(const std::filesystem::path& file) = 0;
+  virtual void notSaved(const std::filesystem::path& file, const std::string& why) = 0;
+};
+
 // Sound by index in the game's list of sounds.
 class Audio {
  public:

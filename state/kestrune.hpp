@@ -16,9 +16,11 @@ class Kestrune : public Game {
   GameConfig config;
   // The player's song library, when the program has one.
   UserSongs* songs = nullptr;
-  // Where data.ini lives.
+  // Where data.ini lives; empty when the game has no data folder (it then saves nothing, and
+  // never falls back on the folder it was started in).
   std::filesystem::path dataPath(const std::string& file) const {
-    return const_cast<Kestrune*>(this)->services().dataDir / file;
+    const auto& dir = const_cast<Kestrune*>(this)->services().dataDir;
+    return dir.empty() ? std::filesystem::path() : dir / file;
   }
 };
 

@@ -38,33 +38,34 @@ void writeRecords(IniFile& ini, const char* const prefixes[3], const Records* ar
                     (*arrays[a])[static_cast<std::size_t>(i)]);
 }
 
+// Records only ever improve, and another copy of the game may have raised some since this one
+// read the file: each is written as the better of the file's value and memory's. A key that is
+// missing or damaged in the file keeps memory's value.
+void writeBetterRecords(IniFile& ini, const char* const prefixes[3], const Records* arrays[3]) {
+  for (int a = 0; a < 3; ++a)
+    for (int i = 0; i < kRecordSlots; ++i) {
+      const std::string key = recordKey(prefixes[a], i);
+      const double mine = (*arrays[a])[static_cast<std::size_t>(i)];
+      const double stored = ini.readReal(kSettingsSection, key, mine);
+      ini.writeReal(kSettingsSection, key, std::max(mine, stored));
+    }
+}
+
 }  // namespace
 
 bool calibrationInRange(double calibration) {
   return calibration >= kCalibrationMin && calibration <= kCalibrationMax;
 }
 
-void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log) {
+bool loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log) {
   // Saves killed half-way (a crash, a power cut) leave their temporary files behind.
-  removeStaleTemporaries(file.parent_path().empty() ? "." : file.parent_path());
+  if (!file.parent_path().empty()) removeStaleTemporaries(file.parent_path());
   bool writeBack = true;
   {
     IniFile ini(file, log);
     // Writing the defaults back over a file that could not be read would cost every record
-    // in it: it is kept aside first, or, when even that fails, left alone for this run.
-    if (ini.state() == IniFile::State::Unreadable) {
-      std::string why;
-      const auto aside = moveAside(file, "unreadable", &why);
-      if (!aside.empty()) {
-        std::cerr << "kestrune: " << file.string() << " could not be read (" << ini.why()
-                  << "); kept as " << aside.filename().string() << ", a fresh one is written\n";
-      } else {
-        writeBack = false;
-        std::cerr << "kestrune: " << file.string() << " could not be read (" << ini.why()
-                  << ") nor kept aside (" << why
-                  << "); it is left as it was and the game plays with the defaults\n";
-      }
-    }
+    // in it: it is kept aside first, or, when it is not ours to move, left alone for this run.
+    writeBack = keepAsideIfUnreadable(ini, file);
     g.dificultad =
         ini.readString(kSettingsSection, "dificultad", std::string(kDefaultDifficulty.name));
     // Any other text would leave the play scene with no lanes at all.
@@ -83,44 +84,45 @@ void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, Eve
         (*arrays[a])[static_cast<std::size_t>(i)] =
             ini.readReal(kSettingsSection, recordKey(kModeTwoPrefixes[a], i), 0);
   }
-  if (!writeBack) return;
+  if (!writeBack) return false;
   IniFile ini(file, log);
   ini.writeString(kSettingsSection, "dificultad", g.dificultad);
   ini.writeReal(kSettingsSection, "gamemodes", g.gamemodes);
   ini.writeReal(kSettingsSection, "calibration", g.calibration);
   const Records* arrays[3] = {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3};
   writeRecords(ini, kModeTwoPrefixes, arrays);
-  ini.close();
+  return ini.close();
 }
 
-void writeDifficulty(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+bool writeDifficulty(const Globals& g, const std::filesystem::path& file, EventLog* log) {
   IniFile ini(file, log);
   ini.writeString(kSettingsSection, "dificultad", g.dificultad);
-  ini.close();
+  return ini.close();
 }
 
-void writeGameMode(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+bool writeGameMode(const Globals& g, const std::filesystem::path& file, EventLog* log) {
   IniFile ini(file, log);
   ini.writeReal(kSettingsSection, "gamemodes", g.gamemodes);
-  ini.close();
+  return ini.close();
 }
 
-void writeCalibration(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+bool writeCalibration(const Globals& g, const std::filesystem::path& file, EventLog* log) {
   IniFile ini(file, log);
   ini.writeReal(kSettingsSection, "calibration", g.calibration);
-  ini.close();
+  return ini.close();
 }
 
-void Game_End(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+bool Game_End(const Globals& g, const std::filesystem::path& file, EventLog* log) {
+  // Read again just before the write: records another copy of the game saved meanwhile stay.
   IniFile ini(file, log);
   if (g.gamemodes == 1) {
     const Records* arrays[3] = {&g.record1, &g.record2, &g.record3};
-    writeRecords(ini, kModeOnePrefixes, arrays);
+    writeBetterRecords(ini, kModeOnePrefixes, arrays);
   } else if (g.gamemodes == 2) {
     const Records* arrays[3] = {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3};
-    writeRecords(ini, kModeTwoPrefixes, arrays);
+    writeBetterRecords(ini, kModeTwoPrefixes, arrays);
   }
-  ini.close();
+  return ini.close();
 }
 
 }  // namespace kes

@@ -22,13 +22,19 @@ inline constexpr double kCalibrationMin = 10;
 inline constexpr double kCalibrationMax = 400;
 bool calibrationInRange(double calibration);
 
+// Each writer returns whether the file was saved; a failure is said on standard error once per
+// file and told to the save listener every time (platform/atomic_write.hpp).
+
 // Start-up: reads the settings and the mode-2 records into g, then writes them straight back
-// (a missing file is created with every key at its default).
-void loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log);
-void writeDifficulty(const Globals& g, const std::filesystem::path& file, EventLog* log);
-void writeGameMode(const Globals& g, const std::filesystem::path& file, EventLog* log);
-void writeCalibration(const Globals& g, const std::filesystem::path& file, EventLog* log);
-// Writes the records of the active game mode (mode 1: record1-3, mode 2: pianorecord1-3).
-void Game_End(const Globals& g, const std::filesystem::path& file, EventLog* log);
+// (a missing file is created with every key at its default). A file that could not be read
+// and is not a regular file of the game's is left as it was: false, and g holds the defaults.
+bool loadAndWriteBackSettings(Globals& g, const std::filesystem::path& file, EventLog* log);
+// Each writes its one key into the file as it is on disk now.
+bool writeDifficulty(const Globals& g, const std::filesystem::path& file, EventLog* log);
+bool writeGameMode(const Globals& g, const std::filesystem::path& file, EventLog* log);
+bool writeCalibration(const Globals& g, const std::filesystem::path& file, EventLog* log);
+// Writes the records of the active game mode (mode 1: record1-3, mode 2: pianorecord1-3), each
+// the better of the file's and memory's, so a second copy of the game never undoes a record.
+bool Game_End(const Globals& g, const std::filesystem::path& file, EventLog* log);
 
 }  // namespace kes

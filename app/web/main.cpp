@@ -21,8 +21,10 @@
 #include "game/tap_click.hpp"
 #include "game/tap_test.hpp"
 #include "game/trace.hpp"
+#include "platform/atomic_write.hpp"
 #include "platform/audio_sync.hpp"
 #include "platform/options.hpp"
+#include "platform/save_notice.hpp"
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/mixer_device.hpp"
 #include "platform/sdl/renderer.hpp"
@@ -64,6 +66,8 @@ struct WebGame {
   FrameClock frames;
   web::PageInput input{frames};
   GameConfig config;
+  // Told of saves by the file layer (clock: the page's, for the failure line).
+  SaveNotices saves{[] { return static_cast<std::int64_t>(web::pageNowMs() * 1000); }};
   std::unique_ptr<OptionsStore> options;
   std::unique_ptr<TapTest> tapTest;
   std::unique_ptr<Kestrune> game;
@@ -79,11 +83,10 @@ struct WebGame {
 WebGame* theGame = nullptr;
 
 void afterFrame(WebGame& w) {
-  bool wrote = false;
-  for (const std::string& e : w.log.events()) wrote = wrote || e.rfind("write ", 0) == 0;
   w.lastEvents = w.log.events();
   w.log.clear();
-  if (wrote) web::flushStorage();
+  // The file layer tells of every completed save; IndexedDB is written back after them.
+  if (w.saves.takeSaved()) web::flushStorage();
 }
 
 // What can wait is made in the display frames' spare time: the tracks the mixer waits for
@@ -112,6 +115,7 @@ std::vector<std::pair<std::string, std::string>> sets;
 // The data folder is ready (or refused): the game starts.
 void startGame(WebGame& w, bool stored) {
   if (!stored) std::fprintf(stderr, "kestrune: playing without saved data\n");
+  setSaveListener(&w.saves);
   // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
   w.options =
       std::make_unique<OptionsStore>(std::filesystem::path(kDataDir) / kOptionsFile, &w.log);

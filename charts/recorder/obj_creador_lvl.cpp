@@ -116,6 +116,8 @@ void obj_creador_lvl::save() {
   // a long recording, and a save cut short left old and new entries mixed in the file.
   if (fpn >= 1) {
     IniFile ini(path, log);
+    // A damaged file of ours is kept aside so the recording is saved; anything else stays.
+    keepAsideIfUnreadable(ini, path);
     for (int i = fpn; i >= 1; --i) {
       const auto n = static_cast<std::size_t>(i);
       ini.writeReal(name, "Nota_[" + std::to_string(i) + "]", Nota_[n]);

@@ -136,21 +136,31 @@ bool OptionKeys::handleDrop(const SDL_Event& e) {
 }
 
 void OptionKeys::draw(DrawList& out, std::int64_t now) const {
-  if (!showing(now)) return;
+  const std::string failure = notices_ ? notices_->line(now) : std::string();
+  const bool noteShown = noteShowing(now);
+  if (!noteShown && failure.empty()) return;
   out.setLayer(Layer::Screen);
   DrawState saved = out.state;
-  // Near the top, below the splash title and the score.
-  const std::string note = this->note();
-  // As wide as the note needs, within the screen.
-  const double half = std::clamp(static_cast<double>(note.size()) * 9 + 40, 200.0, 350.0);
-  out.rect(360 - half, 170, 360 + half, 250, Color{20, 22, 28}, 0.85, false);
-  out.rect(360 - half, 170, 360 + half, 250, kWhite, 0.85, true);
   out.state.font = Font::Default;
   out.state.alpha = 1;
   out.state.color = kWhite;
   out.state.halign = HAlign::Center;
   out.state.valign = VAlign::Middle;
-  out.text(360, 210, note, 0.5, 0.5);
+  // Near the top, below the splash title and the score.
+  if (noteShown) {
+    const std::string note = this->note();
+    // As wide as the note needs, within the screen.
+    const double half = std::clamp(static_cast<double>(note.size()) * 9 + 40, 200.0, 350.0);
+    out.rect(360 - half, 170, 360 + half, 250, Color{20, 22, 28}, 0.85, false);
+    out.rect(360 - half, 170, 360 + half, 250, kWhite, 0.85, true);
+    out.text(360, 210, note, 0.5, 0.5);
+  }
+  // A failed save's line, below the note.
+  if (!failure.empty()) {
+    out.rect(40, 262, 680, 318, Color{90, 20, 24}, 0.9, false);
+    out.rect(40, 262, 680, 318, kWhite, 0.9, true);
+    out.text(360, 290, failure, 0.34, 0.34);
+  }
   out.state = saved;
 }
 

@@ -158,21 +158,39 @@ TEST_F(AtomicWrite, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryOne) {
   EXPECT_EQ(names(dir), std::vector<std::string>{"data.ini"});
 }
 
-TEST_F(AtomicWrite, MoveAsideKeepsTheFileUnderAFreshNameBesideItsTarget) {
-  fs::create_directories(dir / "real");
-  std::ofstream(dir / "real" / "data.ini") << "records";
-  fs::create_symlink("real/data.ini", dir / "data.ini");
+TEST_F(AtomicWrite, MoveAsideKeepsTheFileUnderAFreshNameBesideIt) {
+  std::ofstream(dir / "data.ini") << "records";
   const fs::path first = moveAside(dir / "data.ini", "unreadable");
-  std::ofstream(dir / "real" / "data.ini") << "again";
+  std::ofstream(dir / "data.ini") << "again";
   const fs::path second = moveAside(dir / "data.ini", "unreadable");
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
   EXPECT_NE(first, second);  // within the same second: never over the first one
-  EXPECT_EQ(first.parent_path(), dir / "real");
+  EXPECT_EQ(first.parent_path(), dir);
   EXPECT_EQ(first.filename().string().rfind("data.ini.unreadable-", 0), 0u) << first;
   EXPECT_EQ(slurp(first), "records");
   EXPECT_EQ(slurp(second), "again");
-  EXPECT_FALSE(fs::exists(dir / "real" / "data.ini"));
+  EXPECT_FALSE(fs::exists(dir / "data.ini"));
+}
+
+// Only a regular file of the game's is ever renamed: a link is not followed (what it leads to
+// may be anyone's), and a folder, a FIFO or a link loop stays where it is.
+TEST_F(AtomicWrite, MoveAsideRefusesWhatIsNotARegularFile) {
+  fs::create_directories(dir / "outside");
+  std::ofstream(dir / "outside" / "real.ini") << "someone's";
+  fs::create_symlink(dir / "outside" / "real.ini", dir / "link.ini");
+  fs::create_directories(dir / "folder.ini");
+  ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("loop.ini", dir / "loop.ini");
+  for (const char* name : {"link.ini", "folder.ini", "fifo.ini", "loop.ini"}) {
+    std::string why;
+    EXPECT_TRUE(moveAside(dir / name, "unreadable", &why).empty()) << name;
+    EXPECT_NE(why.find("is not a regular file of the game's"), std::string::npos) << why;
+  }
+  EXPECT_EQ(names(dir), (std::vector<std::string>{"fifo.ini", "folder.ini", "link.ini",
+                                                  "loop.ini", "outside"}));
+  EXPECT_EQ(names(dir / "outside"), std::vector<std::string>{"real.ini"});
+  EXPECT_EQ(slurp(dir / "outside" / "real.ini"), "someone's");
 }
 
 #endif
