@@ -160,7 +160,7 @@ test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<t
     -DCMAKE_CXX_COMPILER=clang++-14 -DKES_BUILD_SDL=OFF -DKES_BUILD_TESTS=OFF \
     -DKES_BUILD_BENCH=OFF -DKES_FUZZ_SECONDS=10 >/dev/null
   cmake --build build-fuzz -j "$JOBS" --target fuzz_ini fuzz_chart fuzz_script fuzz_calibration \
-    fuzz_wav fuzz_cfg fuzz_settings fuzz_import_fix fuzz_sim_args fuzz_simfile fuzz_beatmap \
+    fuzz_wav fuzz_cfg fuzz_settings fuzz_options fuzz_import_fix fuzz_sim_args fuzz_simfile fuzz_beatmap \
     fuzz_midi fuzz_archive fuzz_songs fuzz_autochart
   local status=0
   run_ctest build-fuzz/fuzz || status=$?

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -103,5 +104,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   same("second start-up", first, second, 5e-7);
   same("third start-up", second, third, 0);
+
+  // A record of any finite size, the limits of a double included, is saved whole by Game_End
+  // and read back as itself (to the six decimals); one the file holds better stays.
+  if (size >= sizeof(double)) {
+    double v = 0;
+    std::memcpy(&v, data, sizeof v);
+    if (std::isfinite(v)) {
+      kes::Globals g = third;
+      g.gamemodes = 2;  // the records of mode 2 are the ones read back
+      const double before = third.pianorecord2[1];
+      g.pianorecord2[1] = v;
+      if (!kes::Game_End(g, file, nullptr)) fail("Game_End could not save");
+      kes::Globals back;
+      kes::loadAndWriteBackSettings(back, file, nullptr);
+      const double want = std::fmax(v, before);
+      if (std::fabs(back.pianorecord2[1] - want) > 5e-7 * (1 + std::fabs(want)))
+        fail("a record of " + std::to_string(want) + " came back as " +
+             std::to_string(back.pianorecord2[1]));
+    }
+  }
   return 0;
 }

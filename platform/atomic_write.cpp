@@ -240,7 +240,8 @@ bool writeChecked(const fs::path& path, const std::string& text, std::string* er
   const fs::file_status st = fs::status(target, ec);
   // A device, a FIFO or a folder is never replaced by a regular file.
   if (fs::exists(st) && !fs::is_regular_file(st))
-    return fail(error, "cannot replace " + target.string() + ": it exists and is not a regular file");
+    return fail(error,
+                "cannot replace " + target.string() + ": it exists and is not a regular file");
   if (!writeReplace(target, text, error)) return false;
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   removeStaleTemporaries(dir, kStaleTemporaryOfTarget, target.filename().string());

@@ -30,10 +30,9 @@ std::filesystem::path moveAside(const std::filesystem::path& path, const std::st
 // Removes the temporary files a write killed half-way left in `dir` (ours by their name, regular
 // files, untouched for `age`); returns how many. Younger ones may belong to a write under way.
 // With `target` set, only those of a write to that file name.
-int removeStaleTemporaries(
-    const std::filesystem::path& dir,
-    std::filesystem::file_time_type::duration age = std::chrono::minutes(10),
-    const std::string& target = {});
+int removeStaleTemporaries(const std::filesystem::path& dir,
+                           std::filesystem::file_time_type::duration age = std::chrono::minutes(10),
+                           const std::string& target = {});
 
 // Temporaries of the file being saved older than this are removed by the save itself: a write
 // takes milliseconds, so they are left by a write that failed where its folder was swapped.

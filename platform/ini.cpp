@@ -256,7 +256,7 @@ bool IniFile::close() {
   };
   if (path_.empty()) return failed("there is no data folder", "there is no data folder");
   if (state_ == State::Unreadable)
-    return failed("it could not be read (" + why_ + ") and is left as it was",
+    return failed("it could not be read and is left as it was: " + why_,
                   "it could not be read: " + why_);
   std::string out;
   if (ini_->Save(out) < 0) return failed("cannot be written out", "cannot be written out");

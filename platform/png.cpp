@@ -10,6 +10,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+
+#include "platform/atomic_write.hpp"
+#include "platform/utf8_path.hpp"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -42,20 +45,13 @@ std::vector<std::uint8_t> encodePng(const Image& img) {
   return out;
 }
 
-bool writePng(const std::string& path, const Image& img) {
+bool writePng(const std::string& path, const Image& img, std::string* error) {
   const std::vector<std::uint8_t> bytes = encodePng(img);
-  if (bytes.empty()) return false;
-  {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f &&
-        f.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size())) &&
-        f.flush())
-      return true;
+  if (bytes.empty()) {
+    if (error) *error = "the picture's size and pixels disagree";
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return false;
+  return writeFileAtomic(pathFromUtf8(path), std::string(bytes.begin(), bytes.end()), error);
 }
 
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* why) {

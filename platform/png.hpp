@@ -13,8 +13,10 @@ namespace kes {
 
 // The whole PNG file for `img`; empty when the image's size and pixel count disagree.
 std::vector<std::uint8_t> encodePng(const Image& img);
-// False (and nothing left at `path`) when the image is malformed or the file cannot be written.
-bool writePng(const std::string& path, const Image& img);
+// Through writeFileAtomic: false, with the reason in `error`, when the image is malformed or
+// the file cannot be written; an old file at `path` is then as it was, and what is not a
+// regular file (a device, a FIFO, a folder) is never written.
+bool writePng(const std::string& path, const Image& img, std::string* error = nullptr);
 
 // The picture in a PNG file's bytes, as straight RGBA whatever the file's colour type; nothing
 // (and the reason in `why`) when the bytes are not a PNG the decoder can read.

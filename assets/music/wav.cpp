@@ -308,7 +308,7 @@ std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error) {
   return decode(*h, fetch);
 }
 
-bool writeWav(const std::string& path, const Pcm& pcm) {
+bool writeWav(const std::string& path, const Pcm& pcm, std::string* error) {
   // Built whole, then written the one safe way: a render over an older file never leaves
   // half a WAV behind.
   // A streamed sound is read out first: it holds no samples of its own.
@@ -349,7 +349,7 @@ bool writeWav(const std::string& path, const Pcm& pcm) {
   out.append("data", 4);
   put32(bytes);
   for (std::int16_t s : samples) put16(static_cast<std::uint16_t>(s));
-  return writeFileAtomic(pathFromUtf8(path), out);
+  return writeFileAtomic(pathFromUtf8(path), out, error);
 }
 
 }  // namespace kes

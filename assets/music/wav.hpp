@@ -18,8 +18,9 @@ std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error = nul
 // The length in seconds from the header alone (no samples read); nothing when readWav would
 // refuse the file for its header.
 std::optional<double> wavSeconds(const std::string& path, std::string* error = nullptr);
-// Writes mono 16-bit PCM. Returns false when the file cannot be written.
-bool writeWav(const std::string& path, const Pcm& pcm);
+// Writes mono 16-bit PCM through writeFileAtomic. Returns false, with the reason in `error`,
+// when the file cannot be written.
+bool writeWav(const std::string& path, const Pcm& pcm, std::string* error = nullptr);
 
 // Resamples mono float samples from `fromRate` to `toRate` with a Kaiser-windowed sinc whose
 // cut-off lies just below the lower of the two Nyquist frequencies.

@@ -33,10 +33,13 @@ SDL_Color OffscreenRenderer::pixel(int x, int y) const {
   return c;
 }
 
-bool OffscreenRenderer::savePng(const std::string& path) const {
-  if (!surface_) return false;
-  const SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) return false;
+bool OffscreenRenderer::savePng(const std::string& path, std::string* error) const {
+  const SurfacePtr rgba(
+      surface_ ? SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_RGBA32, 0) : nullptr);
+  if (!rgba) {
+    if (error) *error = std::string("no picture: ") + SDL_GetError();
+    return false;
+  }
   Image img;
   img.width = rgba->w;
   img.height = rgba->h;
@@ -45,7 +48,7 @@ bool OffscreenRenderer::savePng(const std::string& path) const {
     std::memcpy(img.rgba.data() + static_cast<std::size_t>(y) * img.width * 4,
                 static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(img.width) * 4);
-  return writePng(path, img);
+  return writePng(path, img, error);
 }
 
 bool renderScreenshot(const DrawList& list, const std::string& pngPath, const std::string& assetDir,
@@ -68,8 +71,9 @@ bool renderScreenshot(const DrawList& list, const std::string& pngPath, const st
     return false;
   }
   cached->render(list);
-  if (!cached->savePng(pngPath)) {
-    std::fprintf(stderr, "kestrune: cannot write %s\n", pngPath.c_str());
+  std::string why;
+  if (!cached->savePng(pngPath, &why)) {
+    std::fprintf(stderr, "kestrune: %s was not written: %s\n", pngPath.c_str(), why.c_str());
     return false;
   }
   return true;

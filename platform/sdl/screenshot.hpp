@@ -25,7 +25,7 @@ class OffscreenRenderer {
   Renderer& renderer() { return *renderer_; }
   // Straight RGBA of a pixel (0 when outside).
   SDL_Color pixel(int x, int y) const;
-  bool savePng(const std::string& path) const;
+  bool savePng(const std::string& path, std::string* error = nullptr) const;
 
  private:
   // In this order, so that they go in the reverse: the renderer, its SDL renderer, the surface.

@@ -155,6 +155,27 @@ TEST_F(TapGame, SixteenTapsSaveTheirMedianAndTheSceneGoesOnUntouched) {
   EXPECT_EQ(IniFile(dir / kSettingsFile).keys(kSettingsSection).size(), 36u);
 }
 
+// Whatever stands at options.ini that is not a file of ours, the offset is used for this run,
+// and the player is told it was not saved and why, in one line.
+TEST_F(TapGame, AnOffsetThatCannotBeSavedSaysSoAndWhy) {
+  std::filesystem::create_directories(dir / kOptionsFile);
+  ::testing::internal::CaptureStderr();
+  host.start();
+  host.frames(5);
+  host.frame({keyDown(key::O)});
+  host.frame({keyUp(key::O)});
+  tapAlong(90, std::vector<double>(16, 0));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(host.tapTest.result());
+  ASSERT_TRUE(host.tapTest.result()->ok);
+  EXPECT_NEAR(host.sync.offsetSeconds() * 1000, 91, 1.5);
+  EXPECT_TRUE(shows("NOT SAVED"));
+  EXPECT_FALSE(shows("SAVED"));
+  EXPECT_TRUE(shows("NOT A REGULAR FILE"));
+  EXPECT_NE(err.find((dir / kOptionsFile).string() + " was not saved: "), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / kOptionsFile));
+}
+
 TEST_F(TapGame, EscapeLeavesWithoutSavingAndOtherScenesIgnoreO) {
   host.start();
   host.frames(5);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/atomic_write.hpp"
+#include "platform/services.hpp"
 #include "tests/support/data_dir.hpp"
 
 #ifndef _WIN32
@@ -187,8 +188,8 @@ TEST_F(AtomicWrite, MoveAsideRefusesWhatIsNotARegularFile) {
     EXPECT_TRUE(moveAside(dir / name, "unreadable", &why).empty()) << name;
     EXPECT_NE(why.find("is not a regular file of the game's"), std::string::npos) << why;
   }
-  EXPECT_EQ(names(dir), (std::vector<std::string>{"fifo.ini", "folder.ini", "link.ini",
-                                                  "loop.ini", "outside"}));
+  EXPECT_EQ(names(dir), (std::vector<std::string>{"fifo.ini", "folder.ini", "link.ini", "loop.ini",
+                                                  "outside"}));
   EXPECT_EQ(names(dir / "outside"), std::vector<std::string>{"real.ini"});
   EXPECT_EQ(slurp(dir / "outside" / "real.ini"), "someone's");
 }
@@ -211,6 +212,54 @@ TEST_F(AtomicWrite, StaleTemporaryFilesAreRemovedAndNothingElse) {
   EXPECT_EQ(names(dir), (std::vector<std::string>{".data.ini.00000000000000ff.tmp",
                                                   ".data.ini.0123456789abcdeg.tmp", "data.ini",
                                                   "data.ini.tmp"}));
+}
+
+// A save removes the temporaries of its own file that no write under way can own: left by a
+// write whose folder was swapped before it could clean up. Others' and fresh ones stay.
+TEST_F(AtomicWrite, ASaveRemovesItsFilesOldTemporaries) {
+  const auto old =
+      fs::file_time_type::clock::now() - kStaleTemporaryOfTarget - std::chrono::seconds(5);
+  auto make = [&](const std::string& name, bool stale) {
+    std::ofstream(dir / name) << "x";
+    if (stale) fs::last_write_time(dir / name, old);
+  };
+  make(".data.ini.0123456789abcdef.tmp", true);     // this file's, left behind: removed
+  make(".data.ini.00000000000000ff.tmp", false);    // this file's, under way: kept
+  make(".options.ini.0123456789abcdef.tmp", true);  // another file's: left to start-up
+  ASSERT_TRUE(writeFileAtomic(dir / "data.ini", "saved"));
+  EXPECT_EQ(names(dir),
+            (std::vector<std::string>{".data.ini.00000000000000ff.tmp",
+                                      ".options.ini.0123456789abcdef.tmp", "data.ini"}));
+}
+
+#ifndef _WIN32
+// The front end hears of each save and each failure, with the reason, from any writer.
+TEST_F(AtomicWrite, TheSaveListenerHearsEverySaveAndEveryFailure) {
+  struct Heard : SaveListener {
+    std::vector<std::string> events;
+    void saved(const fs::path& f) override { events.push_back("saved " + f.filename().string()); }
+    void notSaved(const fs::path& f, const std::string& why) override {
+      events.push_back("not saved " + f.filename().string() + ": " + shortSaveReason(why));
+    }
+  } heard;
+  setSaveListener(&heard);
+  writeFileAtomic(dir / "data.ini", "one");
+  writeFileAtomic(dir / "missing" / "options.ini", "two");
+  fs::create_directories(dir / "folder.ini");
+  writeFileAtomic(dir / "folder.ini", "three");
+  setSaveListener(nullptr);
+  writeFileAtomic(dir / "data.ini", "unheard");
+  EXPECT_EQ(heard.events, (std::vector<std::string>{
+                              "saved data.ini", "not saved options.ini: NO SUCH FILE OR DIRECTORY",
+                              "not saved folder.ini: IT EXISTS AND IS NOT A REGULAR FILE"}));
+}
+#endif
+
+TEST(SaveFailure, TheShortReasonIsTheSystemsWordsInOneLine) {
+  EXPECT_EQ(shortSaveReason("cannot write /a/.b.tmp: No space left on device"),
+            "NO SPACE LEFT ON DEVICE");
+  EXPECT_EQ(shortSaveReason("read-only"), "READ-ONLY");
+  EXPECT_EQ(shortSaveReason("x: " + std::string(80, 'a')).size(), 40u);
 }
 
 TEST(SaveFailure, IsReportedOnceForEachFile) {

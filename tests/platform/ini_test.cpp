@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -27,6 +29,14 @@ TEST(Ini, SixDecimalForm) {
   EXPECT_EQ(sixDecimal(-0.0), "0.000000");
   EXPECT_EQ(sixDecimal(-1), "-1.000000");
   EXPECT_EQ(sixDecimal(12345678900), "12345678900.000000");
+  // Any finite value is written whole and reads back as itself, the largest ones included.
+  for (double v : {1e57, -1e57, 1e300, std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::lowest(), 123456789012345678.0}) {
+    const std::string s = sixDecimal(v);
+    EXPECT_EQ(s.substr(s.size() - 7), ".000000") << s;
+    EXPECT_EQ(std::strtod(s.c_str(), nullptr), v) << s;
+  }
+  EXPECT_EQ(sixDecimal(std::numeric_limits<double>::max()).size(), 309u + 7u);
 }
 
 TEST(Ini, RoundTripAndAtomicRewrite) {
@@ -106,6 +116,9 @@ TEST(Ini, DamagedLinesCostThemselvesOnly) {
       {"UTF-16 little-endian", utf16(around(""), false), 0},
       {"UTF-16 big-endian", utf16(around(""), true), 0},
       {"CRLF line ends", "[S]\r\na = 1\r\n\r\nb = 2\r\n", 0},
+      // Every file the game writes ends its last line: one without is a write cut short, and
+      // "c = 3000" may have been cut to "c = 3".
+      {"a last line cut short", "[S]\na = 1\nb = 2\nc = 3", 1},
   };
   for (const auto& c : cases) {
     auto path = tempFile("damaged.ini");

@@ -91,5 +91,55 @@ TEST(Options, WrittenValuesReadBackAndTheStoreClampsEveryChange) {
   EXPECT_EQ(OptionsStore(dir / kOptionsFile).get(), store.get());
 }
 
+// As data.ini: a file of the game's that cannot be read is kept aside and the options save
+// again; anything that is not a regular file is left as it is, and no change is saved over it.
+TEST(Options, UnreadableFileIsKeptAsideAndOptionsSaveAgain) {
+  std::string utf16NoMark;
+  for (char c : std::string("[Options]\nvolume=30\n")) utf16NoMark += std::string{c, '\0'};
+  const struct {
+    const char* what;
+    std::string bytes;  // empty: a folder stands at the name
+    bool keptAside;
+  } cases[] = {
+      {"zeros", std::string(4096, '\0'), true},
+      {"UTF-16 without a mark", utf16NoMark, true},
+      {"over 16 MB", "[Options]\nvolume=30\n" + std::string(17u << 20, ';'), true},
+      {"a folder", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto dir = test::freshDataDir();
+    std::filesystem::create_directories(dir);
+    const auto file = dir / kOptionsFile;
+    if (c.bytes.empty())
+      std::filesystem::create_directories(file);
+    else
+      std::ofstream(file, std::ios::binary) << c.bytes;
+    ::testing::internal::CaptureStderr();
+    OptionsStore store(file);
+    std::string notSaved;
+    store.change([](Options& o) { o.volume = 60; }, &notSaved);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path() != file) aside.push_back(e.path());
+    if (c.keptAside) {
+      EXPECT_TRUE(notSaved.empty()) << notSaved;
+      EXPECT_EQ(readOptions(file).volume, 60);
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(aside[0].filename().string().rfind("options.ini.unreadable-", 0), 0u);
+      EXPECT_EQ(std::filesystem::file_size(aside[0]), c.bytes.size());
+      EXPECT_NE(err.find("a fresh one is written"), std::string::npos) << err;
+    } else {
+      EXPECT_NE(notSaved.find("not a regular file"), std::string::npos) << notSaved;
+      EXPECT_TRUE(std::filesystem::is_directory(file));
+      EXPECT_TRUE(aside.empty());
+      EXPECT_NE(err.find("it is left as it was"), std::string::npos) << err;
+    }
+    EXPECT_EQ(store.get().volume, 60);  // used for this run either way
+    std::filesystem::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace kes

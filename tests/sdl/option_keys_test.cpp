@@ -1,8 +1,20 @@
 // The desktop option keys: taken before the game, each change saved and shown for a second.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/atomic_write.hpp"
 #include "platform/sdl/option_keys.hpp"
+#include "state/settings.hpp"
 #include "tests/support/data_dir.hpp"
+
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kes {
 namespace {
@@ -130,6 +142,74 @@ TEST_F(OptionKeysTest, ADropHandsOverItsFilesTogetherAndItsAnswerShowsInTheNote)
   keys.draw(dl, 2000);
   EXPECT_EQ(dl.screenTexts(), (std::vector<std::string>{"Added: A Song (EASY, HARD)"}));
 }
+
+#ifdef __linux__
+// A data folder where every save fails: read-only (a read-only mount as root, whom permissions
+// do not stop; a folder without write permission otherwise) or on a full disk (a small tmpfs
+// filled to the brim, made only as root). The option key's change and the records' save each
+// show their line over the game for a few seconds, and stderr has its line.
+struct FailingFolder : OptionKeysTest {
+  bool mounted = false;
+  void TearDown() override {
+    if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+    ::chmod(dir.c_str(), 0700);
+    OptionKeysTest::TearDown();
+  }
+  // The line the overlay shows at `now`, or empty.
+  static std::string failureLine(const OptionKeys& keys, std::int64_t now) {
+    DrawList out;
+    keys.draw(out, now);
+    for (const std::string& t : out.screenTexts())
+      if (t.find("NOT SAVED") != std::string::npos) return t;
+    return {};
+  }
+  void expectEachSaveToSaySo(const std::string& reason) {
+    std::int64_t now = 7000000;
+    SaveNotices notices([&now] { return now; });
+    setSaveListener(&notices);
+    ::testing::internal::CaptureStderr();
+    OptionsStore store(dir / kOptionsFile);
+    OptionKeys keys(store, nullptr, &notices);
+    EXPECT_TRUE(keys.handle(keyEvent(SDLK_MINUS), now));
+    EXPECT_EQ(failureLine(keys, now), "OPTIONS NOT SAVED: " + reason);
+    EXPECT_EQ(keys.note(), "VOLUME 90");  // the change holds for this run
+    now += 1000000;
+    Globals g;
+    g.pianorecord2[4] = 3300;
+    EXPECT_FALSE(Game_End(g, dir / kSettingsFile, nullptr));
+    EXPECT_EQ(failureLine(keys, now), "RECORDS NOT SAVED: " + reason);
+    EXPECT_TRUE(keys.showing(now));
+    EXPECT_EQ(failureLine(keys, now + SaveNotices::kShowMicros), "");
+    setSaveListener(nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* file : {kOptionsFile, kSettingsFile})
+      EXPECT_NE(err.find("kestrune: " + (dir / file).string() + " was not saved: "),
+                std::string::npos)
+          << err;
+  }
+};
+
+TEST_F(FailingFolder, ReadOnly) {
+  if (::geteuid() == 0) {
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    mounted = true;
+    expectEachSaveToSaySo("READ-ONLY FILE SYSTEM");
+  } else {
+    ::chmod(dir.c_str(), 0500);
+    expectEachSaveToSaySo("PERMISSION DENIED");
+  }
+}
+
+TEST_F(FailingFolder, FullDisk) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a full tmpfs is mounted only as root";
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  mounted = true;
+  std::ofstream(dir / "filler", std::ios::binary) << std::string(1u << 20, 'x');
+  expectEachSaveToSaySo("NO SPACE LEFT ON DEVICE");
+}
+#endif
 
 }  // namespace
 }  // namespace kes

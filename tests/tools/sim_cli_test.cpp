@@ -74,6 +74,49 @@ TEST(SimCli, SetTraceEveryAndFirstFrameEvents) {
   EXPECT_NE(std::find(ev.begin(), ev.end(), "write data.ini"), ev.end()) << first.out;
 }
 
+// A run without --data plays in a folder of its own and leaves nothing behind, in every way
+// it can end: a whole run, and a run that stops on a bad script line.
+TEST(SimCli, ARunWithoutADataFolderLeavesNoneBehind) {
+  const auto tmp = std::filesystem::path(tempDir("own"));
+  std::filesystem::create_directories(tmp);
+  std::ofstream(tmp / "bad.txt") << "3 tap-on obj_nowhere\n";
+  for (const std::string& args : {std::string("--frames 30 --trace frame"),
+                                  "--frames 30 --script " + (tmp / "bad.txt").string()}) {
+    SCOPED_TRACE(args);
+    const Result r = [&] {
+      std::string cmd =
+          "TMPDIR=" + (tmp / "t").string() + " " + KES_SIM_PATH + " " + args + " 2>&1";
+      std::filesystem::create_directories(tmp / "t");
+      Result out{0, ""};
+      FILE* p = popen(cmd.c_str(), "r");
+      std::array<char, 4096> buf;
+      while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.out.append(buf.data(), n);
+      out.code = pclose(p);
+      return out;
+    }();
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "t")) << r.out;
+  }
+  std::filesystem::remove_all(tmp);
+}
+
+// A chart that the chart checker refuses is still played as the level controller reads it,
+// but never without a word.
+TEST(SimCli, AChartTheCheckerRefusesIsPlayedWithAWarning) {
+  const auto dir = tempDir("refused");
+  std::filesystem::create_directories(dir);
+  // Times that go back: readable, but not a valid chart.
+  std::ofstream(dir + "/1.txt") << "[1.txt]\nNota_[2]=6.000000\nAlarm_[2]=100.000000\n"
+                                   "Nota_[1]=1.000000\nAlarm_[1]=200.000000\n";
+  const Result r = run("--data " + dir + " --frames 3 --trace frame --chart 1=" + dir + "/1.txt");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("is refused by kestrune-chart check"), std::string::npos) << r.out;
+  std::ofstream(dir + "/2.txt") << "[2.txt]\nNota_[2]=6.000000\nAlarm_[2]=300.000000\n"
+                                   "Nota_[1]=1.000000\nAlarm_[1]=200.000000\n";
+  const Result fine =
+      run("--data " + dir + " --frames 3 --trace frame --chart 1=" + dir + "/2.txt");
+  EXPECT_EQ(fine.out.find("refused"), std::string::npos) << fine.out;
+}
+
 TEST(SimCli, GotoAndStopAtScene) {
   auto dir = tempDir("goto");
   std::filesystem::create_directories(dir);

@@ -58,8 +58,9 @@ void help() {
 }
 
 bool save(const std::string& path, const Image& img) {
-  if (writePng(path, img)) return true;
-  std::fprintf(stderr, "kestrune-art: cannot write %s\n", path.c_str());
+  std::string why;
+  if (writePng(path, img, &why)) return true;
+  std::fprintf(stderr, "kestrune-art: %s was not written: %s\n", path.c_str(), why.c_str());
   return false;
 }
 

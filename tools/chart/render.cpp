@@ -1,4 +1,5 @@
 #include <iostream>
+#include <string>
 
 #include "assets/music/wav.hpp"
 #include "assets/sounds.hpp"
@@ -12,8 +13,9 @@ int runRender(int level, const std::string& file, bool clicks) {
     std::cerr << "level " << level << " has no track\n";
     return 1;
   }
-  if (!writeWav(file, pcm)) {
-    std::cerr << "cannot write " << file << "\n";
+  std::string why;
+  if (!writeWav(file, pcm, &why)) {
+    std::cerr << file << " was not written: " << why << "\n";
     return 1;
   }
   std::cout << "wrote " << file << ": level " << level << ", " << pcm.seconds() << " s"

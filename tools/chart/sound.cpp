@@ -49,8 +49,9 @@ int runSound(const std::string& name, const std::string& file) {
     return 2;
   }
   const Pcm pcm = synth::render(music::scoreOf(index));
-  if (!writeWav(file, pcm)) {
-    std::cerr << "cannot write " << file << "\n";
+  std::string why;
+  if (!writeWav(file, pcm, &why)) {
+    std::cerr << file << " was not written: " << why << "\n";
     return 1;
   }
   std::cout << "wrote " << file << ": " << name << ", " << pcm.seconds() << " s\n";

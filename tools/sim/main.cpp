@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "assets/sounds.hpp"
 #include "charts/builtin_charts.hpp"
+#include "charts/chart_check.hpp"
 #include "game/host.hpp"
 #include "game/trace.hpp"
 #include "platform/scene.hpp"
@@ -178,6 +180,10 @@ int main(int argc, char** argv) {
     if (!level) return usageError("--chart takes LEVEL=FILE with a level from 1 to 10: " + c);
     RecorderRead read = readRecorderFile(c.substr(eq + 1));
     if (!read.file) return usageError("--chart " + c.substr(eq + 1) + ": " + read.error);
+    // Played as the level controller would play it, but said: the run is not a valid chart's.
+    if (const ChartStats s = chartStats(read.file->chart); !s.valid)
+      std::cerr << "kestrune-sim: --chart " << c.substr(eq + 1)
+                << " is refused by kestrune-chart check: " << s.error << "; played as it is\n";
     playChartInstead(*level, std::move(read.file->chart));
   }
   // A folder of the run's own, without --data: gone again when the run ends, on every way out.
