@@ -255,9 +255,12 @@ bool IniFile::close() {
     return false;
   };
   if (path_.empty()) return failed("there is no data folder", "there is no data folder");
-  if (state_ == State::Unreadable)
-    return failed("it could not be read and is left as it was: " + why_,
-                  "it could not be read: " + why_);
+  if (state_ == State::Unreadable) {
+    failed("it could not be read (" + why_ + ") and is left as it was",
+           "it could not be read: " + why_);
+    error_ = "it could not be read: " + why_;  // the reason last, for the player's one line
+    return false;
+  }
   std::string out;
   if (ini_->Save(out) < 0) return failed("cannot be written out", "cannot be written out");
   std::string why;
