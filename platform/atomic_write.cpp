@@ -350,7 +350,7 @@ std::string shortSaveReason(const std::string& why) {
   std::string out = colon == std::string::npos ? why : why.substr(colon + 2);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   constexpr std::size_t kMax = 40;
-  if (out.size() > kMax) out = out.substr(0, kMax - 3) + "...";
+  if (out.size() > kMax) out.replace(kMax - 3, std::string::npos, "...");
   return out;
 }
 
