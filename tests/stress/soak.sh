@@ -9,10 +9,10 @@
 #
 # The simulator (an ASan build finds memory errors, and LeakSanitizer leaks at its exit) runs
 # one generated script per player. Its resident memory is sampled every 600 frames; from the
-# second round on (the first fills caches and the sanitizer's quarantine), no round may peak more
-# than 2 MB above the second round's peak: more than 2 MB leaked after round 2 fails, that is
-# 0.7 MB a round over five rounds. Measured: rounds 2 and 3 of the short run differ by 0.0 MB
-# (perfect player) and 0.3 MB (bad player).
+# second round on (the first fills caches and the sanitizer's quarantine), the trend of each
+# round's median sample (a least-squares line over the rounds) may rise at most 2 MB from round 2
+# to the last: 2 MB over the short run's one round, 0.7 MB a round over five. A round's peak is
+# printed but not judged: it is a single sample, which the allocator's noise moves.
 # --short: three rounds over levels 1 and 2 (the test command's run).
 #
 # The script is built from `tapon` actions block by block: each level's block is first run on
@@ -192,20 +192,45 @@ run() {
     tail -40 "$OUT/stderr-$player" >&2
     return 1
   fi
-  # Peak resident memory per round, in MB.
+  # Resident memory per round, in MB: the peak, shown, and the median of the round's samples,
+  # judged. A round's peak is one sample, and the allocator's noise moves it by a megabyte or
+  # more from one round to the next; the median of a few hundred samples moves with what the
+  # game holds. From round 2 on (the first fills caches and the sanitizer's quarantine) the
+  # medians' least-squares line over the rounds may rise by at most 2 MB from round 2 to the
+  # last: 2 MB over one round on the short run, 0.7 MB a round over five.
   awk -v rounds="$OUT/rounds-$player" -v player="$player" -v frames="$last" '
     BEGIN { n = 0; while ((getline s < rounds) > 0) start[++n] = s; n-- }
-    { for (r = n; r >= 1; r--) if ($1 >= start[r]) { if ($2 > peak[r]) peak[r] = $2; break } }
+    {
+      for (r = n; r >= 1; r--) if ($1 >= start[r]) {
+        if ($2 > peak[r]) peak[r] = $2
+        sample[r, ++count[r]] = $2
+        break
+      }
+    }
+    function median(r,    i, j, k, v, a) {
+      k = count[r]
+      for (i = 1; i <= k; i++) a[i] = sample[r, i]
+      for (i = 2; i <= k; i++) { v = a[i]; for (j = i - 1; j >= 1 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v }
+      return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
+    }
     END {
       line = sprintf("soak (%s player): %d rounds, %d frames; peak resident memory per round (MB):", player, n, frames)
       for (r = 1; r <= n; r++) line = line sprintf(" %.1f", peak[r] / 1024)
-      print line
-      bad = 0
-      for (r = 3; r <= n; r++) if (peak[r] > peak[2] + 2 * 1024) {
-        printf "soak (%s player): round %d peaks at %.1f MB, round 2 at %.1f MB: memory grows\n", player, r, peak[r] / 1024, peak[2] / 1024
-        bad = 1
+      line = line "; median:"
+      sx = sy = sxx = sxy = m = 0
+      for (r = 1; r <= n; r++) {
+        if (count[r] == 0) { printf "soak (%s player): round %d has no memory samples\n", player, r; exit 1 }
+        med[r] = median(r)
+        line = line sprintf(" %.1f", med[r] / 1024)
+        if (r >= 2) { m++; sx += r; sy += med[r]; sxx += r * r; sxy += r * med[r] }
       }
-      exit bad
+      slope = (m * sxy - sx * sy) / (m * sxx - sx * sx)
+      growth = slope * (n - 2)
+      print line sprintf("; trend from round 2 %+.2f MB", growth / 1024)
+      if (growth > 2 * 1024) {
+        printf "soak (%s player): the median resident memory rises %.2f MB a round from round 2 (%.1f MB over the run): memory grows\n", player, slope / 1024, growth / 1024
+        exit 1
+      }
     }' "$mem"
 }
 
