@@ -144,33 +144,6 @@ float sampleAt(const Header& h, const unsigned char* p) {
   }
 }
 
-std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
-  const std::uint64_t frames = h.frames();
-  const std::size_t frameBytes = static_cast<std::size_t>(h.bytesPerSample) * h.channels;
-  std::vector<float> mono(static_cast<std::size_t>(frames));
-  // A little room before each block so a 24-bit sample can be read as a 32-bit word.
-  std::vector<unsigned char> block(1 + 4096 * frameBytes);
-  for (std::uint64_t done = 0; done < frames;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(4096, frames - done));
-    if (!fetch(h.dataAt + done * frameBytes, n * frameBytes, block.data() + 1)) break;
-    for (std::size_t i = 0; i < n; ++i) {
-      float sum = 0;
-      for (int c = 0; c < h.channels; ++c)
-        sum += sampleAt(h, block.data() + 1 + i * frameBytes + c * h.bytesPerSample);
-      mono[done + i] = sum / static_cast<float>(h.channels);
-    }
-    done += n;
-  }
-  if (h.rate != static_cast<std::uint32_t>(kSampleRate))
-    mono = resample(mono, static_cast<int>(h.rate), kSampleRate);
-  Pcm pcm;
-  pcm.samples.resize(mono.size());
-  for (std::size_t i = 0; i < mono.size(); ++i)
-    pcm.samples[i] =
-        static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -32768.0f, 32767.0f)));
-  return pcm;
-}
-
 struct FileSource {
   std::ifstream in;
   std::uint64_t size = 0;
@@ -216,57 +189,159 @@ double besselI0(double x) {
   return sum;
 }
 
+// The windowed-sinc kernel of a rate change, output frame by output frame: which input frame
+// its taps start at and their weights. Shared by resample() and the block-wise decode, so both
+// give the same samples.
+class Resampler {
+ public:
+  Resampler(int fromRate, int toRate, long long inFrames) {
+    // Cut-off in cycles per input sample: just under the lower Nyquist frequency, so that what
+    // the output cannot hold is taken out instead of folding back as aliases.
+    const double ratio = static_cast<double>(toRate) / fromRate;
+    cutoff_ = 0.5 * std::min(1.0, ratio) * 0.94;
+    half_ = static_cast<int>(std::ceil(kZeroCrossings / (2 * cutoff_)));
+    taps_ = 2 * half_;
+    norm_ = besselI0(kBeta);
+    // Output i sits at input position i * step / phases exactly (a ratio of whole numbers), so
+    // the kernel takes one of `phases` shapes; each is made once, unless there are too many.
+    const long long g = std::gcd(fromRate, toRate);
+    phases_ = toRate / g;
+    step_ = fromRate / g;
+    outFrames_ = static_cast<std::size_t>((inFrames * phases_ + step_ - 1) / step_);
+    // A table of every phase pays only when most phases are used, and stays a few MB.
+    cached_ = phases_ * taps_ <= (1 << 22) && phases_ <= static_cast<long long>(outFrames_);
+    table_.resize(cached_ ? static_cast<std::size_t>(phases_ * taps_) : 0);
+    scratch_.resize(static_cast<std::size_t>(taps_));
+    if (cached_)
+      for (long long p = 0; p < phases_; ++p)
+        shape(p, &table_[static_cast<std::size_t>(p * taps_)]);
+  }
+  std::size_t outFrames() const { return outFrames_; }
+  int taps() const { return taps_; }
+  long long firstInput(std::size_t i) const {
+    return static_cast<long long>(i) * step_ / phases_ - half_ + 1;
+  }
+  // The weights of output i's taps (valid until the next call).
+  const float* kernel(std::size_t i) {
+    const long long phase = static_cast<long long>(i) * step_ % phases_;
+    if (cached_) return &table_[static_cast<std::size_t>(phase * taps_)];
+    shape(phase, scratch_.data());
+    return scratch_.data();
+  }
+
+ private:
+  static constexpr int kZeroCrossings = 20;  // each side: the sharpness of the transition band
+  static constexpr double kBeta = 9.0;       // the window: about 90 dB of stop-band rejection
+  double weight(double t) const {
+    const double u = t / half_;
+    if (u <= -1 || u >= 1) return 0.0;
+    const double w = besselI0(kBeta * std::sqrt(1 - u * u)) / norm_;
+    const double x = 2 * cutoff_ * t;
+    const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    return 2 * cutoff_ * sinc * w;
+  }
+  void shape(long long phase, float* out) const {
+    const double frac = static_cast<double>(phase) / static_cast<double>(phases_);
+    for (int m = 0; m < taps_; ++m) out[m] = static_cast<float>(weight(frac - (m - half_ + 1)));
+  }
+  double cutoff_ = 0, norm_ = 1;
+  int half_ = 0, taps_ = 0;
+  long long phases_ = 1, step_ = 1;
+  std::size_t outFrames_ = 0;
+  bool cached_ = false;
+  std::vector<float> table_, scratch_;
+};
+
+// Decodes frames [first, first + n) into mono samples on the 16-bit scale; frames the file does
+// not hold (cut short) read as silence. `block` is the caller's, reused.
+void decodeFrames(const Header& h, const Fetch& fetch, std::uint64_t first, std::size_t n,
+                  std::vector<unsigned char>& block, float* out) {
+  const std::size_t frameBytes = static_cast<std::size_t>(h.bytesPerSample) * h.channels;
+  // A little room before the block so a 24-bit sample can be read as a 32-bit word.
+  block.resize(1 + n * frameBytes);
+  if (!fetch(h.dataAt + first * frameBytes, n * frameBytes, block.data() + 1)) {
+    std::fill(out, out + n, 0.0f);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    float sum = 0;
+    for (int c = 0; c < h.channels; ++c)
+      sum += sampleAt(h, block.data() + 1 + i * frameBytes + c * h.bytesPerSample);
+    out[i] = sum / static_cast<float>(h.channels);
+  }
+}
+
+std::int16_t toSample(float v) {
+  return static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f)));
+}
+
+// The file is decoded a block at a time and resampled as it is read: only the output is held
+// whole (ten minutes at 96 kHz once took 330 MB of floats on the way to its 53 MB).
+std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
+  constexpr std::size_t kBlock = 4096;
+  const auto frames = static_cast<long long>(h.frames());
+  std::vector<unsigned char> block;
+  Pcm pcm;
+  if (h.rate == static_cast<std::uint32_t>(kSampleRate)) {
+    pcm.samples.resize(static_cast<std::size_t>(frames));
+    std::vector<float> mono(kBlock);
+    for (long long done = 0; done < frames;) {
+      const auto n = static_cast<std::size_t>(std::min<long long>(kBlock, frames - done));
+      decodeFrames(h, fetch, static_cast<std::uint64_t>(done), n, block, mono.data());
+      for (std::size_t i = 0; i < n; ++i)
+        pcm.samples[static_cast<std::size_t>(done) + i] = toSample(mono[i]);
+      done += static_cast<long long>(n);
+    }
+    return pcm;
+  }
+  if (frames == 0) return pcm;
+  Resampler r(static_cast<int>(h.rate), kSampleRate, frames);
+  pcm.samples.resize(r.outFrames());
+  // The input frames [start, start + window.size()) that the outputs still need.
+  std::vector<float> window;
+  long long start = 0;
+  for (std::size_t i = 0; i < r.outFrames(); ++i) {
+    const long long first = r.firstInput(i);
+    const long long lo = std::clamp(first, 0LL, frames - 1);
+    const long long hi = std::clamp(first + r.taps() - 1, 0LL, frames - 1);
+    if (lo - start > static_cast<long long>(16 * kBlock)) {
+      window.erase(window.begin(), window.begin() + (lo - start));
+      start = lo;
+    }
+    while (start + static_cast<long long>(window.size()) <= hi) {
+      const long long from = start + static_cast<long long>(window.size());
+      const auto n = static_cast<std::size_t>(std::min<long long>(kBlock, frames - from));
+      window.resize(window.size() + n);
+      decodeFrames(h, fetch, static_cast<std::uint64_t>(from), n, block,
+                   window.data() + window.size() - n);
+    }
+    const float* k = r.kernel(i);
+    double acc = 0;
+    for (int m = 0; m < r.taps(); ++m)
+      acc +=
+          window[static_cast<std::size_t>(std::clamp(first + m, 0LL, frames - 1) - start)] * k[m];
+    pcm.samples[i] = toSample(static_cast<float>(acc));
+  }
+  return pcm;
+}
+
 }  // namespace
 
 std::vector<float> resample(const std::vector<float>& in, int fromRate, int toRate) {
   if (fromRate == toRate || in.empty() || fromRate <= 0 || toRate <= 0) return in;
-  // Cut-off in cycles per input sample: just under the lower Nyquist frequency, so that what
-  // the output cannot hold is taken out instead of folding back as aliases.
-  const double ratio = static_cast<double>(toRate) / fromRate;
-  const double cutoff = 0.5 * std::min(1.0, ratio) * 0.94;
-  constexpr int kZeroCrossings = 20;  // each side: the sharpness of the transition band
-  constexpr double kBeta = 9.0;       // the window: about 90 dB of stop-band rejection
-  const int half = static_cast<int>(std::ceil(kZeroCrossings / (2 * cutoff)));
-  const int taps = 2 * half;
-  const double norm = besselI0(kBeta);
-  auto kernel = [&](double t) {
-    const double u = t / half;
-    if (u <= -1 || u >= 1) return 0.0;
-    const double w = besselI0(kBeta * std::sqrt(1 - u * u)) / norm;
-    const double x = 2 * cutoff * t;
-    const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    return 2 * cutoff * sinc * w;
-  };
-  // Output i sits at input position i * step / phases exactly (a ratio of whole numbers), so the
-  // kernel takes one of `phases` shapes; each is made once, unless there are too many.
-  const long long g = std::gcd(fromRate, toRate);
-  const long long phases = toRate / g, step = fromRate / g;
   const auto n = static_cast<long long>(in.size());
-  const auto outFrames = static_cast<std::size_t>((n * phases + step - 1) / step);
-  // A table of every phase pays only when most phases are used, and stays a few MB.
-  const bool cached = phases * taps <= (1 << 22) && phases <= static_cast<long long>(outFrames);
-  std::vector<float> table(cached ? static_cast<std::size_t>(phases * taps) : 0);
-  std::vector<float> scratch(static_cast<std::size_t>(taps));
-  auto shape = [&](long long phase, float* out) {
-    const double frac = static_cast<double>(phase) / static_cast<double>(phases);
-    for (int m = 0; m < taps; ++m) out[m] = static_cast<float>(kernel(frac - (m - half + 1)));
-  };
-  if (cached)
-    for (long long p = 0; p < phases; ++p) shape(p, &table[static_cast<std::size_t>(p * taps)]);
-  std::vector<float> out(outFrames);
-  for (std::size_t i = 0; i < outFrames; ++i) {
-    const long long pos = static_cast<long long>(i) * step;
-    const long long centre = pos / phases, phase = pos % phases;
-    const float* k = cached ? &table[static_cast<std::size_t>(phase * taps)] : scratch.data();
-    if (!cached) shape(phase, scratch.data());
-    const long long first = centre - half + 1;
+  Resampler r(fromRate, toRate, n);
+  std::vector<float> out(r.outFrames());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const long long first = r.firstInput(i);
+    const float* k = r.kernel(i);
     double acc = 0;
-    if (first >= 0 && first + taps <= n) {
-      for (int m = 0; m < taps; ++m) acc += in[static_cast<std::size_t>(first + m)] * k[m];
+    if (first >= 0 && first + r.taps() <= n) {
+      for (int m = 0; m < r.taps(); ++m) acc += in[static_cast<std::size_t>(first + m)] * k[m];
     } else {
       // Near the ends the first and last samples stand for what lies beyond, so a sound that
       // starts or ends loud does not ring there.
-      for (int m = 0; m < taps; ++m)
+      for (int m = 0; m < r.taps(); ++m)
         acc += in[static_cast<std::size_t>(std::clamp(first + m, 0LL, n - 1))] * k[m];
     }
     out[i] = static_cast<float>(acc);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -133,6 +134,28 @@ TEST(Wav, FileCutShortPlaysWhatItHolds) {
   const auto pcm = readWavBytes(whole.substr(0, whole.size() - 1001));  // 500.5 frames lost
   ASSERT_TRUE(pcm);
   EXPECT_EQ(pcm->samples.size(), 499u);
+}
+
+// A long file is decoded and resampled a block at a time: every sample is what resampling the
+// whole mix-down at once gives, across the blocks' seams, at both ends, and for a rate whose
+// kernel shapes are too many to keep in a table.
+TEST(Wav, BlockWiseDecodeGivesTheWholeResamplersSamples) {
+  for (int rate : {96000, 22050, 44101}) {
+    SCOPED_TRACE(rate);
+    std::vector<int> values(static_cast<std::size_t>(rate * 2));  // two seconds: many blocks
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] = static_cast<int>((i * 7919 + i * i * 31) % 40000) - 20000;
+    const auto pcm = readWavBytes(wavFile({"", 1, 16}, 2, rate, values));
+    ASSERT_TRUE(pcm);
+    std::vector<float> mono(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) mono[i] = static_cast<float>(values[i] + 256);
+    const std::vector<float> whole = resample(mono, rate, 44100);
+    ASSERT_EQ(pcm->samples.size(), whole.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      differ += pcm->samples[i] != std::lround(std::clamp(whole[i], -32768.0f, 32767.0f));
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 // Amplitude of frequency `hz` in `s` (sampled at `rate`), away from both ends.
