@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -154,13 +155,26 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 bool writeReplace(const fs::path& target, const std::string& text, std::string* error) {
+  // Everything happens relative to the folder opened once: were the folder renamed or swapped
+  // for another mid-write, the temporary file would still be renamed or removed where it was
+  // made, never left behind, and never land in the folder swapped in.
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0)
+    return fail(error, "cannot create a temporary file beside " + target.string() + ": " +
+                           errnoText(errno));
+  const std::unique_ptr<const int, void (*)(const int*)> dirCloser(
+      &dfd, [](const int* d) { ::close(*d); });
+  const std::string name = target.filename().string();
   struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  const bool replacing = ::fstatat(dfd, name.c_str(), &old, 0) == 0;
   fs::path tmp;
+  std::string tmpName;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
     tmp = temporaryName(target);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    tmpName = tmp.filename().string();
+    fd = ::openat(dfd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || tries + 1 >= kMaxNameTries))
       return fail(error, "cannot create a temporary file beside " + target.string() + ": " +
                              errnoText(errno));
@@ -189,23 +203,17 @@ bool writeReplace(const fs::path& target, const std::string& text, std::string* 
     ok = false;
     why = "cannot write " + tmp.string() + ": " + errnoText(errno);
   }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (ok && ::renameat(dfd, tmpName.c_str(), dfd, name.c_str()) != 0) {
     ok = false;
     why = "cannot replace " + target.string() + ": " + errnoText(errno);
   }
   if (!ok) {
-    ::unlink(tmp.c_str());
+    ::unlinkat(dfd, tmpName.c_str(), 0);
     return fail(error, why);
   }
   // The rename reaches the disk only with the folder.
-  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL;  // EINVAL: cannot be synced at all
-    const int e = errno;
-    ::close(dfd);
-    if (!synced) return fail(error, "cannot sync the folder " + dir.string() + ": " + errnoText(e));
-  }
+  if (::fsync(dfd) != 0 && errno != EINVAL)  // EINVAL: cannot be synced at all
+    return fail(error, "cannot sync the folder " + dir.string() + ": " + errnoText(errno));
   return true;
 }
 

@@ -114,7 +114,7 @@ TEST(CrashSafeSaves, SettingsFileHoldsTheLastSaveOrTheNextWhole) {
   const fs::path file = dir / kSettingsFile;
   std::ofstream(file) << "[Niveles]\ndificultad = HARD\n";
   killRepeatedly("settings", dir, kKills, 3000, [&](std::int64_t last) -> std::string {
-    // Each run of the helper counts its saves from 1 again.
+    // Each run of the helper numbers its saves on from the records it found (they only improve).
     IniFile ini(file);
     if (ini.readString(kSettingsSection, "dificultad", "") != "HARD") return "dificultad lost";
     if (ini.readReal(kSettingsSection, "gamemodes", -1) != 2) return "gamemodes lost";

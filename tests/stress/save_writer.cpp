@@ -2,7 +2,8 @@
 // After each complete save it reports the save's number (an int64) on the file descriptor it
 // was given; 0 means ready, before the first save.
 //   kes_save_writer settings DIR FD   records of game mode 2 all set to n in one write, then
-//                                     calibration n in a second write
+//                                     calibration n in a second write; n goes on from the
+//                                     records the file held when it started
 //   kes_save_writer recorder DIR FD   the chart recorder of track 8: three lane taps, then
 //                                     Space (the file holds 3n entries after save n)
 #include <unistd.h>
@@ -26,8 +27,10 @@ void settings(const std::filesystem::path& dir, int fd) {
   const auto file = dir / kes::kSettingsFile;
   kes::loadAndWriteBackSettings(g, file, nullptr);
   g.gamemodes = 2;
+  // Records only ever improve: each run goes on from the best the file holds.
+  const auto base = static_cast<std::int64_t>(g.pianorecord1[0]);
   report(fd, 0);
-  for (std::int64_t n = 1;; ++n) {
+  for (std::int64_t n = base + 1;; ++n) {
     for (kes::Records* r : {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3})
       r->fill(static_cast<double>(n));
     kes::Game_End(g, file, nullptr);
