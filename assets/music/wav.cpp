@@ -279,6 +279,8 @@ std::int16_t toSample(float v) {
 // whole (ten minutes at 96 kHz once took 330 MB of floats on the way to its 53 MB).
 std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
   constexpr std::size_t kBlock = 4096;
+  // Input frames the window keeps behind what the outputs still need before it is trimmed.
+  constexpr long long kTrimAfter = 16 * 4096;
   const auto frames = static_cast<long long>(h.frames());
   std::vector<unsigned char> block;
   Pcm pcm;
@@ -304,7 +306,7 @@ std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
     const long long first = r.firstInput(i);
     const long long lo = std::clamp(first, 0LL, frames - 1);
     const long long hi = std::clamp(first + r.taps() - 1, 0LL, frames - 1);
-    if (lo - start > static_cast<long long>(16 * kBlock)) {
+    if (lo - start > kTrimAfter) {
       window.erase(window.begin(), window.begin() + (lo - start));
       start = lo;
     }
