@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     // Tracks are made on a worker, never on the way to a frame. A synthesised track is a
     // stream of under 1 MB, the effects and jingles 1.5 MB together: the budget holds those,
     // the level's track and a song or two passed by on the song screen, not every song seen
-    // (about 9 MB). A player's own WAV track (up to 20 MB) is kept while it is the newest.
+    // (about 9 MB). A replacement WAV track longer than 20 s is read from its file as it plays.
     // The player's own songs are decoded on the same worker, while the level fades in.
     SoundMaker sounds(
         [&library](int i) { return i >= kUserTrackBase ? library.trackAudio(i) : renderSound(i); },

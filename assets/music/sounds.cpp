@@ -113,7 +113,16 @@ std::shared_ptr<const Pcm> renderSound(int index) {
   const std::string file = replacementFile(dir, index);
   if (!file.empty()) {
     std::string why;
-    if (auto wav = readWav(file, &why)) {
+    // A long replacement is read from its file as it plays, as a long synthesised track is
+    // made as it plays: ten minutes held whole would take 53 MB.
+    std::shared_ptr<const PcmStream> stream;
+    if (auto seconds = wavSeconds(file); seconds && *seconds * kSampleRate > kStreamFrom)
+      stream = openWavStream(file);
+    if (stream) {
+      Pcm p;
+      p.stream = std::move(stream);
+      pcm = std::make_shared<const Pcm>(std::move(p));
+    } else if (auto wav = readWav(file, &why)) {
       pcm = std::make_shared<const Pcm>(std::move(*wav));
     } else {
       std::lock_guard<std::mutex> g(c.lock);

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "assets/music/resampler.hpp"
 #include "platform/atomic_write.hpp"
 #include "platform/utf8_path.hpp"
 
@@ -178,80 +179,6 @@ std::optional<FileSource> openSource(const std::string& path, std::string* error
   return s;
 }
 
-// Kaiser window shape: I0 of the window's argument.
-double besselI0(double x) {
-  double sum = 1, term = 1;
-  for (int k = 1; k < 50; ++k) {
-    term *= (x / (2 * k)) * (x / (2 * k));
-    sum += term;
-    if (term < sum * 1e-12) break;
-  }
-  return sum;
-}
-
-// The windowed-sinc kernel of a rate change, output frame by output frame: which input frame
-// its taps start at and their weights. Shared by resample() and the block-wise decode, so both
-// give the same samples.
-class Resampler {
- public:
-  Resampler(int fromRate, int toRate, long long inFrames) {
-    // Cut-off in cycles per input sample: just under the lower Nyquist frequency, so that what
-    // the output cannot hold is taken out instead of folding back as aliases.
-    const double ratio = static_cast<double>(toRate) / fromRate;
-    cutoff_ = 0.5 * std::min(1.0, ratio) * 0.94;
-    half_ = static_cast<int>(std::ceil(kZeroCrossings / (2 * cutoff_)));
-    taps_ = 2 * half_;
-    norm_ = besselI0(kBeta);
-    // Output i sits at input position i * step / phases exactly (a ratio of whole numbers), so
-    // the kernel takes one of `phases` shapes; each is made once, unless there are too many.
-    const long long g = std::gcd(fromRate, toRate);
-    phases_ = toRate / g;
-    step_ = fromRate / g;
-    outFrames_ = static_cast<std::size_t>((inFrames * phases_ + step_ - 1) / step_);
-    // A table of every phase pays only when most phases are used, and stays a few MB.
-    cached_ = phases_ * taps_ <= (1 << 22) && phases_ <= static_cast<long long>(outFrames_);
-    table_.resize(cached_ ? static_cast<std::size_t>(phases_ * taps_) : 0);
-    scratch_.resize(static_cast<std::size_t>(taps_));
-    if (cached_)
-      for (long long p = 0; p < phases_; ++p)
-        shape(p, &table_[static_cast<std::size_t>(p * taps_)]);
-  }
-  std::size_t outFrames() const { return outFrames_; }
-  int taps() const { return taps_; }
-  long long firstInput(std::size_t i) const {
-    return static_cast<long long>(i) * step_ / phases_ - half_ + 1;
-  }
-  // The weights of output i's taps (valid until the next call).
-  const float* kernel(std::size_t i) {
-    const long long phase = static_cast<long long>(i) * step_ % phases_;
-    if (cached_) return &table_[static_cast<std::size_t>(phase * taps_)];
-    shape(phase, scratch_.data());
-    return scratch_.data();
-  }
-
- private:
-  static constexpr int kZeroCrossings = 20;  // each side: the sharpness of the transition band
-  static constexpr double kBeta = 9.0;       // the window: about 90 dB of stop-band rejection
-  double weight(double t) const {
-    const double u = t / half_;
-    if (u <= -1 || u >= 1) return 0.0;
-    const double w = besselI0(kBeta * std::sqrt(1 - u * u)) / norm_;
-    const double x = 2 * cutoff_ * t;
-    const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    return 2 * cutoff_ * sinc * w;
-  }
-  void shape(long long phase, float* out) const {
-    const double frac = static_cast<double>(phase) / static_cast<double>(phases_);
-    for (int m = 0; m < taps_; ++m) out[m] = static_cast<float>(weight(frac - (m - half_ + 1)));
-  }
-  double cutoff_ = 0, norm_ = 1;
-  int half_ = 0, taps_ = 0;
-  long long phases_ = 1, step_ = 1;
-  std::size_t outFrames_ = 0;
-  bool cached_ = false;
-  std::vector<float> table_, scratch_;
-};
-
 // Decodes frames [first, first + n) into mono samples on the 16-bit scale; frames the file does
 // not hold (cut short) read as silence. `block` is the caller's, reused.
 void decodeFrames(const Header& h, const Fetch& fetch, std::uint64_t first, std::size_t n,
@@ -327,6 +254,127 @@ std::optional<Pcm> decode(const Header& h, const Fetch& fetch) {
   return pcm;
 }
 
+struct WavStreamReaderSizes {
+  static constexpr std::size_t kBlock = 4096;
+  static constexpr std::size_t kTrimAfter = 4 * 4096;
+};
+
+// A replacement track read from its file as it plays, resampled on the way: what it holds is
+// a file handle, one block of the file and the kernel's table per reader, not the track.
+class WavStream : public PcmStream {
+ public:
+  WavStream(std::string path, const Header& h, std::uint64_t fileBytes)
+      : path_(std::move(path)), h_(h), fileBytes_(fileBytes) {
+    const auto in = static_cast<long long>(h.frames());
+    const Resampler r(static_cast<int>(h.rate), kSampleRate, in);
+    const bool same = h.rate == static_cast<std::uint32_t>(kSampleRate);
+    frames_ = same ? in : static_cast<std::int64_t>(r.outFrames());
+    // Each reader holds a block of the file, a window of samples and the kernel's table.
+    readerBytes_ =
+        (WavStreamReaderSizes::kBlock * 2 + WavStreamReaderSizes::kTrimAfter) * sizeof(float) +
+        r.tableBytes();
+  }
+  std::int64_t frames() const override { return frames_; }
+  std::size_t bytes() const override { return sizeof *this + path_.size() + readerBytes_; }
+  std::unique_ptr<PcmReader> reader() const override;
+
+  const std::string& path() const { return path_; }
+  const Header& header() const { return h_; }
+  std::uint64_t fileBytes() const { return fileBytes_; }
+
+ private:
+  std::string path_;
+  Header h_;
+  std::uint64_t fileBytes_;
+  std::int64_t frames_ = 0;
+  std::size_t readerBytes_ = 0;
+};
+
+class WavStreamReader : public PcmReader, WavStreamReaderSizes {
+ public:
+  explicit WavStreamReader(const WavStream& s)
+      : h_(s.header()),
+        frames_(s.frames()),
+        in_(static_cast<long long>(s.header().frames())),
+        resampler_(static_cast<int>(s.header().rate), kSampleRate, in_) {
+    src_.in.open(pathFromUtf8(s.path()), std::ios::binary);
+    src_.size = s.fileBytes();
+    fetch_ = [this](std::uint64_t o, std::size_t n, unsigned char* out) {
+      return src_.in && src_.fetch(o, n, out);
+    };
+    const std::size_t frameBytes = static_cast<std::size_t>(h_.bytesPerSample) * h_.channels;
+    block_.reserve(1 + kBlock * frameBytes);
+    window_.reserve(kTrimAfter + 2 * kBlock + static_cast<std::size_t>(resampler_.taps()));
+  }
+  void seek(std::int64_t frame) override {
+    pos_ = std::clamp<std::int64_t>(frame, 0, frames_);
+    window_.clear();
+  }
+  int read(std::int16_t* out, int frames) override {
+    const auto n = static_cast<int>(std::min<std::int64_t>(frames, frames_ - pos_));
+    if (n <= 0) return 0;
+    if (h_.rate == static_cast<std::uint32_t>(kSampleRate)) {
+      readDirect(out, n);
+    } else {
+      for (int i = 0; i < n; ++i) out[i] = resampled(static_cast<std::size_t>(pos_ + i));
+    }
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  void readDirect(std::int16_t* out, int n) {
+    float mono[256];
+    for (int done = 0; done < n;) {
+      const int m = std::min(n - done, 256);
+      decodeFrames(h_, fetch_, static_cast<std::uint64_t>(pos_ + done), static_cast<std::size_t>(m),
+                   block_, mono);
+      for (int i = 0; i < m; ++i) out[done + i] = toSample(mono[i]);
+      done += m;
+    }
+  }
+  // Output frame i, as decode() makes it.
+  std::int16_t resampled(std::size_t i) {
+    const long long first = resampler_.firstInput(i);
+    const long long lo = std::clamp(first, 0LL, in_ - 1);
+    const long long hi = std::clamp(first + resampler_.taps() - 1, 0LL, in_ - 1);
+    if (window_.empty() || lo < start_) {
+      window_.clear();
+      start_ = lo;
+    } else if (lo - start_ > static_cast<long long>(kTrimAfter)) {
+      window_.erase(window_.begin(), window_.begin() + (lo - start_));
+      start_ = lo;
+    }
+    while (start_ + static_cast<long long>(window_.size()) <= hi) {
+      const long long from = start_ + static_cast<long long>(window_.size());
+      const auto m = static_cast<std::size_t>(std::min<long long>(kBlock, in_ - from));
+      window_.resize(window_.size() + m);
+      decodeFrames(h_, fetch_, static_cast<std::uint64_t>(from), m, block_,
+                   window_.data() + window_.size() - m);
+    }
+    const float* k = resampler_.kernel(i);
+    double acc = 0;
+    for (int t = 0; t < resampler_.taps(); ++t)
+      acc += window_[static_cast<std::size_t>(std::clamp(first + t, 0LL, in_ - 1) - start_)] * k[t];
+    return toSample(static_cast<float>(acc));
+  }
+
+  Header h_;
+  std::int64_t frames_;
+  long long in_;
+  Resampler resampler_;
+  FileSource src_;
+  Fetch fetch_;
+  std::vector<unsigned char> block_;
+  std::vector<float> window_;
+  long long start_ = 0;
+  std::int64_t pos_ = 0;
+};
+
+std::unique_ptr<PcmReader> WavStream::reader() const {
+  return std::make_unique<WavStreamReader>(*this);
+}
+
 }  // namespace
 
 std::vector<float> resample(const std::vector<float>& in, int fromRate, int toRate) {
@@ -372,6 +420,24 @@ std::optional<Pcm> readWav(const std::string& path, std::string* error) {
   auto h = readHeader(fetch, src->size, error);
   if (!h) return std::nullopt;
   return decode(*h, fetch);
+}
+
+std::shared_ptr<const PcmStream> openWavStream(const std::string& path, std::string* error) {
+  auto src = openSource(path, error);
+  if (!src) return nullptr;
+  const Fetch fetch = [&](std::uint64_t o, std::size_t n, unsigned char* out) {
+    return src->fetch(o, n, out);
+  };
+  auto h = readHeader(fetch, src->size, error);
+  if (!h) return nullptr;
+  // A rate whose kernel shapes are too many for a table costs too much to resample as it plays.
+  if (h->rate != static_cast<std::uint32_t>(kSampleRate) &&
+      !Resampler(static_cast<int>(h->rate), kSampleRate, static_cast<long long>(h->frames()))
+           .cached()) {
+    if (error) *error = "sample rate " + std::to_string(h->rate) + " Hz is read whole";
+    return nullptr;
+  }
+  return std::make_shared<const WavStream>(path, *h, src->size);
 }
 
 std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error) {

@@ -1,5 +1,6 @@
 #pragma once
 // WAV files: reading replacement sounds, writing rendered tracks.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace kes {
 // 384000 Hz (resampled through a windowed-sinc low-pass). Anything else gives nothing, and
 // `error` says why in words a player can act on ("4 channels: only mono or stereo is read").
 std::optional<Pcm> readWav(const std::string& path, std::string* error = nullptr);
+// The same file read as it plays (a long replacement track need not be held whole): samples
+// identical to readWav's. Nothing, with the reason, when readWav would refuse the file or its
+// rate is one that costs too much to resample while playing (then read it whole).
+std::shared_ptr<const PcmStream> openWavStream(const std::string& path,
+                                               std::string* error = nullptr);
 // The same from bytes in memory (the fuzz target's way in).
 std::optional<Pcm> readWavBytes(std::string_view bytes, std::string* error = nullptr);
 // The length in seconds from the header alone (no samples read); nothing when readWav would

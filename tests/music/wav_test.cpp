@@ -3,10 +3,13 @@
 #include "assets/music/wav.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -156,6 +159,51 @@ TEST(Wav, BlockWiseDecodeGivesTheWholeResamplersSamples) {
       differ += pcm->samples[i] != std::lround(std::clamp(whole[i], -32768.0f, 32767.0f));
     EXPECT_EQ(differ, 0u);
   }
+}
+
+// A replacement track read as it plays gives readWav's samples wherever the player seeks and
+// however much the mixer asks for at a time; a rate too costly to resample as it plays is read
+// whole instead.
+TEST(Wav, StreamedFileGivesTheSamplesOfTheWholeRead) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kes-wav-stream-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (int rate : {96000, 44100, 22050}) {
+    SCOPED_TRACE(rate);
+    std::vector<int> values(static_cast<std::size_t>(rate * 3));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] = static_cast<int>((i * 7919 + i * i * 31) % 40000) - 20000;
+    const auto file = (dir / ("t" + std::to_string(rate) + ".wav")).string();
+    std::ofstream(file, std::ios::binary) << wavFile({"", 1, 24}, 2, rate, values);
+    const auto whole = readWav(file);
+    ASSERT_TRUE(whole);
+    const auto stream = openWavStream(file);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(static_cast<std::size_t>(stream->frames()), whole->samples.size());
+    // A fixed amount whatever the length: ten minutes held whole would be 53 MB.
+    EXPECT_LT(stream->bytes(), 256u << 10);
+    auto reader = stream->reader();
+    // From the start to the end in the mixer's blocks, then seeks back and forth.
+    std::vector<std::int16_t> got;
+    std::int16_t buf[700];
+    for (int n; (n = reader->read(buf, 256)) > 0;) got.insert(got.end(), buf, buf + n);
+    EXPECT_EQ(got, whole->samples);
+    const std::int64_t last = stream->frames();
+    for (std::int64_t at : {last / 2, std::int64_t{3}, last - 100, last / 3, std::int64_t{0}}) {
+      reader->seek(at);
+      const int n = reader->read(buf, 700);
+      ASSERT_EQ(n, static_cast<int>(std::min<std::int64_t>(700, last - at))) << at;
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(buf[i], whole->samples[static_cast<std::size_t>(at + i)]) << at << "+" << i;
+    }
+  }
+  std::ofstream(dir / "odd.wav", std::ios::binary)
+      << wavFile({"", 1, 16}, 1, 44101, std::vector<int>(22050, 100));
+  std::string why;
+  EXPECT_FALSE(openWavStream((dir / "odd.wav").string(), &why));
+  EXPECT_NE(why.find("44101 Hz is read whole"), std::string::npos) << why;
+  EXPECT_TRUE(readWav((dir / "odd.wav").string()));
+  std::filesystem::remove_all(dir);
 }
 
 // Amplitude of frequency `hz` in `s` (sampled at `rate`), away from both ends.
