@@ -1,6 +1,7 @@
 #include "platform/entity.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,7 @@ DrawList& Entity::draw() const { return scene_->game().draw(); }
 InputState& Entity::input() const { return scene_->game().input(); }
 
 void Entity::setCountdown(int slot, int frames) {
+  assert(slot >= 0 && slot < kCountdowns && "no such countdown slot");
   if (slot < 0 || slot >= kCountdowns) return;
   bool wasActive = countdown_[static_cast<std::size_t>(slot)] > 0;
   if (frames <= 0) {
@@ -65,6 +67,7 @@ void Entity::setCountdown(int slot, int frames) {
 }
 
 int Entity::countdown(int slot) const {
+  assert(slot >= 0 && slot < kCountdowns && "no such countdown slot");
   if (slot < 0 || slot >= kCountdowns) return -1;
   return countdown_[static_cast<std::size_t>(slot)];
 }

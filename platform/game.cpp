@@ -1,5 +1,7 @@
 #include "platform/game.hpp"
 
+#include <cassert>
+
 namespace kes {
 
 Game::Game(Services services, std::vector<SceneDef> scenes)
@@ -65,6 +67,9 @@ void Game::step(std::int64_t frameMicros, const std::vector<InputEvent>& events)
 
 void Game::gotoScene(std::string_view name) {
   std::size_t i = indexOf(name);
+  // The game names its scenes by constants; outside input (a script) is checked before it
+  // gets here. A release build ignores a name it does not know.
+  assert(i < scenes_.size() && "no scene of that name");
   if (i >= scenes_.size()) return;
   pending_ = Pending::Goto;
   pendingIndex_ = i;
