@@ -1,5 +1,8 @@
 #include "state/kestrune.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "state/difficulty.hpp"
 
 namespace kes {
@@ -10,8 +13,8 @@ Kestrune::Kestrune(Services services, std::vector<SceneDef> scenes, GameConfig c
 Records* Globals::recordsFor(const std::string& difficulty) {
   const Difficulty* d = findDifficulty(difficulty);
   if (!d) return nullptr;
-  Records* const arrays[] = {&pianorecord1, &pianorecord2, &pianorecord3};
-  return arrays[d->index];
+  const std::array<Records*, 3> arrays{&pianorecord1, &pianorecord2, &pianorecord3};
+  return arrays[static_cast<std::size_t>(d->index)];
 }
 
 }  // namespace kes
