@@ -46,6 +46,11 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
 std::vector<AddResult> SongLibrary::add(const std::vector<SongInput>& inputs,
                                         const AddOptions& options) const {
   std::vector<AddResult> results;
+  if (songsDir_.empty()) {
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+      results.push_back({std::nullopt, "no data folder: the song cannot be kept", {}});
+    return results;
+  }
   for (const SongInput& input : inputs) {
     std::string error;
     auto found = findSongs(input, options, error);

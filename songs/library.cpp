@@ -49,12 +49,15 @@ std::filesystem::path defaultDataDir() {
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / app;
 #endif
-  return std::filesystem::current_path();
+  return {};  // none: the library then keeps nothing (never the current folder)
 }
 
 SongLibrary::SongLibrary(const std::filesystem::path& dataDir,
                          std::shared_ptr<const AudioDecoder> decoder)
-    : songsDir_(dataDir / "songs"), decoder_(std::move(decoder)) {}
+    // Without a data folder there is no library: never a "songs" folder wherever the game was
+    // started.
+    : songsDir_(dataDir.empty() ? std::filesystem::path() : dataDir / "songs"),
+      decoder_(std::move(decoder)) {}
 
 std::vector<SongInfo> SongLibrary::list() const {
   std::vector<SongInfo> out;
@@ -72,7 +75,7 @@ std::vector<SongInfo> SongLibrary::list() const {
 }
 
 std::optional<SongInfo> SongLibrary::find(const std::string& id) const {
-  if (!isSongId(id)) return std::nullopt;
+  if (songsDir_.empty() || !isSongId(id)) return std::nullopt;
   return readSongIni(songsDir_ / id);
 }
 

@@ -78,6 +78,24 @@ TEST(SongLibrary, AddsFromAFileAFolderAndMemoryListsAndRemoves) {
   EXPECT_TRUE(std::filesystem::exists(data / "in" / "pair" / "one.wav"));
 }
 
+// A game that could not make its data folder keeps no songs, and writes none where it started.
+TEST(SongLibrary, WithoutADataFolderNothingIsKeptAnywhere) {
+  const auto here = test::freshDataDir();
+  test::writeFile(here / "Tune.wav", tone(440));
+  const auto was = std::filesystem::current_path();
+  std::filesystem::current_path(here);
+  SongLibrary lib({}, makeSndfileDecoder());
+  const auto results = lib.add({SongInput::fromPath(here / "Tune.wav")});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].song);
+  EXPECT_NE(results[0].error.find("no data folder"), std::string::npos);
+  EXPECT_TRUE(lib.list().empty());
+  EXPECT_FALSE(lib.find(songId(tone(440))));
+  EXPECT_FALSE(lib.saveRecord(songId(tone(440)), 0, 1000));
+  std::filesystem::current_path(was);
+  EXPECT_FALSE(std::filesystem::exists(here / "songs"));
+}
+
 TEST(SongLibrary, ARefusedSongLeavesNothingAndTheOthersAreKept) {
   const auto data = test::freshDataDir();
   SongLibrary lib(data, makeSndfileDecoder());
