@@ -46,7 +46,10 @@ std::string slurp(const fs::path& p) {
 void checkSound(const kes::Globals& g) {
   if (g.dificultad != "EASY" && g.dificultad != "HARD" && g.dificultad != "INSANE")
     fail("difficulty " + g.dificultad);
-  if (g.gamemodes != 1 && g.gamemodes != 2) fail("game mode " + std::to_string(g.gamemodes));
+  // A stored mode the toggle does not know is kept as stored, but only as a whole number in
+  // the reader's bounds.
+  if (g.gamemodes < -1000000000 || g.gamemodes > 1000000000)
+    fail("game mode " + std::to_string(g.gamemodes));
   if (!std::isfinite(g.calibration) || g.calibration <= 0) fail("calibration");
   for (const kes::Records* r : {&g.pianorecord1, &g.pianorecord2, &g.pianorecord3})
     for (double v : *r)
