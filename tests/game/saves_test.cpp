@@ -33,8 +33,8 @@ std::string slurp(const fs::path& p) {
 }
 
 // Every name below `dir`, links not followed, with what each is: the picture of a folder that a
-// test compares before and after.
-std::vector<std::string> tree(const fs::path& dir) {
+// test compares before and after (the tests of hostile targets, which need POSIX links and FIFOs).
+[[maybe_unused]] std::vector<std::string> tree(const fs::path& dir) {
   std::vector<std::string> out;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
