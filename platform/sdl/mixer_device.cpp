@@ -103,8 +103,8 @@ void AudioDevice::guard() {
     const int want = wanted_.load();
     if (!watching_ || !growable_ || want <= blockFrames_.load()) continue;
     // The old device is closed first (SDL waits for its callback to end), so the callback and
-    // this thread never touch the watch or the spec at once. The music stands still for the
-    // few milliseconds this takes, once, instead of crackling on.
+    // this thread never touch the watch or the device settings at once. The music stands still
+    // for the few milliseconds this takes, once, instead of crackling on.
     const int was = blockFrames_.load();
     SDL_CloseAudioDevice(id_.exchange(0));
     if (!openWith(want) && !openWith(was)) return;  // left closed: the loop mixes silently
