@@ -224,7 +224,9 @@ bool TapTest::frame(Game& game, std::int64_t /*frameMicros*/, std::vector<InputE
     if (!isTap(e)) continue;
     const double heard = audio.heardPosition(kTapClickSound);
     if (heard < 0) continue;  // nothing heard yet: not a tap on a beat
-    taps_.push_back(heard);
+    // As of the finger, not of the event's arrival: the levels judge a late press as of its own
+    // moment, so an offset that took in the delivery delay would count it twice.
+    taps_.push_back(heard - static_cast<double>(e.ageMicros) / 1e6);
     if (static_cast<int>(taps_.size()) >= kTaps) finish(game);
   }
   // The clicks ran out before the sixteenth tap.

@@ -1,5 +1,6 @@
 #include "charts/recorder/obj_creador_lvl.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -45,6 +46,7 @@ obj_creador_lvl::obj_creador_lvl() : Entity(kKind) {
 void obj_creador_lvl::onCreate() {
   fpn = 0;
   count_alarm = 0;
+  lastEntry_ = 0;
   Globals& g = G(*this);
   g.name_song = std::to_string(g.menu_song);
 }
@@ -75,7 +77,12 @@ void obj_creador_lvl::onUpdate() {
     Nota_.resize(static_cast<std::size_t>(fpn) + 1);
     Alarm_.resize(static_cast<std::size_t>(fpn) + 1);
     Nota_[static_cast<std::size_t>(fpn)] = k.lane;
-    Alarm_[static_cast<std::size_t>(fpn)] = count_alarm;
+    // A press that reached the game late is written at the frame its finger fell in (a frame
+    // is 1/60 s here), never before the entry before it nor before the first frame.
+    const auto lateFrames = static_cast<int>(
+        std::llround(static_cast<double>(input().pressAgeMicros(k.code)) * 60 / 1e6));
+    lastEntry_ = std::max(lastEntry_, std::max(1, count_alarm - lateFrames));
+    Alarm_[static_cast<std::size_t>(fpn)] = lastEntry_;
     dropMarker(k.x, k.tint);
     break;
   }
@@ -106,6 +113,7 @@ bool obj_creador_lvl::saveToSong() {
 void obj_creador_lvl::save() {
   if (fpn >= 1 && saveToSong()) {
     count_alarm = 0;
+    lastEntry_ = 0;
     dropMarker(kSaveMarkerX, kWhite);
     return;
   }
@@ -126,6 +134,7 @@ void obj_creador_lvl::save() {
     ini.close();
   }
   count_alarm = 0;
+  lastEntry_ = 0;
   dropMarker(kSaveMarkerX, kWhite);
 }
 

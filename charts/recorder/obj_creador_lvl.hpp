@@ -33,6 +33,8 @@ class obj_creador_lvl : public Entity {
  private:
   void save();
   void dropMarker(double x, Color tint);
+
+  int lastEntry_ = 0;  // frame of the last entry since the last save
 };
 
 }  // namespace kes

@@ -88,14 +88,17 @@ struct TapGame : ::testing::Test {
     host.frame({keyDown(code)});
     host.frame({keyUp(code)});
   }
-  // One tap per beat from beat 2 on, each when the ear has heard its beat and its jitter.
-  void tapAlong(double lateMs, const std::vector<double>& jitterMs) {
+  // One tap per beat from beat 2 on, each when the ear has heard its beat and its jitter; each
+  // tap's event reaches the game arrivesMs after the finger, stamped with its age.
+  void tapAlong(double lateMs, const std::vector<double>& jitterMs, double arrivesMs = 0) {
     std::size_t k = 0;
     for (int f = 0; f < 30000 && k < jitterMs.size(); ++f) {
       const double ear = host.audio.heardPosition(kTapClickSound) - lateMs / 1000;
       // Beats 2, 3, ... (the first click is beat 1).
-      if (ear >= (2 + k) * kBeat + jitterMs[k] / 1000) {
-        host.frame({keyDown(key::Space)});
+      if (ear >= (2 + k) * kBeat + (jitterMs[k] + arrivesMs) / 1000) {
+        InputEvent down = keyDown(key::Space);
+        down.ageMicros = static_cast<std::int64_t>(arrivesMs * 1000);
+        host.frame({down});
         host.frame({keyUp(key::Space)});
         ++k;
       } else {
@@ -153,6 +156,20 @@ TEST_F(TapGame, SixteenTapsSaveTheirMedianAndTheSceneGoesOnUntouched) {
   std::ifstream in(dir / kSettingsFile);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), dataBefore);
   EXPECT_EQ(IniFile(dir / kSettingsFile).keys(kSettingsSection).size(), 36u);
+}
+
+// A phone hands the game each touch a frame or more after the finger: the offset is the ear's,
+// whatever the delay, or the levels (which judge a late press as of its moment) would count
+// the delay twice.
+TEST_F(TapGame, TapsThatArriveLateCountAsOfTheFinger) {
+  host.start();
+  host.frames(5);
+  host.frame({keyDown(key::O)});
+  host.frame({keyUp(key::O)});
+  tapAlong(120, std::vector<double>(16, 0), 100);
+  ASSERT_TRUE(host.tapTest.result());
+  ASSERT_TRUE(host.tapTest.result()->ok);
+  EXPECT_NEAR(host.tapTest.result()->offsetMs, 121, 1.5);  // not 221
 }
 
 // Whatever stands at options.ini that is not a file of ours, the offset is used for this run,

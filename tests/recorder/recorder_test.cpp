@@ -71,6 +71,21 @@ TEST_F(RecorderTest, AKeyInTheFirstFrameHasTimeOne) {
   EXPECT_EQ(entry(1), std::make_pair(3.0, 1.0));
 }
 
+// A key that reached the game late is written at the frame it was pressed in, never before
+// the entry before it.
+TEST_F(RecorderTest, ALateKeyIsWrittenAtItsOwnFrame) {
+  host.frames(19);
+  auto late = [&](int code, double ms) {
+    InputEvent down = keyDown(code);
+    down.ageMicros = static_cast<std::int64_t>(ms * 1000);
+    host.frame({down, keyUp(code)});
+  };
+  late(key::J, 100);  // frame 20, six frames late
+  EXPECT_EQ(entry(1), std::make_pair(3.0, 14.0));
+  late(key::K, 250);  // frame 21, fifteen frames late: not before the J
+  EXPECT_EQ(entry(2), std::make_pair(4.0, 14.0));
+}
+
 TEST_F(RecorderTest, OneEntryPerFrameTheEarlierKeyInTheOrderWins) {
   tap({key::P, key::K, key::S});
   EXPECT_EQ(rec().fpn, 1);
