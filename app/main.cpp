@@ -15,6 +15,7 @@
 #include "assets/art.hpp"
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
+#include "game/launch.hpp"
 #include "game/scenes.hpp"
 #include "game/tap_click.hpp"
 #include "game/tap_test.hpp"
@@ -39,7 +40,6 @@
 #include "songs/sndfile_decoder.hpp"
 #endif
 #include "state/config.hpp"
-#include "state/globals_table.hpp"
 #include "state/settings.hpp"
 
 #if defined(__GLIBC__)
@@ -97,11 +97,11 @@ std::filesystem::path findDataDir() {
   return {};
 }
 
-// Development switches and other shared values, as `--set NAME=VALUE` (e.g. `--set creador=1`
-// turns the song cover into the door of the chart recorder). Anything else is refused, with
-// exit code 2; --help prints the usage.
-std::optional<int> parseCommandLine(int argc, char** argv,
-                                    std::vector<std::pair<std::string, std::string>>& sets) {
+// What the player asked for at start-up: development switches and other shared values as
+// `--set NAME=VALUE` (e.g. `--set creador=1` turns the song cover into the door of the chart
+// recorder), and `--song ID`, a song of the library to play at once. Anything else is refused,
+// with exit code 2; --help prints the usage.
+std::optional<int> parseCommandLine(int argc, char** argv, kes::LaunchSettings& launch) {
   CLI::App app{"The Kestrune: the game in a window."};
   app.footer(
       "\nKeys: A S J K L fire the lanes; Escape or Backspace pauses a level; Escape goes back in\n"
@@ -111,7 +111,7 @@ std::optional<int> parseCommandLine(int argc, char** argv,
       "A game controller: D-pad or stick and A in the menus, B back; in a level the face and\n"
       "shoulder buttons fire the lanes, Start pauses.\n"
       "\n"
-      "Data folder (data.ini, options.ini, recorder files):\n"
+      "Data folder (data.ini, options.ini, recorder files, songs/):\n"
       "  $XDG_DATA_HOME/Morrowgale Games/The Kestrune/ (else ~/.local/share/...) on Linux,\n"
       "  %APPDATA%\\Morrowgale Games\\The Kestrune\\ on Windows.\n"
       "\n"
@@ -125,22 +125,20 @@ std::optional<int> parseCommandLine(int argc, char** argv,
       "\n"
       "Exit codes: 0 done, 1 the game could not start, 2 a bad argument, 3 no display.\n");
   std::vector<std::string> specs;
-  app.add_option("--set", specs, "NAME=VALUE: set a shared value after start-up (repeatable)")
-      ->check(
-          [](const std::string& v) {
-            return kes::splitNameValue(v) ? std::string() : "--set takes NAME=VALUE, not " + v;
-          },
-          "NAME=VALUE");
+  app.add_option("--set", specs, "NAME=VALUE: set a shared value after start-up (repeatable)");
+  app.add_option("--song", launch.songId,
+                 "ID: start the level of this song of the library (kestrune-chart song list)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  for (const std::string& s : specs) {
-    auto nv = kes::splitNameValue(s);
-    sets.emplace_back(std::string(nv->first), std::string(nv->second));
-  }
+  for (const std::string& s : specs)
+    if (std::string problem = kes::addSetting(launch, s); !problem.empty()) {
+      std::fprintf(stderr, "kestrune: --set %s: %s\n", s.c_str(), problem.c_str());
+      return 2;
+    }
   return std::nullopt;
 }
 
@@ -154,8 +152,8 @@ int main(int argc, char** argv) {
   // keep what they leave in its heaps.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
-  std::vector<std::pair<std::string, std::string>> sets;
-  if (auto exitCode = parseCommandLine(argc, argv, sets)) return *exitCode;
+  LaunchSettings launch;
+  if (auto exitCode = parseCommandLine(argc, argv, launch)) return *exitCode;
   // The window's icon is drawn while SDL starts, so the first frame does not wait for it.
   std::future<Image> windowIcon = std::async(std::launch::async, [] { return drawAppIcon(64); });
   // Fingers arrive as fingers only; the mouse as the mouse only.
@@ -265,11 +263,7 @@ int main(int argc, char** argv) {
 
     // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
     OptionsStore options(dataDir.empty() ? dataDir : dataDir / kOptionsFile);
-    options.onChange = [&sync, &mixer](const Options& o) {
-      sync.setOffsetSeconds(o.audioOffsetMs / 1000);
-      mixer.core().setVolume(static_cast<float>(volumeGain(o.volume)));
-    };
-    options.onChange(options.get());
+    followOptions(options, sync, [&mixer](float gain) { mixer.core().setVolume(gain); });
     OptionKeys optionKeys(options, &window, &saveNotices);
     // Files dropped on the window join the library; the note says what became of them.
     SongAdder adder(library, [&optionKeys](std::string line) {
@@ -283,15 +277,10 @@ int main(int argc, char** argv) {
     TapTest tapTest(options);
     game->overlay = &tapTest;
     game->songs = &library;
-    std::string setError;
-    game->afterFirstCreationCode = [&] {
-      for (const auto& [name, value] : sets)
-        if (!setGlobal(game->g, name, value, setError)) return;
-    };
-    game->start();
-    if (!setError.empty()) {
-      std::fprintf(stderr, "kestrune: --set: %s\n", setError.c_str());
-      return 2;
+    if (std::string problem = launchGame(*game, launch); !problem.empty()) {
+      std::fprintf(stderr, "kestrune: --song %s: %s (%s)\n", launch.songId.c_str(), problem.c_str(),
+                   kes::pathToUtf8(dataDir).c_str());
+      exitCode = 2;
     }
     SDL_StopTextInput();  // only the dialog takes text
 
@@ -305,7 +294,7 @@ int main(int argc, char** argv) {
     opts.onQuit = [&game] {
       Game_End(game->g, game->dataPath(kSettingsFile), game->services().log);
     };
-    runLoop(*game, parts, opts);
+    if (exitCode == 0) runLoop(*game, parts, opts);
     game.reset();
     mixer.stopAll();
     setSaveListener(nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/sounds.hpp"
+#include "game/launch.hpp"
 #include "game/scenes.hpp"
 #include "game/tap_click.hpp"
 #include "state/scene_names.hpp"
@@ -28,8 +29,7 @@ HeadlessHost::HeadlessHost(const std::filesystem::path& dataDir, std::uint64_t s
   tracked.alsoTrack(kUserTrackBase, kUserTrackBase + kUserTrackSlots);
   game_->random().fixed = true;
   game_->random().fixedSeed = seed;
-  options.onChange = [this](const Options& o) { sync.setOffsetSeconds(o.audioOffsetMs / 1000); };
-  options.onChange(options.get());
+  followOptions(options, sync);
   game_->overlay = &tapTest;
 }
 

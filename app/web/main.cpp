@@ -17,6 +17,7 @@
 
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
+#include "game/launch.hpp"
 #include "game/scenes.hpp"
 #include "game/tap_click.hpp"
 #include "game/tap_test.hpp"
@@ -34,7 +35,6 @@
 #include "platform/web/page.hpp"
 #include "platform/web/web_loop.hpp"
 #include "state/config.hpp"
-#include "state/globals_table.hpp"
 #include "state/settings.hpp"
 
 namespace {
@@ -110,7 +110,7 @@ void tick(void* arg) {
 
 // Development switches from the page's address, as the desktop's --set NAME=VALUE:
 // index.html?set=hack=1&set=creador=1 (page.js hands them over as arguments).
-std::vector<std::pair<std::string, std::string>> sets;
+LaunchSettings launch;
 
 // The data folder is ready (or refused): the game starts.
 void startGame(WebGame& w, bool stored) {
@@ -119,22 +119,14 @@ void startGame(WebGame& w, bool stored) {
   // The player's options: the offset goes to the heard-music lock, the volume to the mixer.
   w.options =
       std::make_unique<OptionsStore>(std::filesystem::path(kDataDir) / kOptionsFile, &w.log);
-  w.options->onChange = [&w](const Options& o) {
-    w.sync.setOffsetSeconds(o.audioOffsetMs / 1000);
-    w.mixer->core().setVolume(static_cast<float>(volumeGain(o.volume)));
-  };
-  w.options->onChange(w.options->get());
+  followOptions(*w.options, w.sync, [&w](float gain) { w.mixer->core().setVolume(gain); });
   w.game = makeKestrune(
       wireServices(*w.tracked, w.browser, *w.dialog, w.ads, w.clock, w.log, kDataDir), w.config);
   w.tapTest = std::make_unique<TapTest>(*w.options);
   w.game->overlay = w.tapTest.get();
-  w.game->afterFirstCreationCode = [&w] {
-    std::string error;
-    for (const auto& [name, value] : sets)
-      if (!setGlobal(w.game->g, name, value, error))
-        std::fprintf(stderr, "kestrune: set %s: %s\n", name.c_str(), error.c_str());
-  };
-  w.game->start();
+  if (std::string problem = launchGame(*w.game, launch); !problem.empty())
+    std::fprintf(stderr, "kestrune: song %s: %s; the menus instead\n", launch.songId.c_str(),
+                 problem.c_str());
   afterFrame(w);
   web::LoopParts parts{w.renderer.get(), w.mixer.get(), w.device.get(),
                        w.tracked.get(),  &w.sync,       &w.clock};
@@ -257,14 +249,11 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
 
 int main(int argc, char** argv) {
   kes_library_deps();
-  for (int i = 1; i < argc; ++i) {
-    const std::string kv = argv[i];
-    const auto eq = kv.find('=');
-    if (eq == std::string::npos || eq == 0)
-      std::fprintf(stderr, "kestrune: set takes NAME=VALUE, not \"%s\"\n", kv.c_str());
-    else
-      sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-  }
+  // A page cannot be started again with other arguments: a bad one is said and left out, and
+  // the game starts with that value as it would be.
+  for (int i = 1; i < argc; ++i)
+    if (std::string problem = addSetting(launch, argv[i]); !problem.empty())
+      std::fprintf(stderr, "kestrune: ?set=%s: %s; started without it\n", argv[i], problem.c_str());
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The page's script takes the keyboard; SDL listens on an element that never has focus.

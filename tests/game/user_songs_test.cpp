@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "game/host.hpp"
+#include "game/launch.hpp"
 #include "game/user_library.hpp"
 #include "platform/png.hpp"
 #include "platform/scene.hpp"
@@ -20,6 +21,7 @@
 #include "screens/obj_flecha.hpp"
 #include "screens/obj_portadas.hpp"
 #include "state/catalogue.hpp"
+#include "state/user_songs.hpp"
 #include "tests/game/song_fixture.hpp"
 
 namespace kes::test {
@@ -173,6 +175,32 @@ INSTANTIATE_TEST_SUITE_P(Charts, SongLanes,
                                            LaneCase{
                                                {1, 2, 3, 4, 5}, "EASY", {648, 504, 360, 218, 74}},
                                            LaneCase{{2, 5}, "HARD", {648, 504, 360, 218, 74}}));
+
+// What `--song ID` starts on every front end: that song's level among several, or its recorder
+// when the recorder's switch is set too.
+TEST_F(MySongs, TheLaunchStartsTheChosenSongsLevelOrItsRecorder) {
+  addSong(dir, "First", 440, 3);
+  const AddedSong second = addSong(dir, "Second", 550, 3);
+  for (const bool recorder : {false, true}) {
+    SCOPED_TRACE(recorder ? "recorder" : "level");
+    LaunchSettings s;
+    ASSERT_EQ(addSetting(s, "dificultad=HARD"), "");
+    if (recorder) {
+      ASSERT_EQ(addSetting(s, "creador=1"), "");
+    }
+    s.songId = second.id;
+    HeadlessHost h(dir, 4);
+    ASSERT_EQ(launchGame(h.game(), s), "");
+    const Globals& g = h.g();
+    EXPECT_EQ(g.name_song, second.title);  // the recorder goes on to name its file here
+    h.frame();
+    EXPECT_EQ(h.scene().name(), recorder ? "Creador" : "Niveles");
+    ASSERT_NE(currentUserSong(g), nullptr);
+    EXPECT_EQ(currentUserSong(g)->id, second.id);
+    EXPECT_EQ(g.Albun, kMySongsAlbum);
+    EXPECT_EQ(g.dificultad, "HARD");
+  }
+}
 
 TEST_F(MySongs, ALevelCompletesWhenItsAudioEnds) {
   addSong(dir, "Short", 660, 3, {{{}, {}, {{120, 3}}}});

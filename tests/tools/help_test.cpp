@@ -1,6 +1,7 @@
 // What every program says for --help, and the game's refusal to run where nothing shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -66,6 +67,29 @@ TEST(Help, WithoutADisplayTheGameStopsWithExitCodeThree) {
     const Result r = run(env + KES_GAME_PATH);
     EXPECT_EQ(r.code, 3) << driver << ": " << r.out;
     EXPECT_NE(r.out.find("kestrune: no display"), std::string::npos) << driver << ": " << r.out;
+  }
+}
+#endif
+
+#ifdef KES_GAME_PATH
+// A start-up choice the game cannot take is refused in one line that names it and why, with
+// the exit code of a bad argument, before anything opens (so no display is needed here).
+TEST(Help, TheGameRefusesABadSetInOneLineWithExitCodeTwo) {
+  const struct {
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"--set nivel=abc", "kestrune: --set nivel=abc: nivel takes a whole number"},
+      {"--set nivel", "kestrune: --set nivel: takes NAME=VALUE"},
+      {"--set =3", "kestrune: --set =3: takes NAME=VALUE"},
+      {"--set nivel=2 --set nosuchvalue=1", "unknown shared value \"nosuchvalue\""},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ") +
+                         KES_GAME_PATH + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << ": " << r.out;
   }
 }
 #endif

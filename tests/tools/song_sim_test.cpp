@@ -16,8 +16,8 @@ struct Result {
   std::string out;
 };
 
-Result sim(const std::string& args) {
-  const std::string cmd = std::string(KES_SIM_PATH) + " " + args + " 2>&1";
+Result runCommand(const std::string& command) {
+  const std::string cmd = command + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -27,6 +27,8 @@ Result sim(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+Result sim(const std::string& args) { return runCommand(std::string(KES_SIM_PATH) + " " + args); }
 
 class SongSim : public ::testing::Test {
  protected:
@@ -64,6 +66,26 @@ TEST_F(SongSim, SongFieldsAreNullForBuiltInLevelsAndAnUnknownSongIsRefused) {
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.out.find("0123456789ab"), std::string::npos) << unknown.out;
 }
+
+#ifdef KES_GAME_PATH
+// The game in a window takes --song through the same start-up as the simulator: a song of its
+// library plays (the game quits by itself after its frames), another id is refused in a line.
+TEST_F(SongSim, TheGameStartsASongOfItsLibraryAndRefusesAnUnknownOne) {
+  const std::filesystem::path home = dir / "home";
+  const AddedSong song = addSong(home / "Morrowgale Games" / "The Kestrune", "Window Song", 620, 2);
+  const std::string env =
+      "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KES_FRAMES=20 "
+      "XDG_DATA_HOME=" +
+      home.string() + " " + KES_GAME_PATH;
+  const Result known = runCommand(env + " --song " + song.id);
+  EXPECT_EQ(known.code, 0) << known.out;
+  const Result unknown = runCommand(env + " --song 0123456789ab");
+  EXPECT_EQ(unknown.code, 2) << unknown.out;
+  EXPECT_NE(unknown.out.find("kestrune: --song 0123456789ab: no such song in the library"),
+            std::string::npos)
+      << unknown.out;
+}
+#endif
 
 }  // namespace
 }  // namespace kes::test

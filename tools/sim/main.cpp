@@ -18,13 +18,10 @@
 #include "charts/builtin_charts.hpp"
 #include "charts/chart_check.hpp"
 #include "game/host.hpp"
+#include "game/launch.hpp"
 #include "game/trace.hpp"
 #include "platform/scene.hpp"
-#include "platform/text.hpp"
-#include "state/catalogue.hpp"
 #include "state/config.hpp"
-#include "state/globals_table.hpp"
-#include "state/scene_names.hpp"
 #include "tools/sim/checks.hpp"
 #include "tools/sim/script.hpp"
 #include "tools/sim/sim_hooks.hpp"
@@ -168,12 +165,11 @@ int main(int argc, char** argv) {
       return usageError(problem);
     shotAt[frame] = file;
   }
-  std::vector<std::pair<std::string, std::string>> setPairs;
-  for (const std::string& s : sets) {
-    const auto nv = splitNameValue(s);
-    if (!nv) return usageError("--set takes NAME=VALUE: " + s);
-    setPairs.emplace_back(nv->first, nv->second);
-  }
+  LaunchSettings launch;
+  for (const std::string& s : sets)
+    if (auto problem = addSetting(launch, s); !problem.empty())
+      return usageError("--set " + s + ": " + problem);
+  launch.songId = songId;
   for (const std::string& c : charts) {
     const auto eq = c.find('=');
     const std::optional<int> level = chartLevel(c);
@@ -209,39 +205,8 @@ int main(int argc, char** argv) {
   host.game().canQuit = true;  // the run ends as the window would close
   host.audio.unreportedSeconds = audioLatencyMs / 1000;
   host.game().config = loadConfig(assetDir + "/kestrune.cfg");
-  std::string setError;
-  host.start([&] {
-    bool level = false, album = false;
-    for (const auto& [name, value] : setPairs) {
-      if (!setGlobal(host.g(), name, value, setError)) return;
-      level |= name == "nivel";
-      album |= name == "Albun";
-    }
-    // A level or album set by hand brings its title, track and colour along, as choosing it
-    // on the menus does; values set explicitly still win.
-    if (album) Albunes(host.g());
-    if (level) {
-      Canciones(host.g());
-      Colores(host.g());
-    }
-    for (const auto& [name, value] : setPairs)
-      if (name != "nivel" && name != "Albun") setGlobal(host.g(), name, value, setError);
-  });
-  if (!setError.empty()) return usageError("--set: " + setError);
-  if (!songId.empty()) {
-    // As the third album's cover and the song screen's arrows would choose it, then its cover.
-    Globals& g = host.g();
-    int chosen = 0;
-    for (std::size_t i = 0; i < g.userSongs.size(); ++i)
-      if (g.userSongs[i].id == songId) chosen = static_cast<int>(i) + 1;
-    if (chosen == 0) return usageError("--song " + songId + ": no such song in " + dataDir);
-    g.Albun = kMySongsAlbum;
-    g.cancion = chosen;
-    Albunes(g);
-    Canciones(g);
-    Colores(g);
-    host.game().gotoScene(g.creador == 0 ? scenes::kPlay : scenes::kRecorder);
-  }
+  if (auto problem = launchGame(host.game(), launch); !problem.empty())
+    return usageError("--song " + songId + ": " + problem + " (" + dataDir + ")");
 
   Run run{host, traceSpec == "all" ? traceAllFields() : splitComma(traceSpec), {}};
   std::vector<std::string> pendingEvents = host.log.events();
