@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   LaunchSettings launch;
   for (const std::string& s : sets)
     if (auto problem = addSetting(launch, s); !problem.empty())
-      return usageError("--set " + s + ": " + problem);
+      return usageError("--set " + s + ": " + std::move(problem));
   launch.songId = songId;
   for (const std::string& c : charts) {
     const auto eq = c.find('=');
