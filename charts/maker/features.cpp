@@ -23,6 +23,67 @@ std::vector<float> hannWindow(int n) {
 // ln(1 + x) for x >= 0, exact arithmetic only.
 float log1pExact(float x) { return static_cast<float>(log2Exact(1.0 + x) * kLn2); }
 
+// log2 by a table of the mantissa with straight lines between its points: only exact
+// arithmetic, so the same everywhere, and about a tenth of the series' cost (to 1e-5).
+class FastLog2 {
+ public:
+  FastLog2() {
+    for (int i = 0; i <= kSize; ++i) table_[i] = log2Exact(1.0 + static_cast<double>(i) / kSize);
+  }
+  float operator()(float x) const {
+    int e = 0;
+    const float m = std::frexp(x, &e);  // [0.5, 1)
+    const float at = (2 * m - 1) * kSize;
+    const int i = std::min(kSize - 1, static_cast<int>(at));
+    const float t = at - static_cast<float>(i);
+    return static_cast<float>(e - 1) + table_[i] + t * (table_[i + 1] - table_[i]);
+  }
+
+ private:
+  static constexpr int kSize = 256;
+  float table_[kSize + 1];
+};
+
+// The rise of the long window's log spectrum, each bin against itself a hop before.
+void measureAttack(const Source& src, Features& f) {
+  constexpr int kN = 2048, kHop = 512;
+  f.attackHopSeconds = kHop / src.workRate;
+  const analysis::Fft fft(kN);
+  const auto w = hannWindow(kN);
+  const FastLog2 log2f;
+  const int top = std::min(kN / 2 - 1, static_cast<int>(10000.0 / (src.workRate / kN)));
+  const auto n = static_cast<std::int64_t>(src.workFrames());
+  const std::int64_t count = n / kHop + 1;
+  f.attack.assign(static_cast<std::size_t>(count), 0.0f);
+  constexpr float kGamma = 100.0f / (kN / 4.0f);
+  std::vector<float> frame[2] = {std::vector<float>(kN), std::vector<float>(kN)};
+  std::vector<float> power[2], prev(kN / 2 + 1, 0.0f), cur(kN / 2 + 1, 0.0f);
+  double sum = 0;
+  for (std::int64_t k0 = 0; k0 < count; k0 += 2) {
+    for (int h = 0; h < 2; ++h) {
+      for (int i = 0; i < kN; ++i) {
+        const std::int64_t at = (k0 + h) * kHop - kN / 2 + i;
+        frame[h][i] = at >= 0 && at < n ? w[i] * src.at(static_cast<std::size_t>(at)) : 0.0f;
+      }
+    }
+    fft.powerOfTwoReal(frame[0].data(), frame[1].data(), power[0], power[1]);
+    for (int h = 0; h < 2 && k0 + h < count; ++h) {
+      float rise = 0;
+      for (int bin = 1; bin <= top; ++bin) {
+        cur[bin] = log2f(1.0f + kGamma * std::sqrt(power[h][bin]));
+        rise += std::max(0.0f, cur[bin] - prev[bin]);
+      }
+      f.attack[static_cast<std::size_t>(k0 + h)] = rise;
+      sum += rise;
+      std::swap(prev, cur);
+    }
+  }
+  if (sum > 0) {
+    const double scale = static_cast<double>(count) / sum;
+    for (float& v : f.attack) v = static_cast<float>(v * scale);
+  }
+}
+
 }  // namespace
 
 double log2Exact(double x) {
@@ -146,6 +207,7 @@ Features analyse(const Source& src) {
   if (odfMean > 0) {
     for (float& v : f.odf) v = static_cast<float>(v / odfMean);
   }
+  measureAttack(src, f);
   return f;
 }
 

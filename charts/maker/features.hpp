@@ -36,6 +36,10 @@ struct Features {
   std::vector<float> odf;                           // onset function, normalised so its mean is 1
   std::vector<std::array<float, kBands>> bandFlux;  // each band's flux over its own mean
   std::vector<float> level;  // frame energy in dB (full scale 0), DC left out
+  // How much the whole spectrum rises, heard through a long window (about 0.1 s) every 23 ms:
+  // a note that starts stands out there, a click or a hi-hat over a held chord much less.
+  double attackHopSeconds = 0;  // attack value k is the rise from frame k - 1 to k
+  std::vector<float> attack;    // mean 1
 };
 
 // The four-band log-spectral flux (each bin against the largest of its neighbours a frame

@@ -48,7 +48,6 @@ constexpr double kFingerGap = 0.13;
 constexpr int kMaxRun = 3;
 
 constexpr double kPlaceWeight[] = {1.0, 0.85, 0.75, 0.7, 0.6, 0.5};
-constexpr double kBandWeight[] = {0.9, 1.0, 1.0, 0.6};
 
 }  // namespace
 
@@ -105,8 +104,15 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
     c.band = o.band;
     const auto& flux = f.bandFlux[static_cast<std::size_t>(o.frame)];
     c.accent = o.band == 0 && std::max(flux[1], flux[2]) >= 2.0f;
-    c.salience = std::min(4.0, static_cast<double>(o.strength)) * kPlaceWeight[c.place] *
-                 kBandWeight[o.band];
+    // The long window's rise within a hop of the onset: how much of a note starts there.
+    float rise = 0;
+    if (!f.attack.empty()) {
+      const auto k = static_cast<std::int64_t>(std::llround(o.seconds / f.attackHopSeconds));
+      const auto last = static_cast<std::int64_t>(f.attack.size()) - 1;
+      for (std::int64_t j = std::max<std::int64_t>(0, k - 1); j <= std::min(last, k + 1); ++j)
+        rise = std::max(rise, f.attack[static_cast<std::size_t>(j)]);
+    }
+    c.salience = static_cast<double>(rise) * kPlaceWeight[c.place];
     if (c.seconds < 0) c.seconds = 0;
     // Two onsets snapped to one place are one note: the stronger.
     if (!out.empty() && c.seconds - out.back().seconds < 0.02) {
