@@ -62,9 +62,11 @@ MadeCharts run(Source src, int rate, const std::vector<Difficulty>& which) {
   std::vector<double> pitch(candidates.size());
   for (std::size_t i = 0; i < candidates.size(); ++i) pitch[i] = probe.at(candidates[i].seconds);
   const EnergyCurve energy(features);
+  const double clarity = attackClarity(features);
   for (MadeChart& chart : out.charts) {
     chart.tempo = beats.tempo;
-    chart.notes = chartFor(chart.difficulty, candidates, pitch, energy, beats, out.seconds);
+    chart.notes =
+        chartFor(chart.difficulty, candidates, pitch, energy, clarity, beats, out.seconds);
   }
   return out;
 }

@@ -19,6 +19,7 @@ struct Rules {
   double share;           // of INSANE's notes around each moment, at most
   double minGap;          // between any two notes, seconds
   double chordBeats;      // beats from one chord to the next at least (0: no chords)
+  double wall;            // the share of that density a wall of sound keeps
 };
 
 // Densities from the built-in charts (3.7 to 12.5 notes a second; the sparsest levels near
@@ -28,13 +29,13 @@ struct Rules {
 Rules rulesOf(Difficulty d) {
   switch (d) {
     case Difficulty::Easy:
-      return {5.5, 0.7, 0.12, 0};
+      return {5.5, 0.7, 0.12, 0, 0.5};
     case Difficulty::Hard:
-      return {9.0, 0.9, 0.08, 1.9};
+      return {9.0, 0.9, 0.08, 1.9, 0.6};
     case Difficulty::Insane:
-      return {13.0, 1.0, 0.05, 0.9};
+      return {13.0, 1.0, 0.05, 0.9, 0.7};
   }
-  return {5.5, 0.7, 0.12, 0};
+  return {5.5, 0.7, 0.12, 0, 0.5};
 }
 
 // A note stands out when its onset is this many times the onset function's local mean (or 70 %
@@ -47,7 +48,11 @@ constexpr double kStrengthFloor = 2.5, kFloorShare = 0.7;
 constexpr double kFingerGap = 0.13;
 constexpr int kMaxRun = 3;
 
-constexpr double kPlaceWeight[] = {1.0, 0.85, 0.75, 0.7, 0.6, 0.5};
+// The long window's median rise against its mean: in a wall of sound (the five-fret metal
+// songs) the spectrum rises as much at any moment as on average (0.8 to 1.0); where the
+// attacks stand clear (the built-in levels: 0.25 to 0.67; a sparse song near 0) it is still
+// between them.
+constexpr float kWallMedian = 1.0f, kClearMedian = 0.6f;
 
 }  // namespace
 
@@ -112,7 +117,8 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
       for (std::int64_t j = std::max<std::int64_t>(0, k - 1); j <= std::min(last, k + 1); ++j)
         rise = std::max(rise, f.attack[static_cast<std::size_t>(j)]);
     }
-    c.salience = static_cast<double>(rise) * kPlaceWeight[c.place];
+    // Where a note sits on the grid ranks nothing: people chart off-beat riffs as readily.
+    c.salience = static_cast<double>(rise);
     if (c.seconds < 0) c.seconds = 0;
     // Two onsets snapped to one place are one note: the stronger.
     if (!out.empty() && c.seconds - out.back().seconds < 0.02) {
@@ -140,6 +146,14 @@ EnergyCurve::EnergyCurve(const Features& f) : hopSeconds_(f.hopSeconds * 16) {
   for (float& v : value_) v = std::clamp((v - (loud - 18.0f)) / 18.0f, 0.0f, 1.0f);
 }
 
+double attackClarity(const Features& f) {
+  if (f.attack.empty()) return 1.0;
+  std::vector<float> a(f.attack);
+  const auto middle = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
+  std::nth_element(a.begin(), middle, a.end());
+  return std::clamp((kWallMedian - *middle) / (kWallMedian - kClearMedian), 0.0f, 1.0f);
+}
+
 double EnergyCurve::at(double seconds) const {
   if (value_.empty()) return 1.0;
   const auto i = static_cast<std::size_t>(std::max(0.0, seconds / hopSeconds_ + 0.5));
@@ -148,8 +162,9 @@ double EnergyCurve::at(double seconds) const {
 
 std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candidates,
                                const std::vector<double>& pitch, const EnergyCurve& energy,
-                               const Beats& beats, double duration) {
+                               double clarity, const Beats& beats, double duration) {
   const Rules rules = rulesOf(d);
+  const double keep = rules.wall + (1 - rules.wall) * std::clamp(clarity, 0.0, 1.0);
   const int lanes = lanesOf(d);
   // By salience, the earlier of equals first: the order is total, so no platform breaks a
   // tie another way.
@@ -187,8 +202,9 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
     if (next != taken.begin() && t - *std::prev(next) < rules.minGap) continue;
     const auto inPool = std::upper_bound(pool.begin(), pool.end(), t + kSpan) -
                         std::lower_bound(pool.begin(), pool.end(), t - kSpan);
-    const double allowed = std::min(rules.notesPerSecond * (0.35 + 0.65 * energy.at(t)) * 2 * kSpan,
-                                    std::max(1.0, rules.share * static_cast<double>(inPool)));
+    const double allowed =
+        std::min(keep * rules.notesPerSecond * (0.35 + 0.65 * energy.at(t)) * 2 * kSpan,
+                 std::max(1.0, keep * rules.share * static_cast<double>(inPool)));
     int near = 0;
     for (auto it = taken.lower_bound(t - kSpan); it != taken.end() && *it <= t + kSpan; ++it)
       ++near;

@@ -36,10 +36,15 @@ class EnergyCurve {
   std::vector<float> value_;  // every 16 frames
 };
 
-// The notes of one difficulty: taken by salience up to the density the energy asks for,
-// then given lanes from the pitch contour under the playability rules.
+// How clearly a song's attacks stand apart, from 0 (a wall of sound: distorted guitars and
+// drums on every subdivision, the spectrum rising all the time) to 1 (each note a clear
+// attack over quiet): how far the long window's median rise stays under its mean.
+double attackClarity(const Features& f);
+
+// The notes of one difficulty: taken by salience up to the density the energy and the
+// clarity ask for, then given lanes from the pitch contour under the playability rules.
 std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candidates,
                                const std::vector<double>& pitch, const EnergyCurve& energy,
-                               const Beats& beats, double duration);
+                               double clarity, const Beats& beats, double duration);
 
 }  // namespace kes::maker

@@ -157,6 +157,43 @@ TEST(Maker, ChartsKeepThePlayabilityRules) {
   }
 }
 
+// A wall of sound (distorted guitars and cymbals on every sixteenth, the spectrum rising all
+// the time) is charted thinner than a song whose every attack stands clear, as people's
+// charts of such songs are: a player follows the riff, not every stroke.
+TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
+  const auto song = [](bool wall) {
+    Track t(30);
+    const double sixteenth = 60.0 / 130 / 4, hz[] = {110, 147, 131, 165};
+    for (int n = 0; 0.5 + (n + 1) * sixteenth < 29.5; ++n) {
+      const double at = 0.5 + n * sixteenth;
+      if (wall) {
+        // A saw through a soft clip on every stroke, and a cymbal's wash over it.
+        const double f0 = hz[(n / 8) % 4];
+        t.add(at, sixteenth, [&](double s) {
+          const double saw = 2 * (s * f0 - std::floor(s * f0 + 0.5));
+          return 0.3 * std::min({1.0, s * 400, (sixteenth - s) * 200}) * std::tanh(5 * saw);
+        });
+        t.noise(at, 3, 0.25f);
+      } else if (n % 2 == 0) {
+        t.tone(at, 2 * hz[(n / 8) % 4], 2 * sixteenth);
+      }
+      if (n % 4 == 0) t.kick(at);
+    }
+    return t;
+  };
+  std::size_t made[2];
+  for (bool wall : {false, true}) {
+    const Track t = song(wall);
+    const MadeCharts m = makeCharts(t.samples.data(), t.samples.size(), t.rate);
+    ASSERT_TRUE(m.reason.empty()) << m.reason;
+    made[wall] = chartOf(m, Difficulty::Easy).notes.size();
+  }
+  // The wall has twice the clear song's strokes, yet its EASY keeps well under the clear one's
+  // notes (heard as the clear song is, it would keep nearly as many).
+  EXPECT_GT(made[0], 60u);
+  EXPECT_LE(10 * made[1], 7 * made[0]) << made[1] << " of the wall against " << made[0];
+}
+
 // A phrase played twice is charted twice the same way.
 TEST(Maker, ARepeatedPhraseGetsARepeatedPattern) {
   Track t(16);
