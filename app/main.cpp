@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     if (const char* f = std::getenv("KES_FRAMES")) opts.maxFrames = std::atoll(f);
     // Settings are written as they change; the records go once more on the way out.
     opts.onQuit = [&game] {
-      Game_End(game->g, game->dataPath(kSettingsFile), game->services().log);
+      Game_End(game->g, game->dataPath(kSettingsFile), &game->services().log);
     };
     if (exitCode == 0) runLoop(*game, parts, opts);
     game.reset();

@@ -22,15 +22,7 @@ std::unique_ptr<Kestrune> makeKestrune(Services services, GameConfig config) {
 
 Services wireServices(Audio& audio, Browser& browser, TextDialog& dialog, Ads& ads, Clock& clock,
                       EventLog& log, std::filesystem::path dataDir) {
-  Services s;
-  s.audio = &audio;
-  s.browser = &browser;
-  s.dialog = &dialog;
-  s.ads = &ads;
-  s.clock = &clock;
-  s.log = &log;
-  s.dataDir = std::move(dataDir);
-  return s;
+  return Services{audio, browser, dialog, ads, clock, log, std::move(dataDir)};
 }
 
 }  // namespace kes

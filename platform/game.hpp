@@ -60,13 +60,12 @@ class Game {
   const Scene& scene() const { return *scene_; }
   const std::vector<SceneDef>& scenes() const { return scenes_; }
   Services& services() { return services_; }
-  Audio& audio() { return *services_.audio; }
+  const Services& services() const { return services_; }
+  Audio& audio() { return services_.audio; }
   InputState& input() { return input_; }
   DrawList& draw() { return draw_; }
   Random& random() { return random_; }
-  void log(std::string event) {
-    if (services_.log) services_.log->add(std::move(event));
-  }
+  void log(std::string event) { services_.log.add(std::move(event)); }
 
   // Runs once, right after the first scene's creation code (the simulator's --set).
   std::function<void()> afterFirstCreationCode;

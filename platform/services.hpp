@@ -86,13 +86,15 @@ class Clock {
   virtual double fpsReal() const = 0;   // what the game could reach unthrottled
 };
 
+// Every service is there for as long as the game runs: a front end without one hands over one
+// that does nothing (the desktop's ads), never a gap the game would have to test for.
 struct Services {
-  Audio* audio = nullptr;
-  Browser* browser = nullptr;
-  TextDialog* dialog = nullptr;
-  Ads* ads = nullptr;
-  Clock* clock = nullptr;
-  EventLog* log = nullptr;
+  Audio& audio;
+  Browser& browser;
+  TextDialog& dialog;
+  Ads& ads;
+  Clock& clock;
+  EventLog& log;
   std::filesystem::path dataDir;  // where data.ini and recorder files live
 };
 

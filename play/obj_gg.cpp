@@ -23,7 +23,7 @@ void obj_gg::onCountdown(int) {
     setCountdown(0, 1);
     return;
   }
-  if (Ads* ads = game().services().ads) ads->showInterstitial();
+  game().services().ads.showInterstitial();
   game().gotoScene(scenes::kSongs);
 }
 

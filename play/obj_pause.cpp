@@ -38,7 +38,7 @@ void obj_pause::request() {
   if (!gateOpen(scene())) return;
   bounce.pop();
   if (!game().audio().isPlaying(G(*this).menu_song)) return;
-  if (Ads* ads = game().services().ads) ads->loadInterstitial();
+  game().services().ads.loadInterstitial();
   setCountdown(0, 1);
 }
 

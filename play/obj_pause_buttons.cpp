@@ -81,7 +81,7 @@ void obj_pause_buttons::onCountdown(int) {
       game().restartScene();
       break;
     case kBackMenu:
-      if (Ads* ads = game().services().ads) ads->showInterstitial();
+      game().services().ads.showInterstitial();
       game().gotoScene(scenes::kSongs);
       break;
     default:

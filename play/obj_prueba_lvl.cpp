@@ -216,7 +216,7 @@ void obj_prueba_lvl::complete() {
   if (fgt(g.puntaje, best)) {
     best = g.puntaje;
     // Save at once: a record kept only in memory would be lost when the game is closed.
-    Game_End(g, K(*this).dataPath(kSettingsFile), game().services().log);
+    Game_End(g, K(*this).dataPath(kSettingsFile), &game().services().log);
   }
 }
 

@@ -49,7 +49,7 @@ SceneDef albumScene() {
     game.draw().screenWidth = 720;
     game.draw().screenHeight = 1600;
     game.audio().stopAll();
-    game.services().ads->loadInterstitial();
+    game.services().ads.loadInterstitial();
     game.setTargetFps(60);
   };
   return d;

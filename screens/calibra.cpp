@@ -47,7 +47,7 @@ void Calibra::onPointerReleased(Button b) {
   if (b != Button::Left) return;
   if (gate()) bounce.pop();
   // The dialog opens whatever the fader shows; a newer request makes the older answers stale.
-  msg = game().services().dialog->open("FPS Game", calibrationText(G(*this).calibration));
+  msg = game().services().dialog.open("FPS Game", calibrationText(G(*this).calibration));
 }
 
 void Calibra::onDialogResult(const DialogResult& r) {
@@ -56,7 +56,7 @@ void Calibra::onDialogResult(const DialogResult& r) {
   if (!v) return;
   Kestrune& k = K(*this);
   k.g.calibration = *v;
-  writeCalibration(k.g, k.dataPath(kSettingsFile), k.services().log);
+  writeCalibration(k.g, k.dataPath(kSettingsFile), &k.services().log);
 }
 
 void Calibra::onUpdate() { bounceUpdate(); }

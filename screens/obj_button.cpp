@@ -53,14 +53,14 @@ void obj_button::onCountdown(int slot) {
   k.g.negrito = 0;
   switch (buton) {
     case kLink:
-      k.services().browser->openUrl(url, "_blank");
+      k.services().browser.openUrl(url, "_blank");
       break;
     case kBack:
       k.gotoScene(scenes::kAlbums);
       break;
     case kDifficulty:
       k.g.dificultad = nextDifficulty(k.g.dificultad);
-      writeDifficulty(k.g, k.dataPath(kSettingsFile), k.services().log);
+      writeDifficulty(k.g, k.dataPath(kSettingsFile), &k.services().log);
       break;
     default:
       break;

@@ -27,7 +27,7 @@ void obj_gamemodes::onCountdown(int slot) {
   // 1 and 2 swap. A stored mode it does not know shows as the nearer of its two faces (the
   // frame is clamped) and turns into the other, so that the player is never stuck in it.
   k.g.gamemodes = k.g.gamemodes <= 1 ? 2 : 1;
-  writeGameMode(k.g, k.dataPath(kSettingsFile), k.services().log);
+  writeGameMode(k.g, k.dataPath(kSettingsFile), &k.services().log);
 }
 
 void obj_gamemodes::onUpdate() {

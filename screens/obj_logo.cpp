@@ -91,7 +91,7 @@ void obj_logo::onDraw() {
   dl.state.halign = HAlign::Left;
   dl.state.valign = VAlign::Top;
   // Development readouts, beyond the right edge of the screen.
-  const Clock& clock = *game().services().clock;
+  const Clock& clock = game().services().clock;
   draw_text_outline(dl, 1700, 800, "FPS: " + whole(clock.fpsShown()), 1, kBlack, 30, 0.5, 0.5, 0);
   draw_text_outline(dl, 1700, 900, "REAL: " + whole(clock.fpsReal()), 1, kBlack, 30, 0.5, 0.5, 0);
   draw_text_outline(dl, 1700, 1000, "SPEED: " + std::to_string(game().targetFps()), 1, kBlack, 30,

@@ -92,7 +92,7 @@ void obj_portadas_2::act() {
     k.g.cancion = 1;
     k.gotoScene(scenes::kSongs);
   } else if (k.g.Albun == 2) {
-    k.services().browser->openUrl(k.config.storeMakerUrl, "");
+    k.services().browser.openUrl(k.config.storeMakerUrl, "");
   }
 }
 

@@ -62,7 +62,7 @@ SceneDef songScene() {
     G(game).negrito = 0;
     game.draw().screenWidth = 720;
     game.draw().screenHeight = 1600;
-    game.services().ads->loadInterstitial();
+    game.services().ads.loadInterstitial();
     game.setTargetFps(60);
   };
   return d;

@@ -19,7 +19,7 @@ class Kestrune : public Game {
   // Where data.ini lives; empty when the game has no data folder (it then saves nothing, and
   // never falls back on the folder it was started in).
   std::filesystem::path dataPath(const std::string& file) const {
-    const auto& dir = const_cast<Kestrune*>(this)->services().dataDir;
+    const auto& dir = services().dataDir;
     return dir.empty() ? std::filesystem::path() : dir / file;
   }
 };

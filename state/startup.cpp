@@ -7,7 +7,7 @@ namespace kes {
 void Game_Start(Kestrune& k) {
   Globals& g = k.g;
   Random& rng = k.random();
-  rng.seed(rng.fixed ? rng.fixedSeed : k.services().clock->seedFromClock());
+  rng.seed(rng.fixed ? rng.fixedSeed : k.services().clock.seedFromClock());
   k.audio().setMasterGain(0);
   g.negrito = 0;
   g.colorxd = kRed;
@@ -26,11 +26,11 @@ void Game_Start(Kestrune& k) {
   g.cancion = 1;
   g.songLanes = 0;
   g.puntaje = 0;
-  loadAndWriteBackSettings(g, k.dataPath(kSettingsFile), k.services().log);
+  loadAndWriteBackSettings(g, k.dataPath(kSettingsFile), &k.services().log);
   // Their records live in the library, never in data.ini.
   takeUserSongs(g, k.songs ? k.songs->rows() : std::vector<UserSongRow>{});
   // The desktop service does nothing; the phone's shows interstitials.
-  k.services().ads->init(k.config.adUnitId, k.config.adAppId);
+  k.services().ads.init(k.config.adUnitId, k.config.adAppId);
 }
 
 }  // namespace kes

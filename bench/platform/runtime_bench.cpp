@@ -49,7 +49,7 @@ void BM_FrameWithParkedEntities(benchmark::State& state) {
   HeadlessDialog dialog{&log};
   HeadlessAds ads{&log};
   HeadlessClock clock;
-  Game game(Services{&audio, &browser, &dialog, &ads, &clock, &log, {}}, {d});
+  Game game(Services{audio, browser, dialog, ads, clock, log, {}}, {d});
   game.start();
   game.draw().recording = false;
   std::vector<InputEvent> none;

@@ -104,8 +104,8 @@ bool obj_creador_lvl::saveToSong() {
   }
   const std::string id = song->id;
   const bool kept = k.songs->saveChart(id, *d, recorderText(fileName(), chart));
-  if (EventLog* log = game().services().log)
-    log->add(std::string(kept ? "chart-saved " : "chart-refused ") + id + " " + k.g.dificultad);
+  game().services().log.add(std::string(kept ? "chart-saved " : "chart-refused ") + id + " " +
+                            k.g.dificultad);
   takeUserSongs(k.g, k.songs->rows());
   return true;
 }
@@ -119,7 +119,7 @@ void obj_creador_lvl::save() {
   }
   const std::string name = fileName();
   const std::filesystem::path path = K(*this).dataPath(name);
-  EventLog* log = game().services().log;
+  EventLog* log = &game().services().log;
   // All entries in one write: rewriting the file once per entry froze the game for seconds on
   // a long recording, and a save cut short left old and new entries mixed in the file.
   if (fpn >= 1) {

@@ -75,7 +75,7 @@ struct World {
   std::unique_ptr<Game> game;
 
   explicit World(std::vector<SceneDef> scenes) {
-    Services s{&audio, &browser, &dialog, &ads, &clock, &events, {}};
+    Services s{audio, browser, dialog, ads, clock, events, {}};
     game = std::make_unique<Game>(s, std::move(scenes));
     game->start();
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/game.hpp"
+#include "platform/headless/headless.hpp"
 #include "platform/sdl/dialog.hpp"
 #include "platform/sdl/loop.hpp"
 
@@ -61,11 +62,19 @@ SDL_Event fingerEvent(Uint32 type, SDL_FingerID id) {
 }
 
 // Runs a game of one scene whose script entity calls `each` every frame, until it asks to
-// quit or `maxFrames` have run, at 1000 frames a second.
+// quit or `maxFrames` have run, at 1000 frames a second. Without the window's dialog, the game
+// has one that answers nothing.
 void runScript(bool singleThread, std::function<void(Game&)> each, SdlTextDialog* dialog,
                int maxFrames) {
-  Services services;
-  services.dialog = dialog;
+  EventLog log;
+  log.enabled = false;  // as in the window, which logs nothing
+  HeadlessAudio audio([](int) { return 1.0; }, &log);
+  HeadlessBrowser browser(&log);
+  HeadlessDialog noDialog(&log);
+  HeadlessAds ads(&log);
+  HeadlessClock clock;
+  Services services{
+      audio, browser, dialog ? static_cast<TextDialog&>(*dialog) : noDialog, ads, clock, log, {}};
   SceneDef scene;
   scene.name = "loop";
   scene.place<Script>(0, 0, [each](Script& s) { s.each = each; });
@@ -120,7 +129,7 @@ TEST_P(DialogHandOffTest, WhatIsHeldWhenTheDialogOpensIsLetGoInTheGame) {
               break;
             case Step::Hold:
               if (!c.held(g)) break;
-              g.services().dialog->open("FPS Game", "60");
+              g.services().dialog.open("FPS Game", "60");
               step = Step::Release;
               break;
             case Step::Release:
