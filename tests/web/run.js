@@ -403,10 +403,15 @@ async function main() {
     await refused.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { get() { throw new Error('refused'); } });
     });
-    await openGame(refused, server.url);
+    // Its address also holds a value that cannot be set: named on the console, left out, and the
+    // game starts with the others.
+    await openGame(refused, server.url + '?set=nivel=abc&set=hack=1');
     await toSongScreen(refused);
     check(said.some((t) => /kestrune: .*(storage|saved data)/.test(t)),
           'storage refused: the game plays on to the song screen and tells the console');
+    check(said.some((t) => t.includes('kestrune: ?set=nivel=abc: nivel takes a whole number')) &&
+          (await trace(refused, 'hack')).hack === 1,
+          'a bad ?set= is named on the console and the game starts with the other values');
     await refused.close();
 
     // No WebAssembly: a plain message instead of a blank page.
