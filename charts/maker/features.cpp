@@ -44,6 +44,8 @@ class FastLog2 {
   float table_[kSize + 1];
 };
 
+constexpr double kAttackLow = 100.0, kAttackHigh = 4000.0;
+
 // The rise of the long window's log spectrum, each bin against itself a hop before.
 void measureAttack(const Source& src, Features& f) {
   constexpr int kN = 2048, kHop = 512;
@@ -51,7 +53,11 @@ void measureAttack(const Source& src, Features& f) {
   const analysis::Fft fft(kN);
   const auto w = hannWindow(kN);
   const FastLog2 log2f;
-  const int top = std::min(kN / 2 - 1, static_cast<int>(10000.0 / (src.workRate / kN)));
+  // 100 Hz to 4 kHz: the notes' fundamentals and first partials, above the kick's body and
+  // under the cymbals' hiss.
+  const double binHz = src.workRate / kN;
+  const int bottom = std::max(1, static_cast<int>(kAttackLow / binHz));
+  const int top = std::min(kN / 2 - 1, static_cast<int>(kAttackHigh / binHz));
   const auto n = static_cast<std::int64_t>(src.workFrames());
   const std::int64_t count = n / kHop + 1;
   f.attack.assign(static_cast<std::size_t>(count), 0.0f);
@@ -69,7 +75,7 @@ void measureAttack(const Source& src, Features& f) {
     fft.powerOfTwoReal(frame[0].data(), frame[1].data(), power[0], power[1]);
     for (int h = 0; h < 2 && k0 + h < count; ++h) {
       float rise = 0;
-      for (int bin = 1; bin <= top; ++bin) {
+      for (int bin = bottom; bin <= top; ++bin) {
         cur[bin] = log2f(1.0f + kGamma * std::sqrt(power[h][bin]));
         rise += std::max(0.0f, cur[bin] - prev[bin]);
       }
