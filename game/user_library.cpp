@@ -123,14 +123,23 @@ std::vector<std::string> UserLibrary::add(const std::vector<SongInput>& inputs) 
   return lines;
 }
 
+std::vector<AddResult> UserLibrary::addKeptElsewhere(const std::vector<SongInput>& inputs,
+                                                     decltype(AddOptions::keepAudio) keepAudio) {
+  AddOptions options = addOptions();
+  options.keepAudio = std::move(keepAudio);
+  return library_.add(inputs, options);
+}
+
+std::string UserLibrary::trackId(int index) const {
+  std::lock_guard lock(mutex_);
+  const int slot = index - kUserTrackBase;
+  if (slot < 0 || slot >= static_cast<int>(byIndex_.size())) return {};
+  return byIndex_[static_cast<std::size_t>(slot)].id;
+}
+
 std::shared_ptr<const Pcm> UserLibrary::trackAudio(int index) const {
-  std::string id;
-  {
-    std::lock_guard lock(mutex_);
-    const int slot = index - kUserTrackBase;
-    if (slot < 0 || slot >= static_cast<int>(byIndex_.size())) return std::make_shared<const Pcm>();
-    id = byIndex_[static_cast<std::size_t>(slot)].id;
-  }
+  const std::string id = trackId(index);
+  if (id.empty()) return std::make_shared<const Pcm>();
   DecodedAudio a = library_.audio(id);
   if (!a.pcm) return std::make_shared<const Pcm>();
   return std::make_shared<const Pcm>(std::move(*a.pcm));

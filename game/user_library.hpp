@@ -37,6 +37,14 @@ class UserLibrary : public UserSongs {
   // Adds songs (any thread) and tells the game. One line per song found: what was added, or
   // why not.
   std::vector<std::string> add(const std::vector<SongInput>& inputs);
+  // Adds songs whose audio `keepAudio` keeps elsewhere (the browser's store), without telling
+  // the game: the front end calls announce() once their audio is safely kept, or removes them.
+  std::vector<AddResult> addKeptElsewhere(const std::vector<SongInput>& inputs,
+                                          decltype(AddOptions::keepAudio) keepAudio);
+  void announce() { changed_.store(true); }
+
+  // Any thread: the id of the song whose track is `index` (empty for none).
+  std::string trackId(int index) const;
 
   // Any thread: the decoded audio of a user song's sound index (empty for none), and its
   // length in seconds (-1 for an index that is no user song's).

@@ -92,15 +92,15 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
   }
   // Decoded whole before anything is written: a song whose audio cannot be played is refused
   // with nothing kept, and its length is known for song.ini.
+  // Every part is asked for even after one fails: a decoder that answers later (the browser's
+  // page) then learns of all of them at once.
   std::vector<Pcm> parts;
   for (const SongFile* f : song.audio) {
     DecodedAudio d = decoder_->decode(f->name, f->bytes);
-    if (!d.pcm) {
-      r.error = refusal(song.originOf(*f), d.error);
-      return r;
-    }
-    parts.push_back(std::move(*d.pcm));
+    if (!d.pcm && r.error.empty()) r.error = refusal(song.originOf(*f), d.error);
+    if (d.pcm && r.error.empty()) parts.push_back(std::move(*d.pcm));
   }
+  if (!r.error.empty()) return r;
   std::vector<const Pcm*> ptrs;
   ptrs.reserve(parts.size());
   for (const Pcm& p : parts) ptrs.push_back(&p);
@@ -136,7 +136,15 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
     return why.empty() && writeFileAtomic(building.dir() / name, bytes, &why);
   };
   if (ec) why = ec.message();
-  for (std::size_t i = 0; i < song.audio.size(); ++i) write(info.audio[i], song.audio[i]->bytes);
+  for (std::size_t i = 0; i < song.audio.size(); ++i) {
+    if (!options.keepAudio) {
+      write(info.audio[i], song.audio[i]->bytes);
+    } else if (why.empty() &&
+               !options.keepAudio(info.id, info.audio[i], song.audio[i]->bytes, &why) &&
+               why.empty()) {
+      why = "its audio could not be kept";
+    }
+  }
   if (song.cover) write(info.cover, song.cover->bytes);
   for (int d = 0; d < kSongDifficulties; ++d)
     if (const auto& notes = song.charts[static_cast<std::size_t>(d)])

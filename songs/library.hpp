@@ -84,6 +84,13 @@ struct AddOptions {
   // the rule that picks one; empty for the rule.
   std::array<std::string, kSongDifficulties> chart;
   SongChartMaker maker;  // may be empty
+  // Where a song's audio files go when not into its folder (the browser keeps them in a store
+  // of its own, out of its in-memory files): called for each with the song's id, the stored
+  // file name and the bytes, before the song is put in place; false with the reason refuses
+  // the song. Empty: the audio is written into the song's folder.
+  std::function<bool(const std::string& id, const std::string& file, const std::string& bytes,
+                     std::string* why)>
+      keepAudio;
 };
 
 // What became of one song found in the inputs.

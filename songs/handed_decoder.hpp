@@ -1,0 +1,49 @@
+#pragma once
+// A decoder for a front end whose audio is decoded elsewhere and later (the browser's page
+// decodes with its own decoder, between frames, and cannot answer at once). An add is run
+// twice: the first time every audio file the library asks for is noted as wanted and the add
+// refuses it as waiting; the front end decodes the wanted files and hands the sound in; the
+// second add finds it here. No platform code: the page's side lives in the front end.
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "songs/audio.hpp"
+
+namespace kes {
+
+class HandedDecoder : public AudioDecoder {
+ public:
+  // The reason an add gives for a file whose sound has not been handed in yet.
+  static constexpr const char* kWaiting = "waiting for the page to decode it";
+
+  struct Wanted {
+    std::string key;  // hand() it back under this key
+    std::string name;
+    std::string bytes;
+  };
+
+  // The handed sound of these bytes, taken (each is used once: by the add that asked for it);
+  // else noted as wanted and refused with kWaiting.
+  DecodedAudio decode(std::string_view name, std::string_view bytes) const override;
+
+  // The files asked for and not handed in, each once, in the order asked.
+  std::vector<Wanted> takeWanted();
+  // The page's answer for a wanted file: its sound, or the error it met.
+  void hand(const std::string& key, DecodedAudio result);
+  // Forgets every handed sound not taken (an add is over).
+  void clear();
+
+  // The key of a file's bytes: their hash and length.
+  static std::string keyOf(std::string_view bytes);
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, DecodedAudio> handed_;
+  mutable std::vector<Wanted> wanted_;
+};
+
+}  // namespace kes

@@ -1,0 +1,148 @@
+// Songs whose audio is decoded by the front end between two runs of an add (the browser's
+// page) and kept by it outside the song's folder (the browser's own store).
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "songs/handed_decoder.hpp"
+#include "songs/library.hpp"
+#include "tests/songs/song_fixtures.hpp"
+#include "tests/support/data_dir.hpp"
+
+namespace kes {
+namespace {
+
+Pcm silence(double seconds) {
+  Pcm p;
+  p.samples.assign(static_cast<std::size_t>(seconds * kSampleRate), 0);
+  return p;
+}
+
+// Every file under a folder, to see what an add wrote.
+std::vector<std::string> files(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+       it.increment(ec))
+    if (it->is_regular_file()) out.push_back(it->path().lexically_relative(dir).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct Kept {
+  std::map<std::string, std::string> bytes;  // "id/file" -> bytes
+  std::string refuse;                        // set: every file is refused with this
+  AddOptions options() {
+    AddOptions o;
+    o.keepAudio = [this](const std::string& id, const std::string& file, const std::string& b,
+                         std::string* why) {
+      if (!refuse.empty()) {
+        *why = refuse;
+        return false;
+      }
+      bytes[id + "/" + file] = b;
+      return true;
+    };
+    return o;
+  }
+};
+
+TEST(HandedAudio, TheFirstAddAsksForEveryFileTheSecondUsesWhatWasHandedIn) {
+  const auto data = test::freshDataDir();
+  auto decoder = std::make_shared<HandedDecoder>();
+  SongLibrary lib(data, decoder);
+  Kept kept;
+  const std::vector<SongInput> in = {
+      SongInput::fromFiles({{"Low.wav", "low bytes"}, {"High.mp3", "high bytes"}})};
+
+  const auto first = lib.add(in, kept.options());
+  ASSERT_EQ(first.size(), 2u);
+  for (const AddResult& r : first) {
+    EXPECT_FALSE(r.song);
+    EXPECT_NE(r.error.find(HandedDecoder::kWaiting), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(lib.list().empty());
+  EXPECT_TRUE(kept.bytes.empty());
+  auto wanted = decoder->takeWanted();
+  ASSERT_EQ(wanted.size(), 2u);
+  EXPECT_TRUE(decoder->takeWanted().empty());  // taken once
+
+  // The page decodes one and cannot read the other.
+  for (const auto& w : wanted) {
+    DecodedAudio d;
+    if (w.bytes == "low bytes")
+      d.pcm = silence(2.5);
+    else
+      d.error = "the browser cannot decode it";
+    decoder->hand(w.key, std::move(d));
+  }
+  const auto second = lib.add(in, kept.options());
+  ASSERT_EQ(second.size(), 2u);
+  const AddResult& low = second[0].song ? second[0] : second[1];
+  const AddResult& high = second[0].song ? second[1] : second[0];
+  ASSERT_TRUE(low.song) << low.error;
+  EXPECT_NEAR(low.song->seconds, 2.5, 1e-9);
+  EXPECT_FALSE(high.song);
+  EXPECT_NE(high.error.find("High.mp3: the browser cannot decode it"), std::string::npos)
+      << high.error;
+  EXPECT_TRUE(decoder->takeWanted().empty());
+
+  // The audio went to the keeper, not into the folder; song.ini still names it.
+  const std::string id = low.song->id;
+  EXPECT_EQ(kept.bytes, (std::map<std::string, std::string>{{id + "/Low.wav", "low bytes"}}));
+  EXPECT_EQ(files(lib.folder()), std::vector<std::string>{id + "/song.ini"});
+  const auto found = lib.find(id);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->audio, std::vector<std::string>{"Low.wav"});
+}
+
+TEST(HandedAudio, EveryStemOfASongIsAskedForInOneAdd) {
+  const auto data = test::freshDataDir();
+  auto decoder = std::make_shared<HandedDecoder>();
+  SongLibrary lib(data, decoder);
+  const char* chart =
+      "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n"
+      "[ExpertSingle]\n{\n  0 = N 0 0\n  192 = N 2 0\n}\n";
+  const std::vector<SongInput> in = {SongInput::fromFiles({{"band/notes.chart", chart},
+                                                           {"band/song.ogg", "song"},
+                                                           {"band/guitar.ogg", "guitar"},
+                                                           {"band/rhythm.ogg", "rhythm"}})};
+  Kept kept;
+  lib.add(in, kept.options());
+  const auto wanted = decoder->takeWanted();
+  ASSERT_EQ(wanted.size(), 3u);
+  for (const auto& w : wanted) {
+    DecodedAudio d;
+    d.pcm = silence(w.bytes == "guitar" ? 3.0 : 1.0);
+    decoder->hand(w.key, std::move(d));
+  }
+  const auto second = lib.add(in, kept.options());
+  ASSERT_EQ(second.size(), 1u);
+  ASSERT_TRUE(second[0].song) << second[0].error;
+  EXPECT_NEAR(second[0].song->seconds, 3.0, 1e-9);  // the longest stem
+  EXPECT_EQ(kept.bytes.size(), 3u);
+}
+
+TEST(HandedAudio, AKeeperThatRefusesLeavesTheLibraryAsItWas) {
+  const auto data = test::freshDataDir();
+  auto decoder = std::make_shared<HandedDecoder>();
+  SongLibrary lib(data, decoder);
+  const std::vector<SongInput> in = {SongInput::fromFiles({{"Tune.wav", "tune"}})};
+  Kept kept;
+  lib.add(in, kept.options());
+  for (const auto& w : decoder->takeWanted()) {
+    DecodedAudio d;
+    d.pcm = silence(1);
+    decoder->hand(w.key, std::move(d));
+  }
+  kept.refuse = "the browser's storage is full";
+  const auto r = lib.add(in, kept.options());
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].song);
+  EXPECT_NE(r[0].error.find("the browser's storage is full"), std::string::npos) << r[0].error;
+  EXPECT_TRUE(lib.list().empty());
+  EXPECT_TRUE(files(lib.folder()).empty());
+}
+
+}  // namespace
+}  // namespace kes
