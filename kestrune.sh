@@ -253,11 +253,12 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
   return $status
 }
 
-test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js)
+test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js; songs.js: the player's songs)
   web_build build
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   node --test tests/web/serve_test.js
   node tests/web/run.js --site build-web/site --out build-web/browser-test
+  node tests/web/songs.js --site build-web/site --out build-web/browser-test
 }
 
 # npm comes with some builds of nodejs: Debian's own package only where there is none.
@@ -303,7 +304,7 @@ web_build() {  # web_build NATIVE_DIR
   # 48: the page's own icon, fetched on every first visit; 192 and 512 for an installed copy.
   for size in 48 192 512; do "$native"/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
   local version
-  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/index.html | sha256sum | cut -c1-12)
+  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/songs.js "$site"/index.html | sha256sum | cut -c1-12)
   sed -i "s/^var VERSION = .*/var VERSION = 'kestrune-$version';/" "$site/sw.js"
   web_precompress "$site"
   echo "The browser version is in $site (./kestrune.sh serve to play it here)"

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/web/web_songs.hpp"
 #include "assets/sounds.hpp"
 #include "assets/sprites.hpp"
 #include "game/launch.hpp"
@@ -36,6 +37,7 @@
 #include "platform/web/web_loop.hpp"
 #include "state/config.hpp"
 #include "state/settings.hpp"
+#include "state/user_songs.hpp"
 
 namespace {
 
@@ -70,6 +72,7 @@ struct WebGame {
   SaveNotices saves{[] { return static_cast<std::int64_t>(web::pageNowMs() * 1000); }};
   std::unique_ptr<OptionsStore> options;
   std::unique_ptr<TapTest> tapTest;
+  std::unique_ptr<web::WebSongs> songs;  // the player's songs, once the data folder is loaded
   std::unique_ptr<Kestrune> game;
   std::unique_ptr<web::WebLoop> loop;
   SoundSteps sounds;                  // long tracks made a step at a time, between frames
@@ -120,10 +123,13 @@ void startGame(WebGame& w, bool stored) {
   w.options =
       std::make_unique<OptionsStore>(std::filesystem::path(kDataDir) / kOptionsFile, &w.log);
   followOptions(*w.options, w.sync, [&w](float gain) { w.mixer->core().setVolume(gain); });
+  w.songs = std::make_unique<web::WebSongs>(kDataDir, web::showSongsLine);
+  kesWebSongs = w.songs.get();
   w.game = makeKestrune(
       wireServices(*w.tracked, w.browser, *w.dialog, w.ads, w.clock, w.log, kDataDir), w.config);
   w.tapTest = std::make_unique<TapTest>(*w.options);
   w.game->overlay = w.tapTest.get();
+  w.game->songs = &w.songs->library();
   if (std::string problem = launchGame(*w.game, launch); !problem.empty())
     std::fprintf(stderr, "kestrune: song %s: %s; the menus instead\n", launch.songId.c_str(),
                  problem.c_str());
@@ -173,6 +179,8 @@ EMSCRIPTEN_KEEPALIVE const char* kes_trace(const char* fields) {
   WebGame& w = *theGame;
   std::vector<int> playing;
   for (int i = 0; i < kSoundCount; ++i)
+    if (w.mixer->isPlaying(i)) playing.push_back(i);
+  for (int i = kUserTrackBase; i < kUserTrackBase + kUserTrackSlots; ++i)
     if (w.mixer->isPlaying(i)) playing.push_back(i);
   std::optional<double> syncError;
   if (w.game->scene().name() == "Niveles" && w.sync.locked()) syncError = -w.sync.lastError();
@@ -277,12 +285,26 @@ int main(int argc, char** argv) {
   std::printf("kestrune: %s\n", w.window->describe().c_str());
   RendererSettings rs;
   rs.assetDir = kAssetDir;
-  rs.sprites = gameSpriteSource();
-  rs.frames = gameSpriteFrameSource();
+  // The covers of the player's songs come from the library, once it is loaded.
+  rs.sprites = [art = gameSpriteSource()](const SpriteInfo& s) {
+    std::optional<Image> cover =
+        theGame->songs ? theGame->songs->library().coverImage(s) : std::nullopt;
+    return cover ? std::move(*cover) : art(s);
+  };
+  rs.frames = [art = gameSpriteFrameSource()](const SpriteInfo& s, int frame) {
+    std::optional<Image> cover =
+        theGame->songs ? theGame->songs->library().coverImage(s) : std::nullopt;
+    return cover ? std::move(*cover) : art(s, frame);
+  };
   w.renderer = std::make_unique<Renderer>(w.window->renderer(), rs);
 
   w.mixer = std::make_unique<MixerAudio>(
-      [](int i) { return i == kTapClickSound ? tapClickSound() : theGame->sounds.ask(i); },
+      [](int i) -> std::shared_ptr<const Pcm> {
+        if (i == kTapClickSound) return tapClickSound();
+        if (i < kUserTrackBase) return theGame->sounds.ask(i);
+        // The player's songs are decoded by the page when first asked for.
+        return theGame->songs ? theGame->songs->track(i) : std::make_shared<const Pcm>();
+      },
       [] { return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros(); });
   w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
   if (!w.device->open())
@@ -292,6 +314,7 @@ int main(int argc, char** argv) {
   // A block waits in the page's audio queue while the one before it plays.
   w.baseLatency = w.mixer->latencySeconds * 2;
   w.tracked = std::make_unique<TrackedAudio>(*w.mixer, w.sync, kTrackCount);
+  w.tracked->alsoTrack(kUserTrackBase, kUserTrackBase + kUserTrackSlots);
   w.dialog =
       std::make_unique<web::WebTextDialog>([] { theGame->input.releaseAll(web::pageNowMs()); });
 

@@ -218,6 +218,97 @@
     document.getElementById('opt-install-row').hidden = true;
   });
 
+  // The player's songs: picked in the options panel, or dropped on the page. songs.js does the
+  // work, loaded the first time it is needed.
+  var songsLoaded = null;
+  function withSongs(f) {
+    if (!songsLoaded) {
+      songsLoaded = new Promise(function (resolve, reject) {
+        var js = document.createElement('script');
+        js.src = 'songs.js';
+        js.onload = function () { resolve(window.kestruneSongs); };
+        js.onerror = function () { songsLoaded = null; reject(new Error('songs.js')); };
+        document.body.appendChild(js);
+      });
+    }
+    songsLoaded.then(f, function () { songsLine('The songs part of the game could not be loaded.'); });
+  }
+  var songsBox = document.getElementById('songs-line'), songsTimer = 0;
+  function songsLine(text) {
+    songsBox.textContent = text;
+    songsBox.style.display = 'block';
+    if (optionsOpen) note.textContent = text;
+    clearTimeout(songsTimer);
+    songsTimer = setTimeout(function () { songsBox.style.display = 'none'; }, 6000);
+  }
+  window.kestrunePage.withSongs = withSongs;
+  window.kestrunePage.songsLine = songsLine;
+  function addSongs(list) {
+    if (list.length) withSongs(function (songs) { songs.add(list); });
+  }
+  var picker = document.getElementById('song-files');
+  document.getElementById('opt-add-song').addEventListener('click', function () {
+    withSongs(function () {});  // on its way while the player picks
+    picker.value = '';
+    picker.click();
+  });
+  picker.addEventListener('change', function () {
+    var list = [];
+    for (var i = 0; i < picker.files.length; i++) {
+      var f = picker.files[i];
+      list.push({ name: f.webkitRelativePath || f.name, file: f });
+    }
+    closeOptions();
+    addSongs(list);
+  });
+  // Dropped files and folders (desktop browsers): a folder's files keep their paths in it.
+  function entryFiles(entry, into) {
+    if (entry.isFile) {
+      return new Promise(function (resolve) {
+        entry.file(function (f) {
+          into.push({ name: entry.fullPath.replace(/^\//, ''), file: f });
+          resolve();
+        }, function () { resolve(); });
+      });
+    }
+    if (!entry.isDirectory) return Promise.resolve();
+    var reader = entry.createReader();
+    return new Promise(function (resolve) {
+      var all = [];
+      (function more() {
+        reader.readEntries(function (batch) {
+          if (!batch.length) {
+            Promise.all(all.map(function (e) { return entryFiles(e, into); })).then(resolve);
+            return;
+          }
+          all = all.concat(Array.prototype.slice.call(batch));
+          more();
+        }, function () { resolve(); });
+      })();
+    });
+  }
+  document.addEventListener('dragover', function (e) {
+    if (!e.dataTransfer || Array.prototype.indexOf.call(e.dataTransfer.types, 'Files') < 0) return;
+    e.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
+  document.addEventListener('drop', function (e) {
+    document.body.classList.remove('dropping');
+    if (!e.dataTransfer) return;
+    e.preventDefault();
+    var items = e.dataTransfer.items, list = [], waits = [];
+    for (var i = 0; items && i < items.length; i++) {
+      var entry = items[i].webkitGetAsEntry && items[i].webkitGetAsEntry();
+      if (entry) waits.push(entryFiles(entry, list));
+    }
+    if (!waits.length) {
+      for (var j = 0; j < e.dataTransfer.files.length; j++)
+        list.push({ name: e.dataTransfer.files[j].name, file: e.dataTransfer.files[j] });
+    }
+    Promise.all(waits).then(function () { addSongs(list); });
+  });
+
   // Links the game opens (credits, the maker's page) go to a new tab.
   document.addEventListener('click', function (e) {
     var a = e.target.closest && e.target.closest('a[href]');

@@ -8,7 +8,7 @@
 var VERSION = 'kestrune-@KES_SITE_VERSION@';
 // What the page itself loads; the manifest's big icons only matter when the browser installs
 // the game, and it fetches them then.
-var FILES = ['./', 'index.html', 'page.js', 'kestrune.js', 'kestrune.wasm', 'kestrune.data',
+var FILES = ['./', 'index.html', 'page.js', 'songs.js', 'kestrune.js', 'kestrune.wasm', 'kestrune.data',
              'manifest.webmanifest', 'icon-48.png'];
 
 function keep(cache, file) {

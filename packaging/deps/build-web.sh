@@ -39,19 +39,24 @@ build_one() {  # build_one NAME SOURCE [cmake options...]
 
 # zlib: its C files compiled straight into a static library. (Its CMake build wants the
 # Windows resource files that Debian's source leaves out, and renames files in the source.)
+# Its names carry zlib's own z_ prefix: FreeType holds a copy of zlib of its own, and both are
+# linked into one program (z_errmsg, zlib's one name that the prefix leaves, is renamed too).
+# libzip is built again on a new zlib.
 build_zlib() {  # build_zlib SOURCE
   local src=$1 stamp=$prefix/.built-zlib bdir=$deps/build/zlib
-  if [ "$(cat "$stamp" 2>/dev/null)" = "$(basename "$src")" ]; then return 0; fi
+  if [ "$(cat "$stamp" 2>/dev/null)" = "$(basename "$src") z_prefix" ]; then return 0; fi
   rm -rf "$bdir" && mkdir -p "$bdir" "$prefix/include" "$prefix/lib"
-  cp "$src/zconf.h.in" "$bdir/zconf.h"
+  rm -f "$prefix/.built-libzip"
+  sed 's/^#define ZCONF_H$/#define ZCONF_H\n#define Z_PREFIX 1/' "$src/zconf.h.in" >"$bdir/zconf.h"
+  grep -q '^#define Z_PREFIX 1' "$bdir/zconf.h" || { echo "build-web: zconf.h has no ZCONF_H line" >&2; return 1; }
   local f
   # The gz* file functions are left out: the game inflates archives in memory.
   for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-    emcc -O2 -I"$bdir" -I"$src" -c "$src/$f.c" -o "$bdir/$f.o" || return 1
+    emcc -O2 -DZ_PREFIX -Dz_errmsg=z_prefixed_errmsg -I"$bdir" -I"$src" -c "$src/$f.c" -o "$bdir/$f.o" || return 1
   done
   rm -f "$prefix/lib/libz.a"
   emar rcs "$prefix/lib/libz.a" "$bdir"/*.o && cp "$src/zlib.h" "$bdir/zconf.h" "$prefix/include/"
-  basename "$src" >"$stamp"
+  echo "$(basename "$src") z_prefix" >"$stamp"
 }
 
 build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF

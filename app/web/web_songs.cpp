@@ -1,0 +1,252 @@
+#include "app/web/web_songs.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "platform/web/page.hpp"
+#include "songs/audio.hpp"
+
+namespace kes::web {
+namespace {
+
+// Songs decoded for play kept at once: the one playing and the one before it.
+constexpr std::size_t kKeepDecoded = 2;
+// What one pick may bring in: as the desktop's drop of loose files.
+constexpr std::size_t kMaxPickedBytes = std::size_t{1} << 30;
+
+// clang-format off
+// The audio of an added song, copied out of the game's memory at once: the page stores it
+// when the add is over (songs.js), all in one write, or none of it.
+EM_JS(void, kes_js_keep_audio, (const char* key, const char* bytes, double size), {
+  var list = Module.kesKeptAudio || (Module.kesKeptAudio = []);
+  list.push({key: UTF8ToString(key), blob: new Blob([HEAPU8.slice(bytes, bytes + size)])});
+});
+// Asks the page for a song's audio: each file read from the store and decoded (songs.js).
+EM_JS(void, kes_js_load_song, (int index, const char* id, const char* files), {
+  var songId = UTF8ToString(id);
+  var names = UTF8ToString(files).split('\n');
+  window.kestrunePage.withSongs(function(songs) { songs.load(index, songId, names); });
+});
+EM_JS(void, kes_js_songs_line, (const char* text), {
+  if (window.kestrunePage) window.kestrunePage.songsLine(UTF8ToString(text));
+});
+// clang-format on
+
+}  // namespace
+
+void showSongsLine(const std::string& line) { kes_js_songs_line(line.c_str()); }
+
+WebSongs::WebSongs(const std::string& dataDir, std::function<void(const std::string&)> say)
+    : say_(std::move(say)),
+      decoder_(std::make_shared<HandedDecoder>()),
+      library_(dataDir, decoder_) {}
+
+void WebSongs::beginAdd() {
+  picked_ = {SongInput::fromFiles({})};
+  pickedBytes_ = 0;
+  wanted_.clear();
+  handed_.clear();
+  results_.clear();
+  runs_ = 0;
+  decoder_->clear();
+}
+
+char* WebSongs::addFile(const std::string& name, std::size_t bytes) {
+  if (picked_.empty() || bytes > kMaxPickedBytes - pickedBytes_) return nullptr;
+  pickedBytes_ += bytes;
+  auto& files = picked_.front().files;
+  files.push_back({name, std::string(bytes, '\0')});
+  return files.back().bytes.data();
+}
+
+int WebSongs::runAdd() {
+  // What the page decoded since the last run.
+  for (std::size_t i = 0; i < wanted_.size() && i < handed_.size(); ++i) {
+    if (!handed_[i]) continue;
+    DecodedAudio d;
+    d.sourceRate = kSampleRate;
+    d.sourceChannels = handedChannels_[i];
+    d.pcm = std::move(*handed_[i]);
+    decoder_->hand(wanted_[i].key, std::move(d));
+  }
+  handed_.clear();
+  handedChannels_.clear();
+  if (picked_.empty()) return 0;
+  results_ = library_.addKeptElsewhere(picked_, [](const std::string& id, const std::string& file,
+                                                   const std::string& bytes, std::string*) {
+    kes_js_keep_audio((id + "/" + file).c_str(), bytes.data(), static_cast<double>(bytes.size()));
+    return true;
+  });
+  wanted_ = decoder_->takeWanted();
+  // Every audio file is asked for in the first run; a second run needs nothing more.
+  if (++runs_ == 1 && !wanted_.empty()) {
+    handed_.resize(wanted_.size());
+    handedChannels_.assign(wanted_.size(), 0);
+    return static_cast<int>(wanted_.size());
+  }
+  wanted_.clear();
+  picked_.clear();
+  decoder_->clear();
+  return 0;
+}
+
+const HandedDecoder::Wanted* WebSongs::wanted(int i) const {
+  return i >= 0 && i < static_cast<int>(wanted_.size()) ? &wanted_[static_cast<std::size_t>(i)]
+                                                        : nullptr;
+}
+
+std::int16_t* WebSongs::handSound(int i, std::size_t frames, int channels) {
+  if (!wanted(i)) return nullptr;
+  const auto at = static_cast<std::size_t>(i);
+  if (channels < 1 || channels > kMaxSongChannels) {
+    handError(i, std::to_string(channels) + " channels (at most " +
+                     std::to_string(kMaxSongChannels) + ")");
+    return nullptr;
+  }
+  if (static_cast<double>(frames) > kMaxSongSeconds * kSampleRate) {
+    handError(i, "over an hour long");
+    return nullptr;
+  }
+  if (frames == 0) {
+    handError(i, "no sound in it");
+    return nullptr;
+  }
+  handed_[at].emplace();
+  handed_[at]->samples.assign(frames, 0);
+  handedChannels_[at] = channels;
+  return handed_[at]->samples.data();
+}
+
+void WebSongs::handError(int i, const std::string& why) {
+  if (!wanted(i)) return;
+  DecodedAudio d;
+  d.error = why;
+  decoder_->hand(wanted_[static_cast<std::size_t>(i)].key, std::move(d));
+  if (static_cast<std::size_t>(i) < handed_.size()) handed_[static_cast<std::size_t>(i)].reset();
+}
+
+void WebSongs::finishAdd(bool stored) {
+  std::vector<std::string> lines;
+  bool any = false;
+  for (const AddResult& r : results_) {
+    if (r.song && !stored) {
+      // The song's folder goes again: the library is as it was before the pick.
+      library_.library().remove(r.song->id);
+      const std::string title = r.song->title.empty() ? r.song->id : r.song->title;
+      lines.push_back("Not added: " + title +
+                      ": the browser refused to store its audio (its storage may be full)");
+      continue;
+    }
+    lines.push_back(addedLine(r));
+    for (const std::string& w : r.warnings) std::fprintf(stderr, "kestrune: %s\n", w.c_str());
+    any |= r.song.has_value();
+  }
+  for (const std::string& l : lines) std::printf("kestrune: %s\n", l.c_str());
+  if (any) library_.announce();
+  results_.clear();
+  flushStorage();
+  say_(lines.empty() ? std::string("No song was found in what was picked") : dropSummary(lines));
+}
+
+std::shared_ptr<const Pcm> WebSongs::track(int index) {
+  for (const auto& [i, pcm] : decoded_)
+    if (i == index) return pcm;
+  if (loading_.count(index)) return nullptr;
+  const std::string id = library_.trackId(index);
+  const auto song = id.empty() ? std::nullopt : library_.library().find(id);
+  if (!song) {
+    songFailed(index, "no such song");
+    return decoded_.back().second;
+  }
+  std::string files;
+  for (const std::string& f : song->audio) files += (files.empty() ? "" : "\n") + f;
+  loading_[index].parts.resize(song->audio.size());
+  kes_js_load_song(index, id.c_str(), files.c_str());
+  return nullptr;
+}
+
+std::int16_t* WebSongs::songPart(int index, int part, int parts, std::size_t frames) {
+  auto it = loading_.find(index);
+  if (it == loading_.end() || part < 0 || part >= parts ||
+      static_cast<std::size_t>(parts) != it->second.parts.size() ||
+      static_cast<double>(frames) > kMaxSongSeconds * kSampleRate)
+    return nullptr;
+  Pcm& p = it->second.parts[static_cast<std::size_t>(part)];
+  p.samples.assign(frames, 0);
+  return p.samples.data();
+}
+
+void WebSongs::songReady(int index) {
+  auto it = loading_.find(index);
+  if (it == loading_.end()) return;
+  std::vector<Pcm> parts = std::move(it->second.parts);
+  loading_.erase(it);
+  std::vector<const Pcm*> ptrs;
+  for (const Pcm& p : parts) ptrs.push_back(&p);
+  auto pcm = std::make_shared<const Pcm>(parts.size() == 1 ? std::move(parts.front())
+                                                           : mixStems(ptrs.data(), ptrs.size()));
+  std::printf("kestrune: song audio ready: %.1f s\n", pcm->seconds());
+  if (decoded_.size() >= kKeepDecoded) decoded_.erase(decoded_.begin());
+  decoded_.emplace_back(index, std::move(pcm));
+}
+
+void WebSongs::songFailed(int index, const std::string& why) {
+  loading_.erase(index);
+  std::fprintf(stderr, "kestrune: the song's audio cannot be played: %s\n", why.c_str());
+  // Silence of no length: the level has nothing to wait for.
+  if (decoded_.size() >= kKeepDecoded) decoded_.erase(decoded_.begin());
+  decoded_.emplace_back(index, std::make_shared<const Pcm>());
+}
+
+}  // namespace kes::web
+
+extern "C" {
+// The page's calls (songs.js): see WebSongs.
+kes::web::WebSongs* kesWebSongs = nullptr;
+
+EMSCRIPTEN_KEEPALIVE int kes_songs_rate() { return kes::kSampleRate; }
+EMSCRIPTEN_KEEPALIVE int kes_songs_ready() { return kesWebSongs ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void kes_songs_begin() {
+  if (kesWebSongs) kesWebSongs->beginAdd();
+}
+EMSCRIPTEN_KEEPALIVE char* kes_songs_file(const char* name, double bytes) {
+  if (!kesWebSongs || !name || !(bytes >= 0)) return nullptr;
+  return kesWebSongs->addFile(name, static_cast<std::size_t>(bytes));
+}
+EMSCRIPTEN_KEEPALIVE int kes_songs_run() { return kesWebSongs ? kesWebSongs->runAdd() : 0; }
+EMSCRIPTEN_KEEPALIVE const char* kes_songs_wanted_name(int i) {
+  const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
+  return w ? w->name.c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE const char* kes_songs_wanted_bytes(int i) {
+  const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
+  return w ? w->bytes.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE double kes_songs_wanted_size(int i) {
+  const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
+  return w ? static_cast<double>(w->bytes.size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE std::int16_t* kes_songs_sound(int i, double frames, int channels) {
+  if (!kesWebSongs || !(frames >= 0)) return nullptr;
+  return kesWebSongs->handSound(i, static_cast<std::size_t>(frames), channels);
+}
+EMSCRIPTEN_KEEPALIVE void kes_songs_sound_failed(int i, const char* why) {
+  if (kesWebSongs) kesWebSongs->handError(i, why ? why : "not audio");
+}
+EMSCRIPTEN_KEEPALIVE void kes_songs_finish(int stored) {
+  if (kesWebSongs) kesWebSongs->finishAdd(stored != 0);
+}
+EMSCRIPTEN_KEEPALIVE std::int16_t* kes_song_part(int index, int part, int parts, double frames) {
+  if (!kesWebSongs || !(frames >= 0)) return nullptr;
+  return kesWebSongs->songPart(index, part, parts, static_cast<std::size_t>(frames));
+}
+EMSCRIPTEN_KEEPALIVE void kes_song_ready(int index) {
+  if (kesWebSongs) kesWebSongs->songReady(index);
+}
+EMSCRIPTEN_KEEPALIVE void kes_song_failed(int index, const char* why) {
+  if (kesWebSongs) kesWebSongs->songFailed(index, why ? why : "unknown");
+}
+}  // extern "C"

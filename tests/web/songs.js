@@ -1,0 +1,385 @@
+// The player's own songs in the browser build, on a phone's viewport in headless Chromium:
+// songs added through the page's file picker (a song with a simfile written here, and a lone
+// audio file that the chart maker charts), a file that is no audio refused in one line, a
+// refused browser storage leaving the library as it was; then MY SONGS opened and its level
+// played to completion by touch, and the record found after a reload. The audio is made here.
+//   node songs.js --site DIR [--out DIR] [--chromium PATH] [--long-song MINUTES]
+// --long-song also adds a song of that many minutes (an MP3 made by lame) and plays it for a
+// while, and prints the tab's peak memory.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawn, execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+const site = path.resolve(option('--site', path.join(__dirname, '../../build-web/site')));
+const out = path.resolve(option('--out', path.join(site, '..', 'browser-test')));
+const chromium = option('--chromium', null) ||
+  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const longMinutes = Number(option('--long-song', 0));
+fs.mkdirSync(out, { recursive: true });
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A 16-bit stereo WAV at 44100 Hz: a short decaying click on every beat at 120 BPM from 1 s
+// (where the simfile's notes are), over a quiet tone.
+function clickWav(seconds) {
+  const rate = 44100, frames = Math.round(seconds * rate);
+  const b = Buffer.alloc(44 + frames * 4);
+  b.write('RIFF', 0); b.writeUInt32LE(36 + frames * 4, 4); b.write('WAVEfmt ', 8);
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(2, 22);
+  b.writeUInt32LE(rate, 24); b.writeUInt32LE(rate * 4, 28); b.writeUInt16LE(4, 32);
+  b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(frames * 4, 40);
+  let noise = 12345;
+  for (let f = 0; f < frames; f++) {
+    const t = f / rate;
+    const sinceBeat = t >= 1 ? (t - 1) % 0.5 : 1;
+    noise = (noise * 1103515245 + 12345) & 0x7fffffff;
+    const click = sinceBeat < 0.06 ? Math.exp(-sinceBeat * 60) * ((noise / 0x7fffffff) * 2 - 1) : 0;
+    const v = 0.6 * click + 0.1 * Math.sin(2 * Math.PI * 220 * t);
+    const s = Math.max(-32767, Math.min(32767, Math.round(v * 32767)));
+    b.writeInt16LE(s, 44 + f * 4);
+    b.writeInt16LE(s, 46 + f * 4);
+  }
+  return b;
+}
+
+// A simfile for the clicks: 120 BPM, one quarter note on each beat from 1 s to 6.5 s.
+function simfile(music) {
+  const rows = [];
+  for (let beat = 0; beat < 16; beat++) {
+    const t = beat * 0.5;
+    rows.push(t >= 1 && t <= 6.5 ? ['1000', '0100', '0010', '0001'][beat % 4] : '0000');
+  }
+  const measures = [];
+  for (let m = 0; m < rows.length; m += 4) measures.push(rows.slice(m, m + 4).join('\n'));
+  return `#TITLE:Tin Bells;\n#ARTIST:The Test;\n#MUSIC:${music};\n#OFFSET:0.000;\n` +
+    '#BPMS:0.000=120.000;\n#STOPS:;\n#NOTES:\n     dance-single:\n     Test:\n     Easy:\n' +
+    `     2:\n     0,0,0,0,0:\n${measures.join('\n,\n')}\n;\n`;
+}
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn(process.execPath, [path.join(__dirname, '../../app/web/serve.js'), site, '0']);
+    p.stdout.on('data', (d) => {
+      const m = /(http:\/\/[0-9.]+:[0-9]+\/)/.exec(String(d));
+      if (m) resolve({ url: m[1], stop: () => p.kill() });
+    });
+    p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
+  });
+}
+
+const trace = (page, fields) => page.evaluate((f) => window.kestrune.trace(f), fields);
+async function waitFor(page, fields, test, what, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  let t;
+  while (Date.now() < until) {
+    t = await trace(page, fields);
+    if (test(t)) return t;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}; last trace ${JSON.stringify(t)}`);
+}
+const settled = (page, scene) => waitFor(page, 'scene,fader',
+  (t) => t.scene === scene && (t.fader === null || t.fader < 0.02), `${scene} to settle`);
+
+async function tap(page, gx, gy) {
+  const p = await page.evaluate((x, y) => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    const s = Math.min(b.width / 720, b.height / 1600);
+    return { x: b.left + (b.width - 720 * s) / 2 + x * s, y: b.top + (b.height - 1600 * s) / 2 + y * s };
+  }, gx, gy);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+async function openGame(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  for (const until = Date.now() + 30000; Date.now() < until; await sleep(50))
+    if (await page.evaluate(() => window.kestrune && window.kestrune.ready())) break;
+  await waitFor(page, 'scene', (t) => t.scene === 'rm_valores', 'the splash');
+}
+
+// The line the page shows about songs, once it says something other than "Adding ...".
+async function songsLine(page, what, timeoutMs = 60000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    const t = await page.evaluate(() => {
+      const b = document.getElementById('songs-line');
+      return b.style.display === 'none' ? '' : b.textContent;
+    });
+    if (t && !/^Adding /.test(t)) return t;
+    await sleep(50);
+  }
+  throw new Error(`no line about ${what}`);
+}
+
+// Through the options panel's "Add song" button and the file picker.
+async function pick(page, files) {
+  await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
+  await page.tap('#options-button');
+  await page.waitForSelector('#opt-add-song', { visible: true });
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.tap('#opt-add-song')]);
+  await chooser.accept(files);
+  return songsLine(page, files.map((f) => path.basename(f)).join(', '));
+}
+
+const library = (page) => page.evaluate(() => {
+  const FS = Module.FS, dir = '/data/songs';
+  const songs = {};
+  let names = [];
+  try { names = FS.readdir(dir); } catch (e) { return songs; }
+  for (const id of names.filter((n) => /^[0-9a-f]{12}$/.test(n))) {
+    const files = {};
+    for (const f of FS.readdir(`${dir}/${id}`).filter((n) => n[0] !== '.'))
+      files[f] = /\.(ini|txt)$/.test(f) ? FS.readFile(`${dir}/${id}/${f}`, { encoding: 'utf8' }) : '';
+    songs[id] = files;
+  }
+  return songs;
+});
+const storedAudio = (page) => page.evaluate(() => new Promise((resolve) => {
+  const r = indexedDB.open('kestrune-songs', 1);
+  r.onupgradeneeded = () => r.result.createObjectStore('audio');
+  r.onsuccess = () => {
+    const q = r.result.transaction('audio').objectStore('audio').getAllKeys();
+    q.onsuccess = () => { r.result.close(); resolve(q.result); };
+  };
+}));
+
+// From the splash to MY SONGS' song screen, by touch: the album screen's left arrow wraps from
+// the first album round to the third.
+async function toMySongs(page) {
+  for (let i = 0; ; i++) {
+    await tap(page, 360, 800);
+    try {
+      await waitFor(page, 'scene', (t) => t.scene === 'rm_Albunes', 'the album screen', 1500);
+      break;
+    } catch (e) {
+      if (i === 5) throw e;
+    }
+  }
+  await settled(page, 'rm_Albunes');
+  for (let i = 0; i < 3 && (await trace(page, 'Albun')).Albun !== 3; i++) {
+    await tap(page, 90, 1090);
+    await sleep(400);
+  }
+  check((await trace(page, 'Albun')).Albun === 3, 'the album screen has a third album, MY SONGS');
+  await tap(page, 360, 690);
+  await settled(page, 'rm_menu');
+}
+
+// On MY SONGS' song screen: the arrows until the song named is shown.
+async function chooseSong(page, title) {
+  for (let i = 0; i < 4; i++) {
+    if ((await trace(page, 'song_title')).song_title === title) return true;
+    await tap(page, 630, 1090);
+    await sleep(500);
+  }
+  return (await trace(page, 'song_title')).song_title === title;
+}
+
+// The tab's memory: every renderer process of this browser, summed (the page's own is most).
+function rendererMegabytes(browserPid) {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const ppid = Number(/PPid:\s+(\d+)/.exec(status)[1]);
+      if (!cmd.includes('--type=renderer') || !descends(ppid, browserPid)) continue;
+      total += Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return total;
+}
+function descends(pid, ancestor) {
+  for (let i = 0; i < 10 && pid > 1; i++) {
+    if (pid === ancestor) return true;
+    try {
+      pid = Number(/PPid:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+    } catch (e) { return false; }
+  }
+  return false;
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-songs-'));
+  const bells = path.join(work, 'tinbells.wav'), sm = path.join(work, 'tinbells.sm');
+  fs.writeFileSync(bells, clickWav(8));
+  fs.writeFileSync(sm, simfile('tinbells.wav'));
+  const lone = path.join(work, 'Drum Walk.wav');
+  fs.writeFileSync(lone, clickWav(10));
+  const broken = path.join(work, 'broken.mp3');
+  fs.writeFileSync(broken, 'this is no audio at all, only words\n'.repeat(40));
+  const later = path.join(work, 'Later.wav');
+  fs.writeFileSync(later, clickWav(3));
+
+  const server = await serve();
+  const args = ['--headless', '--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
+                '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-chromium-'));
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                           userDataDir: profile });
+  const figures = {};
+  try {
+    const errors = [];
+    const phonePage = async () => {
+      const p = await browser.newPage();
+      p.on('pageerror', (e) => errors.push(e.message));
+      p.on('console', (m) => {
+        if (process.env.KES_SHOW_CONSOLE) console.log('  page: ' + m.text());
+        if (m.type() === 'error' && !/favicon|storage refused/.test(m.text())) errors.push(m.text());
+      });
+      await p.emulate({
+        viewport: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+        userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
+      });
+      return p;
+    };
+    let page = await phonePage();
+    // The development switch takes every note at the line: the level completes whatever the
+    // taps meet.
+    await openGame(page, server.url + '?set=hack=1');
+    check((await trace(page, 'Albun_Maximo')).Albun_Maximo === 2,
+          'with no songs of the player\'s there are two albums');
+
+    // A song with its simfile, picked together: one song, its chart from the simfile.
+    const added = await pick(page, [bells, sm]);
+    check(/^Added: Tin Bells \(EASY, HARD, INSANE\)/.test(added),
+          `the picked song and simfile are added ("${added}")`);
+    // A lone audio file: the chart maker charts every difficulty.
+    const made = await pick(page, [lone]);
+    check(/^Added: Drum Walk \(EASY, HARD, INSANE\)/.test(made),
+          `a song without a chart gets charts made ("${made}")`);
+    // A file that is no audio: one line naming it and why.
+    const refused = await pick(page, [broken]);
+    check(/^Not added: .*broken\.mp3: not audio this browser can decode/.test(refused),
+          `a file that is no audio is refused in one line ("${refused}")`);
+
+    let songs = await library(page);
+    const ids = Object.keys(songs);
+    check(ids.length === 2, `the library holds the two songs (${ids.length})`);
+    const bellsId = ids.find((id) => /title = Tin Bells/.test(songs[id]['song.ini']));
+    const walkId = ids.find((id) => /title = Drum Walk/.test(songs[id]['song.ini']));
+    check(bellsId && /\[EASY\][^[]*source = sm/.test(songs[bellsId]['song.ini']) &&
+          /\[HARD\][^[]*source = made/.test(songs[bellsId]['song.ini']),
+          'the simfile song\'s EASY chart comes from the simfile, the others are made');
+    check(walkId && /\[INSANE\][^[]*source = made/.test(songs[walkId]['song.ini']),
+          'the lone song\'s charts are made');
+    check(ids.every((id) => !Object.keys(songs[id]).some((f) => /\.(wav|mp3)$/.test(f))),
+          'no audio is kept in the game\'s file tree');
+    const keys = (await storedAudio(page)).sort();
+    check(JSON.stringify(keys) === JSON.stringify([`${bellsId}/tinbells.wav`, `${walkId}/Drum_Walk.wav`].sort()),
+          `the songs' audio is kept as blobs in IndexedDB (${keys.join(', ')})`);
+
+    // The browser's storage refuses more: the song is not added, the player is told, the
+    // library is as it was.
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      window.restorePut = () => { IDBObjectStore.prototype.put = put; };
+      IDBObjectStore.prototype.put = function () {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    });
+    const full = await pick(page, [later]);
+    await page.evaluate(() => window.restorePut());
+    check(/^Not added: Later: the browser refused to store its audio/.test(full),
+          `a refused storage tells the player ("${full}")`);
+    check(JSON.stringify(Object.keys(await library(page)).sort()) === JSON.stringify(ids.sort()),
+          'a refused storage leaves the library as it was');
+
+    // MY SONGS, the simfile song on EASY, played to its end; shots fired by touch on the way.
+    await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
+    await toMySongs(page);
+    check(await chooseSong(page, 'Tin Bells'), 'the song screen\'s arrows step to the song');
+    for (let i = 0; i < 3 && (await trace(page, 'dificultad')).dificultad !== 'EASY'; i++) {
+      const before = (await trace(page, 'dificultad')).dificultad;
+      await tap(page, 135, 1290);
+      await waitFor(page, 'dificultad', (x) => x.dificultad !== before, 'the difficulty to change');
+    }
+    check((await trace(page, 'dificultad')).dificultad === 'EASY', 'the song plays on EASY');
+    await tap(page, 360, 690);
+    const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
+      x.playing.includes(x.menu_song), 'the song\'s audio (read from IndexedDB) to play', 30000);
+    check(t.menu_song >= 200, `the level plays the song's own audio (sound ${t.menu_song})`);
+    await waitFor(page, 'sync_error_ms', (x) => x.sync_error_ms !== null,
+                  'the play clock to lock onto the song as heard', 30000);
+    const until = Date.now() + 30000;
+    let lane = 0;
+    while (Date.now() < until) {
+      const x = await trace(page, 'obj_prueba_lvl.completed');
+      if (x['obj_prueba_lvl.completed'] === 1) break;
+      await tap(page, [90, 270, 450, 630][lane++ % 4], 1100);
+      await sleep(250);
+    }
+    const done = await trace(page, 'obj_prueba_lvl.completed,grades,song_id');
+    check(done['obj_prueba_lvl.completed'] === 1, 'the level is completed when the song ends');
+    check(done.song_id === bellsId, 'the level is the song\'s');
+    await sleep(1000);  // the record's write and its flush into the browser's storage
+    const record = /EASY\s*=\s*([0-9.]+)/.exec((await library(page))[bellsId]['records.ini'] || '');
+    check(record && Number(record[1]) > 0, `completing the level keeps a record (${record && record[1]})`);
+
+    // A reload: MY SONGS is there, and so is the record.
+    await page.close();
+    page = await phonePage();
+    await openGame(page, server.url);
+    check((await trace(page, 'Albun_Maximo')).Albun_Maximo === 3, 'after a reload MY SONGS is there');
+    songs = await library(page);
+    const kept = /EASY\s*=\s*([0-9.]+)/.exec((songs[bellsId] || {})['records.ini'] || '');
+    check(kept && record && kept[1] === record[1], `after a reload the record is kept (${kept && kept[1]})`);
+
+    if (longMinutes > 0) {
+      // A long song: an MP3 made by lame, added and played for a while; the tab's peak memory.
+      const long = path.join(work, 'Long Road.mp3');
+      const wav = path.join(work, 'long.wav');
+      fs.writeFileSync(wav, clickWav(longMinutes * 60));
+      execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
+      fs.rmSync(wav);
+      let peak = 0;
+      const pid = browser.process().pid;
+      const sampler = setInterval(() => { peak = Math.max(peak, rendererMegabytes(pid)); }, 100);
+      const line = await pick(page, [long]);
+      check(/^Added: Long Road/.test(line), `a ${longMinutes}-minute MP3 is added ("${line}")`);
+      figures.longSongAddPeakMB = Math.round(peak);
+      await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
+      await toMySongs(page);
+      await chooseSong(page, 'Long Road');
+      await tap(page, 360, 690);
+      await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
+        x.playing.includes(x.menu_song), 'the long song to play', 120000);
+      await sleep(5000);
+      clearInterval(sampler);
+      figures.longSongPeakMB = Math.round(peak);
+      check(peak < 250, `the tab's peak with a ${longMinutes}-minute song stays under 250 MB (${Math.round(peak)} MB)`);
+    }
+    await page.close();
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  } finally {
+    await browser.close();
+    server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  if (Object.keys(figures).length) console.log('figures: ' + JSON.stringify(figures));
+  if (failures) {
+    console.log(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((e) => {
+  console.error(`FAIL ${e.stack || e}`);
+  process.exit(1);
+});
