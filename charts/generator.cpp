@@ -435,14 +435,33 @@ void fitCodes(std::vector<Note>& notes, const std::array<int, 5>& target,
 
 }  // namespace
 
+namespace {
+
+// The composed tune fitted to the song's figures: the notes in time order, lanes not set yet.
+std::vector<Note> fittedTune(const LevelSong& song, std::vector<std::string>& log) {
+  Fitter f(song, log);
+  f.rhythm();
+  log.push_back("tune notes: " + std::to_string(f.notes()));
+  f.fit();
+  log.push_back("fitting edits: " + std::to_string(f.edits()));
+  return f.tune();
+}
+
+}  // namespace
+
+GeneratedTune generateTune(const LevelSong& song) {
+  std::vector<std::string> log;
+  GeneratedTune out;
+  for (const Note& n : fittedTune(song, log)) {
+    out.ticks.push_back(n.tick);
+    out.pitches.push_back(degreeMidi(song, n.degree));
+  }
+  return out;
+}
+
 GeneratedChart generateChart(const LevelSong& song) {
   GeneratedChart out;
-  Fitter f(song, out.log);
-  f.rhythm();
-  out.log.push_back("tune notes: " + std::to_string(f.notes()));
-  f.fit();
-  out.log.push_back("fitting edits: " + std::to_string(f.edits()));
-  auto notes = f.tune();
+  auto notes = fittedTune(song, out.log);
   const auto target = laneTargets(song, static_cast<int>(notes.size()));
   contourLanes(notes, target);
   fitCodes(notes, target, out.log);

@@ -17,4 +17,12 @@ struct GeneratedChart {
 
 GeneratedChart generateChart(const LevelSong& song);
 
+// The note times (ticks) and the tune's MIDI notes of generateChart's chart, without its lanes
+// or its text: a few times cheaper, for the level track that plays the tune on the notes.
+struct GeneratedTune {
+  std::vector<long> ticks;
+  std::vector<int> pitches;
+};
+GeneratedTune generateTune(const LevelSong& song);
+
 }  // namespace kes

@@ -170,11 +170,20 @@ Pcm renderLevelTrack(int level, bool clicks, unsigned parts) {
   return synth::render(music::scoreOf(track, clicks), parts);
 }
 
+// The score is made in the first step, not when the sound is asked for: asked for in a logic
+// frame, it held that frame up by a level's chart fitting.
 struct SoundSteps::Making {
   int index = 0;
-  synth::StreamMaker maker;
+  std::unique_ptr<synth::StreamMaker> maker;
   std::int64_t askedAt = 0;  // the work() call it was last asked in
-  Making(int i, const synth::Score& score) : index(i), maker(score) {}
+  explicit Making(int i) : index(i) {}
+  bool step(int blocks) {
+    if (!maker) {
+      maker = std::make_unique<synth::StreamMaker>(music::scoreOf(index));
+      return false;
+    }
+    return maker->step(blocks);
+  }
 };
 
 SoundSteps::SoundSteps() = default;
@@ -206,7 +215,7 @@ std::shared_ptr<const Pcm> SoundSteps::ask(int index) {
   auto m = std::find_if(making_.begin(), making_.end(),
                         [index](const auto& x) { return x->index == index; });
   if (m == making_.end()) {
-    making_.push_back(std::make_unique<Making>(index, music::scoreOf(index)));
+    making_.push_back(std::make_unique<Making>(index));
     m = making_.end() - 1;
   }
   (*m)->askedAt = calls_;
@@ -221,9 +230,9 @@ bool SoundSteps::work(const std::function<bool()>& more) {
   while (!making_.empty() && more()) {
     auto m = std::max_element(making_.begin(), making_.end(),
                               [](const auto& a, const auto& b) { return a->askedAt < b->askedAt; });
-    if (!(*m)->maker.step(kBlocksAStep)) continue;
+    if (!(*m)->step(kBlocksAStep)) continue;
     Pcm p;
-    p.stream = (*m)->maker.stream();
+    p.stream = (*m)->maker->stream();
     auto pcm = std::make_shared<const Pcm>(std::move(p));
     const int index = (*m)->index;
     making_.erase(m);

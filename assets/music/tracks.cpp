@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "assets/music/scores.hpp"
 #include "charts/builtin_charts.hpp"
@@ -204,12 +206,24 @@ bool at(const char* pattern, int cell) { return pattern[cell] != '.'; }
 
 // The tune's pitch for every chart note: the composed melody when the chart is the one the
 // generator made from it, otherwise (a recorded chart) chord tones chosen by the lanes.
-std::vector<float> leadNotes(const LevelSong& song, const std::vector<ChartNote>& notes) {
+// The tune of a level, made once: the fitting is most of what a level's score costs, and a song
+// screen asks for the same few scores again and again.
+const GeneratedTune& tuneOf(int level, const LevelSong& song) {
+  static std::mutex lock;
+  static std::array<std::unique_ptr<const GeneratedTune>, 10> tunes;
+  const std::lock_guard<std::mutex> g(lock);
+  auto& t = tunes[static_cast<std::size_t>(level - 1)];
+  if (!t) t = std::make_unique<const GeneratedTune>(generateTune(song));
+  return *t;
+}
+
+std::vector<float> leadNotes(int level, const LevelSong& song,
+                             const std::vector<ChartNote>& notes) {
   std::vector<float> out;
-  const GeneratedChart g = generateChart(song);
-  const auto made = readChartNotes(g.chart.Alarm_, g.chart.Nota_);
-  bool same = made.size() == notes.size() && g.pitches.size() == notes.size();
-  for (std::size_t i = 0; same && i < notes.size(); ++i) same = made[i].time == notes[i].time;
+  const GeneratedTune& g = tuneOf(level, song);
+  bool same = g.ticks.size() == notes.size();
+  for (std::size_t i = 0; same && i < notes.size(); ++i)
+    same = static_cast<double>(g.ticks[i]) == notes[i].time;
   if (same) {
     for (int p : g.pitches) out.push_back(static_cast<float>(p));
     return out;
@@ -357,7 +371,7 @@ synth::Score levelScore(int level, bool clicks) {
 
   // The lead: the tune, one note on every chart note, short enough in runs that each note
   // starts from silence and is heard.
-  const std::vector<float> pitch = leadNotes(song, notes);
+  const std::vector<float> pitch = leadNotes(level, song, notes);
   const std::int64_t longest =
       static_cast<std::int64_t>(song.cellTicks() * song.cellsPerBeat * 1.5) * kSamplesPerTick;
   for (std::size_t i = 0; i < notes.size(); ++i) {

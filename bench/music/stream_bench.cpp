@@ -1,5 +1,6 @@
-// What a streamed track costs: making it (the pass that keeps its states), what it holds, and
-// in the audio callback a seek and a read of one device block.
+// What a streamed track costs: its score (the notes, built from the level's song and chart),
+// making it (the pass that keeps its states), what it holds, and in the audio callback a seek
+// and a read of one device block.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -15,6 +16,16 @@ const kes::synth::Score& level10() {
   static const kes::synth::Score s = kes::music::scoreOf(kes::builtinTrack(10));
   return s;
 }
+
+// A level's score, as a song screen asks for it the first time the song is shown.
+void BM_LevelScore(benchmark::State& state) {
+  const int track = kes::builtinTrack(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto s = kes::music::scoreOf(track);
+    benchmark::DoNotOptimize(s.events.data());
+  }
+}
+BENCHMARK(BM_LevelScore)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 
 // Making the stream of level 10's track, for each spacing of its kept states.
 void BM_MakeStream(benchmark::State& state) {

@@ -52,6 +52,21 @@ TEST(Tune, LanesRiseAndFallWithThePitch) {
   }
 }
 
+// The level tracks take their lead from the tune alone: its notes must be the chart's, note for
+// note, time and pitch.
+TEST(Tune, TheTuneAloneIsTheChartsTimesAndPitches) {
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const GeneratedChart g = generateChart(*levelSong(level));
+    const auto notes = readChartNotes(g.chart.Alarm_, g.chart.Nota_);
+    const GeneratedTune t = generateTune(*levelSong(level));
+    ASSERT_EQ(t.ticks.size(), notes.size());
+    EXPECT_EQ(t.pitches, g.pitches);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      EXPECT_EQ(static_cast<double>(t.ticks[i]), notes[i].time) << "note " << i;
+  }
+}
+
 TEST(Tune, ReturningSectionsBringBackTheirMelody) {
   // The first bar of every verse and every chorus is the same tune each time it comes back.
   for (int level = 1; level <= 10; ++level) {
