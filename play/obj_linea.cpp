@@ -153,6 +153,7 @@ void records(DrawList& dl, const Globals& g) {
 std::optional<double> obj_linea::field(std::string_view name) const {
   if (name == "xd") return xd;
   if (name == "inactive") return inactive;
+  if (name == "ticks") return ticks_;
   return std::nullopt;
 }
 

@@ -222,6 +222,10 @@ EMSCRIPTEN_KEEPALIVE int kes_tap_test() {
   return theGame->tapTest->isOpen() ? 1 : 0;
 }
 
+// Where the logic frames stand on the page clock (ms): the moment of the trace's frame, which the
+// browser test's timed taps reckon from.
+EMSCRIPTEN_KEEPALIVE double kes_timeline_ms() { return theGame ? theGame->frames.nowMs() : 0; }
+
 // 1 once the game runs (storage loaded, first frame made).
 EMSCRIPTEN_KEEPALIVE int kes_started() { return theGame && theGame->loop ? 1 : 0; }
 
@@ -236,6 +240,7 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
                 "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
+                "\"worstLogicMs\":%.3f,\"worstDrawMs\":%.3f,\"worstSpareMs\":%.3f,"
                 "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
                 "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
                 "\"worstSyncErrorMs\":%.2f,\"audioLatencyMs\":%.1f,\"picturesMadeMs\":%.1f,"
@@ -243,7 +248,8 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
                 secs, static_cast<long long>(f.animationFrames),
                 static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
                 f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0,
-                f.worstWorkMs, f.droppedMs, static_cast<long long>(f.lateEvents), f.worstEventAgeMs,
+                f.worstWorkMs, f.worstLogicMs, f.worstDrawMs, f.worstSpareMs, f.droppedMs,
+                static_cast<long long>(f.lateEvents), f.worstEventAgeMs,
                 static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
                 f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
                 f.worstSyncErrorMs, theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,

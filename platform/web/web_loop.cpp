@@ -47,10 +47,12 @@ void WebLoop::tick(double nowMs) {
   figures_.lateEventsClamped += clock_.lateClamped() - clampedSeen_;
   clampedSeen_ = clock_.lateClamped();
   if (parts_.mixer) parts_.mixer->collect();
+  const double logicEnd = pageNowMs();
   if (n > 0 && parts_.renderer) {
     parts_.renderer->draw(game_.draw());
     SDL_RenderPresent(parts_.renderer->sdl());
   }
+  const double drawEnd = pageNowMs();
   if (spareWork) spareWork(from);
   const double end = pageNowMs();
   if (parts_.clock) {
@@ -63,7 +65,12 @@ void WebLoop::tick(double nowMs) {
   ++figures_.animationFrames;
   figures_.logicFrames += n;
   figures_.workMs += end - from;
-  figures_.worstWorkMs = std::max(figures_.worstWorkMs, end - from);
+  if (end - from > figures_.worstWorkMs) {
+    figures_.worstWorkMs = end - from;
+    figures_.worstLogicMs = logicEnd - from;
+    figures_.worstDrawMs = drawEnd - logicEnd;
+    figures_.worstSpareMs = end - drawEnd;
+  }
 }
 
 }  // namespace kes::web

@@ -381,7 +381,10 @@ async function main() {
     const start4x = await levelStart(page);
     await page.emulateCPUThrottling(1);
     check(true, 'four times slower, a song change and the level after it play their tracks');
+    const parts = (f) => [f.worstLogicMs, f.worstDrawMs, f.worstSpareMs];
     Object.assign(figures, { songChangeWorstFrameMs4x: changeAt4x.worstWorkMs,
+                             songChangeWorstFrameParts4x: parts(changeAt4x),
+                             levelStartWorstFrameParts4x: parts(start4x.figures),
                              songChangeDroppedMs4x: changeAt4x.droppedMs,
                              levelStartWorstFrameMs4x: start4x.figures.worstWorkMs,
                              levelStartDroppedMs4x: start4x.figures.droppedMs });
