@@ -1,8 +1,11 @@
 #include "charts/generator.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -180,16 +183,23 @@ class Fitter {
   }
 
   void fit() {
+    while (!fitSome(kFitSteps)) {
+    }
+  }
+
+  // Up to `edits` more of the fitting's edits; true once the fitting is over.
+  bool fitSome(int edits) {
     const int target = s_.entries - 1;
     const int u = s_.unitCells;
-    for (int step = 0; step < 20000; ++step) {
+    for (const int until = std::min(kFitSteps, step_ + edits); step_ < until; ++step_) {
+      const int step = step_;
       const int n = notes();
       const bool medianFixed = s_.medianGap > 0;
       long below = 0, above = 0;
       if (medianFixed) classes(below, above);
       const long limit = (n - 1) / 2 - 1;  // gaps = n - 1
       const bool medianOk = !medianFixed || median() == s_.medianGap;
-      if (n == target && medianOk) return;
+      if (n == target && medianOk) return finished();
       bool done = false;
       if (n > target) {
         // Merging two short gaps into one unit gap lowers the count and the short gaps.
@@ -209,10 +219,11 @@ class Fitter {
       }
       if (!done) {
         log_.push_back("fitting stopped: no edit left");
-        return;
+        return finished();
       }
       ++edits_;
     }
+    return step_ >= kFitSteps || finished_;
   }
 
   // The notes in time order with their degrees: notes the fitting added are passing tones
@@ -248,12 +259,20 @@ class Fitter {
   int edits() const { return edits_; }
 
  private:
+  static constexpr int kFitSteps = 20000;
+  bool finished() {
+    finished_ = true;
+    step_ = kFitSteps;
+    return true;
+  }
   const LevelSong& s_;
   std::vector<std::string>& log_;
   std::set<long> cells_;
   std::set<long> graceHosts_;
   std::map<long, int> degreeOf_;
   int edits_ = 0;
+  int step_ = 0;
+  bool finished_ = false;
 };
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -449,14 +468,77 @@ std::vector<Note> fittedTune(const LevelSong& song, std::vector<std::string>& lo
 
 }  // namespace
 
-GeneratedTune generateTune(const LevelSong& song) {
-  std::vector<std::string> log;
+namespace {
+
+GeneratedTune tuneOf(const LevelSong& song, const std::vector<Note>& notes) {
   GeneratedTune out;
-  for (const Note& n : fittedTune(song, log)) {
+  for (const Note& n : notes) {
     out.ticks.push_back(n.tick);
     out.pitches.push_back(degreeMidi(song, n.degree));
   }
   return out;
+}
+
+struct KeptTunes {
+  std::mutex lock;
+  std::array<std::unique_ptr<const GeneratedTune>, 10> tunes;
+};
+KeptTunes& keptTunes() {
+  static KeptTunes k;
+  return k;
+}
+const GeneratedTune* keptTune(int level) {
+  KeptTunes& k = keptTunes();
+  const std::lock_guard<std::mutex> g(k.lock);
+  return k.tunes[static_cast<std::size_t>(level - 1)].get();
+}
+const GeneratedTune& keepTune(int level, GeneratedTune tune) {
+  KeptTunes& k = keptTunes();
+  const std::lock_guard<std::mutex> g(k.lock);
+  auto& t = k.tunes[static_cast<std::size_t>(level - 1)];
+  if (!t) t = std::make_unique<const GeneratedTune>(std::move(tune));
+  return *t;
+}
+
+}  // namespace
+
+GeneratedTune generateTune(const LevelSong& song) {
+  std::vector<std::string> log;
+  return tuneOf(song, fittedTune(song, log));
+}
+
+const GeneratedTune* levelTune(int level) {
+  const LevelSong* song = levelSong(level);
+  if (!song) return nullptr;
+  if (const GeneratedTune* t = keptTune(level)) return t;
+  return &keepTune(level, generateTune(*song));
+}
+
+struct LevelTuneSteps::Fitting {
+  std::vector<std::string> log;
+  Fitter fitter;
+  bool drafted = false;  // the first step lays the tune's notes down, the fitting comes after
+  explicit Fitting(const LevelSong& s) : fitter(s, log) {}
+};
+
+LevelTuneSteps::LevelTuneSteps(int level) : level_(level) {
+  const LevelSong* song = levelSong(level);
+  if (song && !keptTune(level)) fitting_ = std::make_unique<Fitting>(*song);
+}
+
+LevelTuneSteps::~LevelTuneSteps() = default;
+
+bool LevelTuneSteps::step(int edits) {
+  if (!fitting_) return true;
+  if (!fitting_->drafted) {
+    fitting_->fitter.rhythm();
+    fitting_->drafted = true;
+    return false;
+  }
+  if (!fitting_->fitter.fitSome(edits)) return false;
+  keepTune(level_, tuneOf(*levelSong(level_), fitting_->fitter.tune()));
+  fitting_.reset();
+  return true;
 }
 
 GeneratedChart generateChart(const LevelSong& song) {

@@ -12,6 +12,7 @@
 #include "assets/music/scores.hpp"
 #include "assets/music/synth.hpp"
 #include "assets/music/wav.hpp"
+#include "charts/generator.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace kes {
@@ -170,14 +171,23 @@ Pcm renderLevelTrack(int level, bool clicks, unsigned parts) {
   return synth::render(music::scoreOf(track, clicks), parts);
 }
 
-// The score is made in the first step, not when the sound is asked for: asked for in a logic
-// frame, it held that frame up by a level's chart fitting.
+// A level track's tune is fitted a few edits a step, then its score is made in one step, then
+// the track block by block: asked for in a logic frame and made at once, the score held that
+// frame up by tens of milliseconds on a phone.
 struct SoundSteps::Making {
+  // An edit costs up to a twentieth of a millisecond natively (level 8's 1,233 notes).
+  static constexpr int kEditsAStep = 8;
   int index = 0;
+  LevelTuneSteps tune;
   std::unique_ptr<synth::StreamMaker> maker;
+  bool tuned = false;
   std::int64_t askedAt = 0;  // the work() call it was last asked in
-  explicit Making(int i) : index(i) {}
+  explicit Making(int i) : index(i), tune(music::levelOfSound(i)) {}
   bool step(int blocks) {
+    if (!tuned) {
+      tuned = tune.step(kEditsAStep);
+      return false;
+    }
     if (!maker) {
       maker = std::make_unique<synth::StreamMaker>(music::scoreOf(index));
       return false;

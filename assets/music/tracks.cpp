@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
-#include <mutex>
 
 #include "assets/music/scores.hpp"
 #include "charts/builtin_charts.hpp"
@@ -206,21 +204,12 @@ bool at(const char* pattern, int cell) { return pattern[cell] != '.'; }
 
 // The tune's pitch for every chart note: the composed melody when the chart is the one the
 // generator made from it, otherwise (a recorded chart) chord tones chosen by the lanes.
-// The tune of a level, made once: the fitting is most of what a level's score costs, and a song
-// screen asks for the same few scores again and again.
-const GeneratedTune& tuneOf(int level, const LevelSong& song) {
-  static std::mutex lock;
-  static std::array<std::unique_ptr<const GeneratedTune>, 10> tunes;
-  const std::lock_guard<std::mutex> g(lock);
-  auto& t = tunes[static_cast<std::size_t>(level - 1)];
-  if (!t) t = std::make_unique<const GeneratedTune>(generateTune(song));
-  return *t;
-}
-
 std::vector<float> leadNotes(int level, const LevelSong& song,
                              const std::vector<ChartNote>& notes) {
   std::vector<float> out;
-  const GeneratedTune& g = tuneOf(level, song);
+  // Kept once made: the fitting is most of what a level's score costs, and a song screen asks
+  // for the same few scores again and again.
+  const GeneratedTune& g = *levelTune(level);
   bool same = g.ticks.size() == notes.size();
   for (std::size_t i = 0; same && i < notes.size(); ++i)
     same = static_cast<double>(g.ticks[i]) == notes[i].time;

@@ -67,6 +67,28 @@ TEST(Tune, TheTuneAloneIsTheChartsTimesAndPitches) {
   }
 }
 
+// Made a few edits at a time (the browser's way), the tune is the one made at once, and it is
+// kept: asked again, nothing is left to make.
+TEST(Tune, MadeInStepsItIsTheSameTuneAndIsKept) {
+  for (int level : {1, 8}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    LevelTuneSteps steps(level);
+    int calls = 1;
+    while (!steps.step(4)) ++calls;
+    EXPECT_GT(calls, 2);
+    const GeneratedTune* kept = levelTune(level);
+    ASSERT_NE(kept, nullptr);
+    const GeneratedTune once = generateTune(*levelSong(level));
+    EXPECT_EQ(kept->ticks, once.ticks);
+    EXPECT_EQ(kept->pitches, once.pitches);
+    EXPECT_TRUE(LevelTuneSteps(level).step(0));
+    EXPECT_EQ(levelTune(level), kept);
+  }
+  EXPECT_EQ(levelTune(0), nullptr);
+  EXPECT_EQ(levelTune(11), nullptr);
+  EXPECT_TRUE(LevelTuneSteps(11).step(0));
+}
+
 TEST(Tune, ReturningSectionsBringBackTheirMelody) {
   // The first bar of every verse and every chorus is the same tune each time it comes back.
   for (int level = 1; level <= 10; ++level) {
