@@ -37,7 +37,7 @@ void MixerCore::finish(int slot) {
   endedSeq_[slot].store(v.seq);
   v.active = false;
   v.pcm = nullptr;
-  v.reader = nullptr;
+  v.feed = nullptr;
 }
 
 void MixerCore::apply(const MixCommand& c, std::uint64_t blockStart) {
@@ -56,13 +56,13 @@ void MixerCore::apply(const MixCommand& c, std::uint64_t blockStart) {
   switch (c.op) {
     case MixCommand::Op::Play:
       v.pcm = c.pcm;
-      v.reader = c.pcm && c.pcm->stream ? c.reader : nullptr;
-      v.active = c.pcm && c.pcm->frames() > 0 && (!c.pcm->stream || v.reader);
+      v.feed = c.pcm && c.pcm->stream ? c.feed : nullptr;
+      v.active = c.pcm && c.pcm->frames() > 0 && (!c.pcm->stream || v.feed);
       v.loop = c.loop;
       v.paused = false;
       v.seq = c.seq;
+      // The feed was made for this frame, clamped alike.
       v.pos = std::clamp<std::int64_t>(c.frame, 0, c.pcm ? c.pcm->frames() : 0);
-      if (v.reader) v.reader->seek(v.pos);
       v.startAt = std::max(c.startAt, blockStart);
       if (v.active)
         publish(c.slot);
@@ -79,7 +79,13 @@ void MixerCore::apply(const MixCommand& c, std::uint64_t blockStart) {
         break;
       }
       v.pos = std::clamp<std::int64_t>(c.frame, 0, v.pcm->frames());
-      if (v.reader) v.reader->seek(v.pos);
+      if (v.feed) {  // a stream goes on from a feed read ahead from the new position
+        v.feed = c.feed;
+        if (!v.feed) {
+          finish(c.slot);
+          break;
+        }
+      }
       publish(c.slot);
       break;
     default:
@@ -111,16 +117,13 @@ void MixerCore::mix(float* out, int frames, int channels, std::int64_t nowMicros
           ended = true;
           break;
         }
-        v.pos = 0;
-        if (v.reader) v.reader->seek(0);
+        v.pos = 0;  // a looped feed reads on from the first frame by itself
       }
       int run = static_cast<int>(std::min<std::int64_t>(frames - i, len - v.pos));
       const std::int16_t* src = streamed_.data();
-      if (v.reader) {
+      if (v.feed) {
         run = std::min(run, static_cast<int>(streamed_.size()));
-        const int got = v.reader->read(streamed_.data(), run);
-        // A stream is never short inside its length; were it so, silence beats old samples.
-        std::fill(streamed_.begin() + std::max(0, got), streamed_.begin() + run, 0);
+        v.feed->take(streamed_.data(), run);
       } else {
         src = data + v.pos;
       }
@@ -166,7 +169,8 @@ MixerCore::SlotReport MixerCore::report(int slot, std::uint32_t seq) const {
 
 // ---- game thread ----
 
-MixerAudio::MixerAudio(Loader loader, Now now) : loader_(std::move(loader)), now_(std::move(now)) {}
+MixerAudio::MixerAudio(Loader loader, Now now, Feeding feeding)
+    : loader_(std::move(loader)), now_(std::move(now)), feeder_(feeding == Feeding::Worker) {}
 
 bool MixerAudio::live(int s) const {
   const Slot& sl = slots_[s];
@@ -206,9 +210,10 @@ void MixerAudio::startWaiting() {
       }
     }
     sl.requested = at;
-    take(sl, std::move(pcm));
+    const auto frame = static_cast<std::int64_t>(std::llround(at * pcm->sampleRate));
+    take(sl, std::move(pcm), frame);
     MixCommand c = playCommand(s);
-    c.frame = static_cast<std::int64_t>(std::llround(at * sl.pcm->sampleRate));
+    c.frame = frame;
     send(c);
   }
 }
@@ -229,18 +234,24 @@ void MixerAudio::send(const MixCommand& c) {
 }
 
 void MixerAudio::retire(Slot& s) {
-  if (s.pcm || s.reader)
-    retired_.push_back({std::move(s.pcm), std::move(s.reader), core_.blocks()});
+  if (s.pcm || s.feed) retired_.push_back({std::move(s.pcm), std::move(s.feed), core_.blocks()});
   s.pcm.reset();
-  s.reader.reset();
+  s.feed.reset();
   s.active = false;
   s.waiting = false;
 }
 
-void MixerAudio::take(Slot& s, std::shared_ptr<const Pcm> pcm) {
+void MixerAudio::take(Slot& s, std::shared_ptr<const Pcm> pcm, std::int64_t frame) {
   s.pcm = std::move(pcm);
-  // Made here, not in the callback: a reader allocates once, then never again.
-  s.reader = s.pcm && s.pcm->stream ? s.pcm->stream->reader() : nullptr;
+  s.feed.reset();
+  if (s.pcm && s.pcm->stream) refeed(s, frame);
+}
+
+void MixerAudio::refeed(Slot& s, std::int64_t frame) {
+  // Made here, not in the callback, which only copies what the feeder read ahead.
+  if (s.feed) retired_.push_back({nullptr, std::move(s.feed), core_.blocks()});
+  s.feed = StreamFeed::make(s.pcm->stream, frame, s.loop);
+  feeder_.add(s.feed);
 }
 
 MixCommand MixerAudio::playCommand(int slot) const {
@@ -250,7 +261,7 @@ MixCommand MixerAudio::playCommand(int slot) const {
   c.slot = slot;
   c.seq = sl.seq;
   c.pcm = sl.pcm.get();
-  c.reader = sl.reader.get();
+  c.feed = sl.feed.get();
   c.loop = sl.loop;
   return c;
 }
@@ -260,8 +271,13 @@ void MixerAudio::collect() {
   // b + 2 has begun nothing can still read a buffer retired during b.
   if (dropped_ > 0) return;
   std::uint64_t done = core_.blocks();
-  std::erase_if(retired_, [done](const Retired& r) { return done >= r.block + 2; });
+  std::erase_if(retired_, [this, done](const Retired& r) {
+    if (done < r.block + 2) return false;
+    if (r.feed) feeder_.remove(r.feed.get());
+    return true;
+  });
   startWaiting();
+  feeder_.fillAll();
 }
 
 void MixerAudio::prepare(int index) {
@@ -301,7 +317,7 @@ void MixerAudio::play(int index, int priority, bool loop) {
   sl.waiting = !pcm;
   sl.waitFrom = now_ ? now_() : 0;
   if (sl.waiting) return;  // collect() starts it once it is made
-  take(sl, std::move(pcm));
+  take(sl, std::move(pcm), 0);
   send(playCommand(chosen));
 }
 
@@ -360,6 +376,10 @@ void MixerAudio::setPosition(int index, double seconds) {
     c.slot = s;
     c.seq = sl.seq;
     c.frame = static_cast<std::int64_t>(std::llround(at * sl.pcm->sampleRate));
+    if (sl.pcm->stream) {
+      refeed(sl, c.frame);
+      c.feed = sl.feed.get();
+    }
     send(c);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "platform/limiter.hpp"
 #include "platform/media.hpp"
+#include "platform/sdl/stream_feed.hpp"
 #include "platform/services.hpp"
 
 namespace kes {
@@ -22,11 +23,11 @@ struct MixCommand {
   Op op = Op::Play;
   bool loop = false;
   int slot = 0;
-  std::uint32_t seq = 0;        // the voice's generation (Play, Seek)
-  const Pcm* pcm = nullptr;     // Play: owned by the game thread until released
-  PcmReader* reader = nullptr;  // Play: the voice's own reader of a streamed pcm, likewise
-  std::int64_t frame = 0;       // Seek: new position; Play: first frame of the sound to play
-  std::uint64_t startAt = 0;    // Play: device frame to start on (0: start of the next block)
+  std::uint32_t seq = 0;       // the voice's generation (Play, Seek)
+  const Pcm* pcm = nullptr;    // Play: owned by the game thread until released
+  StreamFeed* feed = nullptr;  // Play, Seek: a streamed pcm's samples from `frame`, likewise
+  std::int64_t frame = 0;      // Seek: new position; Play: first frame of the sound to play
+  std::uint64_t startAt = 0;   // Play: device frame to start on (0: start of the next block)
 };
 
 // Single producer (game thread), single consumer (audio callback); never blocks.
@@ -72,7 +73,7 @@ class MixerCore {
  private:
   struct Voice {
     const Pcm* pcm = nullptr;
-    PcmReader* reader = nullptr;  // set for a streamed sound, kept at pos
+    StreamFeed* feed = nullptr;  // set for a streamed sound, read ahead from pos
     bool active = false, loop = false, paused = false;
     std::int64_t pos = 0;
     std::uint64_t startAt = 0;
@@ -98,12 +99,16 @@ class MixerCore {
 // A sound whose buffer the loader has not made yet still counts as playing from the moment
 // it was started: its voice begins once the buffer is there, at the position the sound has
 // reached by then (paused, seeked and stopped like any other).
+//
+// A streamed sound is read ahead by a worker of its own (StreamFeeder), so the callback only
+// copies samples; where there are no threads, collect() reads ahead once a frame.
 class MixerAudio : public Audio {
  public:
   // The sound's buffer, or null while it is still being made (asked again every frame).
   using Loader = std::function<std::shared_ptr<const Pcm>(int)>;
   using Now = std::function<std::int64_t()>;  // monotonic micros
-  MixerAudio(Loader loader, Now now);
+  enum class Feeding { Worker, OnCollect };
+  MixerAudio(Loader loader, Now now, Feeding feeding = Feeding::Worker);
 
   MixerCore& core() { return core_; }
   // Output latency taken off the played position for heardPosition. The sound card's side may
@@ -128,6 +133,10 @@ class MixerAudio : public Audio {
   void collect();
   std::size_t heldBuffers() const { return retired_.size(); }
   std::uint64_t droppedCommands() const { return dropped_; }
+  // Reads every streamed sound ahead now (Feeding::OnCollect; the worker does it otherwise).
+  void feedStreams() { feeder_.fillAll(); }
+  // Frames of streamed sounds heard as silence because they were not read in time.
+  std::int64_t starvedFrames() const { return feeder_.starved(); }
 
  private:
   struct Slot {
@@ -137,7 +146,7 @@ class MixerAudio : public Audio {
     std::uint64_t order = 0;  // when it started, for stealing the oldest
     double requested = 0;     // position asked for and not yet applied
     std::shared_ptr<const Pcm> pcm;
-    std::unique_ptr<PcmReader> reader;  // pcm's, when it is streamed
+    std::shared_ptr<StreamFeed> feed;  // pcm's, when it is streamed
     // Waiting for its buffer: the position at waitFrom is `requested`, and runs on from there
     // unless paused.
     bool waiting = false;
@@ -149,17 +158,20 @@ class MixerAudio : public Audio {
   int slotOf(int index) const;  // first live slot playing the sound, or -1
   void send(const MixCommand& c);
   void retire(Slot& s);
-  // Hands the slot its sound and, for a stream, the reader the callback will use.
-  void take(Slot& s, std::shared_ptr<const Pcm> pcm);
+  // Hands the slot its sound and, for a stream, the feed the callback will read from `frame`.
+  void take(Slot& s, std::shared_ptr<const Pcm> pcm, std::int64_t frame);
+  // A new feed of the slot's stream from `frame`, the old one retired.
+  void refeed(Slot& s, std::int64_t frame);
   MixCommand playCommand(int slot) const;
 
   Loader loader_;
   Now now_;
+  StreamFeeder feeder_;
   MixerCore core_;
   std::array<Slot, MixerCore::kVoices> slots_{};
   struct Retired {
     std::shared_ptr<const Pcm> pcm;
-    std::unique_ptr<PcmReader> reader;  // goes before the stream it reads
+    std::shared_ptr<StreamFeed> feed;
     std::uint64_t block;
   };
   std::vector<Retired> retired_;

@@ -28,7 +28,7 @@ class MixerTest : public ::testing::Test {
               if (unmade.count(i)) return nullptr;  // still being made
               return sounds.count(i) ? sounds[i] : std::make_shared<const Pcm>();
             },
-            [this] { return now; }) {
+            [this] { return now; }, MixerAudio::Feeding::OnCollect) {
     sounds[0] = makePcm(1000, 8192);  // 0.25 in float
     sounds[1] = makePcm(100, 0, true);
     sounds[2] = makePcm(44100 * 2, 4096);
@@ -37,6 +37,7 @@ class MixerTest : public ::testing::Test {
   // Mixes a block of n mono frames; returns sample values scaled back to int16 steps.
   std::vector<double> block(int n) {
     std::vector<float> out(static_cast<std::size_t>(n) * 2);
+    audio.feedStreams();  // as the worker would have, long before
     audio.core().mix(out.data(), n, 2, now);
     std::vector<double> mono(n);
     for (int i = 0; i < n; ++i) {

@@ -1,0 +1,80 @@
+#pragma once
+// A streamed sound is read ahead of the audio callback, so the callback never synthesises a
+// track or reads a file: a StreamFeed holds the next three quarters of a second of one voice,
+// filled by a StreamFeeder's worker (or, where there are no threads, once a frame), and the
+// callback only copies from it. One feed per start position: a seek makes a new one, so the
+// filling and the copying each keep to their own end of one ring.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/media.hpp"
+
+namespace kes {
+
+class StreamFeed {
+ public:
+  static constexpr int kCapacity = 1 << 15;  // frames held ahead: 0.74 s at 44.1 kHz
+
+  // A feed of `stream` from `start` (clamped to it) on, wrapping to its first frame when
+  // `loop`. Null when the stream gives no reader. Allocates: made on the game thread.
+  static std::shared_ptr<StreamFeed> make(std::shared_ptr<const PcmStream> stream,
+                                          std::int64_t start, bool loop);
+  StreamFeed(std::shared_ptr<const PcmStream> stream, std::unique_ptr<PcmReader> reader,
+             std::int64_t start, bool loop);
+
+  // Audio thread: the next `frames` samples. What the filler has not reached yet is silence
+  // (the position runs on all the same, so the music stays where it would be).
+  void take(std::int16_t* out, int frames);
+  // The filler (one thread at a time): reads up to `most` frames ahead; how many it read.
+  int fill(int most);
+
+  std::int64_t start() const { return start_; }
+  // Frames the callback found not read yet (heard as silence).
+  std::int64_t starved() const { return starved_.load(std::memory_order_relaxed); }
+
+ private:
+  std::int64_t frameAt(std::int64_t offset) const;
+
+  std::shared_ptr<const PcmStream> stream_;  // outlives the reader below
+  std::unique_ptr<PcmReader> reader_;
+  std::int64_t length_, start_;
+  bool loop_;
+  std::unique_ptr<std::int16_t[]> ring_;
+  // Offsets from start_: the callback has taken up to taken_, the filler written up to filled_.
+  std::atomic<std::int64_t> taken_{0}, filled_{0};
+  std::int64_t readerAt_ = -1;  // the filler's: the frame the reader stands at
+  std::atomic<std::int64_t> starved_{0};
+};
+
+class StreamFeeder {
+ public:
+  // With `worker` a thread of its own keeps the feeds full; without, fillAll() does.
+  explicit StreamFeeder(bool worker);
+  ~StreamFeeder();
+  StreamFeeder(const StreamFeeder&) = delete;
+  StreamFeeder& operator=(const StreamFeeder&) = delete;
+
+  // Game thread. A feed added is filled at once; one removed is no longer filled.
+  void add(std::shared_ptr<StreamFeed> feed);
+  void remove(const StreamFeed* feed);
+  // Fills every feed to the brim now; does nothing where the worker does it.
+  void fillAll();
+  bool worker() const { return worker_.joinable(); }
+  // Silent frames heard so far from feeds not filled in time (those still held).
+  std::int64_t starved() const;
+
+ private:
+  void run();
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::shared_ptr<StreamFeed>> feeds_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace kes
