@@ -58,8 +58,9 @@ TEST_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format-14 g
 # xwininfo to find its window and ImageMagick to look at the screenshot.
 OPTIONAL_TEST_PACKAGES=(wine wine64 xvfb x11-utils imagemagick)
 # The performance bench (bench/perf.sh): the real game under a virtual display, driven by
-# real input events, and its sound recorded through a PulseAudio null sink.
-BENCH_PACKAGES=(xvfb xdotool pulseaudio pulseaudio-utils)
+# real input events, and its sound recorded through a PulseAudio null sink; oggenc makes the
+# player's song whose level it starts.
+BENCH_PACKAGES=(xvfb xdotool pulseaudio pulseaudio-utils vorbis-tools)
 # The browser build: Emscripten, Debian's source packages of SDL2, FreeType and SDL2_ttf
 # (dpkg-dev unpacks them), the JS optimiser's acorn; the art tool draws the icons natively.
 # The site is made small for a phone's network: binaryen's wasm-opt shrinks the program,

@@ -7,8 +7,11 @@
 # floor (bench/sdl/first_frame: the same window, one cleared frame), and the worst gap between
 # fresh pictures while the song screen's arrows change the song; then the gaps in the sound of
 # level 10 heard through a PulseAudio null sink while eight busy threads run (the sink's monitor
-# recorded and searched for runs of silence: bench/sdl/audio_gaps), started here when missing.
-#   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S] [--audio-only]
+# recorded and searched for runs of silence: bench/sdl/audio_gaps), started here when missing;
+# and the start of a player's own song's level (a four-minute Ogg made here from level 10's
+# track, added with `kestrune-chart song add`): the worst picture gap and the lowest logic rate
+# in its first seconds, while the song is decoded.
+#   bench/perf.sh [--build DIR] [--runs N] [--level-seconds S] [--audio-only | --song-only]
 # --level-seconds stops each level run after S seconds (default: the whole level, ~4 minutes);
 # the GL and software level runs go side by side, each on its own Xvfb display.
 # Needs xvfb, xdotool and pulseaudio (`./kestrune.sh bench` installs them, builds and runs this).
@@ -17,20 +20,23 @@ build=build
 runs=7
 level_seconds=0
 audio_only=""
+song_only=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --level-seconds) level_seconds=$2; shift 2 ;;
     --audio-only) audio_only=1; shift ;;
-    *) echo "usage: bench/perf.sh [--build DIR] [--runs N] [--level-seconds S] [--audio-only]" >&2; exit 2 ;;
+    --song-only) song_only=1; shift ;;
+    *) echo "usage: bench/perf.sh [--build DIR] [--runs N] [--level-seconds S] [--audio-only | --song-only]" >&2; exit 2 ;;
   esac
 done
 game=$build/app/kestrune
 floor=$build/bench/sdl/first_frame
 wake_floor=$build/bench/sdl/wake_floor
 gaps_tool=$build/bench/sdl/audio_gaps
-for p in "$game" "$floor" "$wake_floor" "$gaps_tool"; do
+chart_tool=$build/tools/chart/kestrune-chart
+for p in "$game" "$floor" "$wake_floor" "$gaps_tool" "$chart_tool"; do
   [ -x "$p" ] || { echo "perf: $p is missing; build first" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
@@ -103,6 +109,8 @@ first_frame_ms() {  # DISPLAY PROGRAM [ENV...]
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'
 }
 
+# --song-only: that stage alone; --audio-only: the sound alone.
+[ -n "$song_only" ] && audio_only=1
 if [ -z "$audio_only" ]; then
 echo "== cold start: $runs runs each, side by side, GL renderer"
 : >"$work/floor" ; : >"$work/game"
@@ -245,6 +253,14 @@ fi
 keep() { if [ -n "${KES_PERF_KEEP:-}" ]; then cp "$work"/*.log "$KES_PERF_KEEP"/ 2>/dev/null; fi; }
 keep
 
+if [ -n "$song_only" ] || [ -z "$audio_only" ]; then
+  # shellcheck source=bench/song_start.sh
+  . "$(dirname "$0")/song_start.sh"
+  song_start ":$base"
+  keep
+fi
+[ -n "$song_only" ] && exit 0
+
 # The sound under load: level 10 once more, its output going to a null sink whose monitor is
 # recorded from the level's first figures to its end, with eight threads spinning beside it.
 echo "== audio gaps: level 10 through a PulseAudio null sink, eight busy threads"
@@ -279,7 +295,16 @@ done
 [ -n "$rec" ] && kill "$rec" 2>/dev/null
 for p in "${busy[@]}"; do kill "$p" 2>/dev/null; done
 if [ -s "$work/level.raw" ]; then
-  "$gaps_tool" "$work/level.raw"
+  # The recording begins with the level's first figures, a second or so into its track; after
+  # the track come the level's jingles, with quiet between them. So only the track is searched,
+  # up to two seconds before its end.
+  track=$("$chart_tool" render 10 "$work/track.wav" | sed -n 's/.*, \([0-9.]*\) s$/\1/p')
+  rm -f "$work/track.wav"
+  if [ -n "$track" ]; then
+    "$gaps_tool" "$work/level.raw" --seconds "$(awk -v t="$track" 'BEGIN { print (t > 2 ? t - 2 : t) }')"
+  else
+    "$gaps_tool" "$work/level.raw"  # the whole recording, jingles and all
+  fi
   echo "the game's own count (KES_STATS): $(grep -o 'audio gaps [0-9]*, block [0-9]* frames, short slice [a-z-]*' "$alog" | tail -1)"
 else
   echo "audio gaps: not measured (nothing recorded)"

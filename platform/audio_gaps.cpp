@@ -25,6 +25,8 @@ AudioGaps findAudioGaps(std::span<const std::int16_t> samples, int channels, int
     if (run >= minFrames) {
       ++g.count;
       g.frames += run;
+      if (g.where.size() < AudioGaps::kWhere)
+        g.where.push_back({static_cast<std::int64_t>(f) - run, run});
     }
     run = 0;
   }

@@ -5,12 +5,18 @@
 // each run is a crackle a player would hear.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace kes {
 
 struct AudioGaps {
   std::int64_t count = 0;
   std::int64_t frames = 0;  // silent frames in all
+  struct Gap {
+    std::int64_t first = 0, frames = 0;
+  };
+  std::vector<Gap> where;  // the first kWhere gaps, in order: what a reader of a figure looks at
+  static constexpr std::size_t kWhere = 50;
 };
 
 // Interleaved 16-bit samples of `channels` channels; a gap is at least `minFrames` frames in

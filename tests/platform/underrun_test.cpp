@@ -129,6 +129,9 @@ TEST(AudioGaps, CountsRunsOfSilenceInsideTheSoundOnly) {
   const AudioGaps g = findAudioGaps(s, 2, 22);
   EXPECT_EQ(g.count, 1);  // the 10-frame hole is under the limit; the ends are not gaps
   EXPECT_EQ(g.frames, 30);
+  ASSERT_EQ(g.where.size(), 1u);
+  EXPECT_EQ(g.where[0].first, 600);
+  EXPECT_EQ(g.where[0].frames, 30);
   EXPECT_EQ(findAudioGaps(s, 2, 5).count, 2);
   EXPECT_EQ(findAudioGaps(std::vector<std::int16_t>(4000, 0), 2, 5).count, 0);
   EXPECT_EQ(findAudioGaps(s, 0, 5).count, 0);
