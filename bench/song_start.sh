@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # work, game, chart_tool, pids: perf.sh's
 # Sourced by bench/perf.sh: the start of a player's own song's level. A four-minute Ogg is made
 # from level 10's track (kestrune-chart render, oggenc) and added to the run's data folder with
 # `kestrune-chart song add`; the game opens the third album, the song and its level. The song is
