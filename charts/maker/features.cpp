@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "assets/music/analysis/analysis.hpp"
 #include "charts/maker/features.hpp"
@@ -24,59 +25,76 @@ std::vector<float> hannWindow(int n) {
 float log1pExact(float x) { return static_cast<float>(log2Exact(1.0 + x) * kLn2); }
 
 // log2 by a table of the mantissa with straight lines between its points: only exact
-// arithmetic, so the same everywhere, and about a tenth of the series' cost (to 1e-5).
+// arithmetic on the float's own bits, so the same everywhere, and about a tenth of the series'
+// cost (to 1e-5). For x >= 1 (a normal float), as the spectrum's 1 + magnitude always is.
 class FastLog2 {
  public:
   FastLog2() {
     for (int i = 0; i <= kSize; ++i) table_[i] = log2Exact(1.0 + static_cast<double>(i) / kSize);
   }
   float operator()(float x) const {
-    int e = 0;
-    const float m = std::frexp(x, &e);  // [0.5, 1)
-    const float at = (2 * m - 1) * kSize;
-    const int i = std::min(kSize - 1, static_cast<int>(at));
-    const float t = at - static_cast<float>(i);
-    return static_cast<float>(e - 1) + table_[i] + t * (table_[i + 1] - table_[i]);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);  // the browser's library has no std::bit_cast
+    const int exponent = static_cast<int>(bits >> 23) - 127;
+    const auto i = static_cast<int>((bits >> kFractionBits) & (kSize - 1));
+    const float t = static_cast<float>(bits & ((1u << kFractionBits) - 1)) *
+                    (1.0f / static_cast<float>(1u << kFractionBits));
+    return static_cast<float>(exponent) + table_[i] + t * (table_[i + 1] - table_[i]);
   }
 
  private:
-  static constexpr int kSize = 256;
+  static constexpr int kSize = 256;         // the mantissa's top 8 bits pick the point
+  static constexpr int kFractionBits = 15;  // and its other 15 the way to the next
   float table_[kSize + 1];
 };
 
 constexpr double kAttackLow = 100.0, kAttackHigh = 4000.0;
 
-// The rise of the long window's log spectrum, each bin against itself a hop before.
+// The rise of the long window's log spectrum, each bin against itself a hop before. Only
+// 4 kHz and under count, so a working rate of 16 kHz or more is halved first (each two samples
+// averaged): the same window and bins for a quarter of the work.
 void measureAttack(const Source& src, Features& f) {
-  constexpr int kN = 2048, kHop = 512;
-  f.attackHopSeconds = kHop / src.workRate;
-  const analysis::Fft fft(kN);
-  const auto w = hannWindow(kN);
+  const int step = src.workRate >= 16000 ? 2 : 1;
+  const int size = 2048 / step, hop = 512 / step;
+  const double rate = src.workRate / step;
+  f.attackHopSeconds = hop / rate;
+  const analysis::Fft fft(size);
+  const auto w = hannWindow(size);
   const FastLog2 log2f;
   // 100 Hz to 4 kHz: the notes' fundamentals and first partials, above the kick's body and
   // under the cymbals' hiss.
-  const double binHz = src.workRate / kN;
+  const double binHz = rate / size;
   const int bottom = std::max(1, static_cast<int>(kAttackLow / binHz));
-  const int top = std::min(kN / 2 - 1, static_cast<int>(kAttackHigh / binHz));
-  const auto n = static_cast<std::int64_t>(src.workFrames());
-  const std::int64_t count = n / kHop + 1;
+  const int top = std::min(size / 2 - 1, static_cast<int>(kAttackHigh / binHz));
+  const auto n = static_cast<std::int64_t>(src.workFrames()) / step;
+  const std::int64_t count = n / hop + 1;
   f.attack.assign(static_cast<std::size_t>(count), 0.0f);
-  constexpr float kGamma = 100.0f / (kN / 4.0f);
-  std::vector<float> frame[2] = {std::vector<float>(kN), std::vector<float>(kN)};
-  std::vector<float> power[2], prev(kN / 2 + 1, 0.0f), cur(kN / 2 + 1, 0.0f);
+  const float gamma = 100.0f / (static_cast<float>(size) / 4.0f);
+  const auto sample = [&](std::int64_t at) {
+    if (at < 0 || at >= n) return 0.0f;
+    const auto i = static_cast<std::size_t>(at * step);
+    return step == 1 ? src.at(i) : 0.5f * (src.at(i) + src.at(i + 1));
+  };
+  std::vector<float> frame[2] = {std::vector<float>(static_cast<std::size_t>(size)),
+                                 std::vector<float>(static_cast<std::size_t>(size))};
+  const std::size_t bins = static_cast<std::size_t>(size) / 2 + 1;
+  std::vector<float> power[2], prev(bins, 0.0f), cur(bins, 0.0f);
   double sum = 0;
+  // The two frames of a transform overlap by three quarters: their span is read once.
+  std::vector<float> span(static_cast<std::size_t>(size + hop));
   for (std::int64_t k0 = 0; k0 < count; k0 += 2) {
+    const std::int64_t from = k0 * hop - size / 2;
+    for (std::size_t i = 0; i < span.size(); ++i)
+      span[i] = sample(from + static_cast<std::int64_t>(i));
     for (int h = 0; h < 2; ++h) {
-      for (int i = 0; i < kN; ++i) {
-        const std::int64_t at = (k0 + h) * kHop - kN / 2 + i;
-        frame[h][i] = at >= 0 && at < n ? w[i] * src.at(static_cast<std::size_t>(at)) : 0.0f;
-      }
+      const float* in = span.data() + static_cast<std::ptrdiff_t>(h) * hop;
+      for (int i = 0; i < size; ++i) frame[h][i] = w[i] * in[i];
     }
     fft.powerOfTwoReal(frame[0].data(), frame[1].data(), power[0], power[1]);
     for (int h = 0; h < 2 && k0 + h < count; ++h) {
       float rise = 0;
       for (int bin = bottom; bin <= top; ++bin) {
-        cur[bin] = log2f(1.0f + kGamma * std::sqrt(power[h][bin]));
+        cur[bin] = log2f(1.0f + gamma * std::sqrt(power[h][bin]));
         rise += std::max(0.0f, cur[bin] - prev[bin]);
       }
       f.attack[static_cast<std::size_t>(k0 + h)] = rise;
