@@ -39,6 +39,132 @@
     });
   }
 
+  // An MP3 at the mixer's rate, as its frames: where each lies, and the encoder delay and
+  // padding its LAME/Xing header gives (dropped as music players drop them). Null for anything
+  // else, or a rate the page would have to resample.
+  var MP3_KBPS = [[0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320],
+                  [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]];
+  var MP3_RATES = { 3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000] };
+  function mp3Frames(b) {
+    var at = 0;
+    if (b.length > 10 && b[0] === 0x49 && b[1] === 0x44 && b[2] === 0x33)  // "ID3"
+      at = 10 + ((b[6] & 127) << 21 | (b[7] & 127) << 14 | (b[8] & 127) << 7 | (b[9] & 127)) +
+           (b[5] & 16 ? 10 : 0);
+    var frames = [], first = null, delay = 0, padding = 0;
+    while (at + 4 <= b.length) {
+      var h1 = b[at + 1], h2 = b[at + 2];
+      var version = (h1 >> 3) & 3, kbps = h2 >> 4, rateIndex = (h2 >> 2) & 3;
+      if (b[at] !== 0xff || (h1 & 0xe0) !== 0xe0 || ((h1 >> 1) & 3) !== 1 || version === 1 ||
+          kbps === 0 || kbps === 15 || rateIndex === 3) break;
+      var rate = MP3_RATES[version][rateIndex], mono = (b[at + 3] >> 6) === 3;
+      var length = Math.floor((version === 3 ? 144000 : 72000) * MP3_KBPS[version === 3 ? 0 : 1][kbps] / rate) +
+                   ((h2 >> 1) & 1);
+      if (first && (version !== first.version || rate !== first.rate || mono !== first.mono)) break;
+      if (at + length > b.length) break;
+      if (!first) {
+        first = { version: version, rate: rate, mono: mono };
+        // The first frame may be the gapless header instead of sound.
+        var x = at + 4 + (version === 3 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+        var tag = String.fromCharCode(b[x], b[x + 1], b[x + 2], b[x + 3]);
+        if (tag === 'Xing' || tag === 'Info') {
+          var flags = b[x + 7], lame = x + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) +
+                                      (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+          if (String.fromCharCode(b[lame], b[lame + 1], b[lame + 2], b[lame + 3]) === 'LAME') {
+            delay = (b[lame + 21] << 4) | (b[lame + 22] >> 4);
+            padding = ((b[lame + 22] & 15) << 8) | b[lame + 23];
+          }
+          at += length;
+          continue;
+        }
+      }
+      frames.push([at, length]);
+      at += length;
+    }
+    if (!first || first.rate !== Module._kes_songs_rate() || frames.length < 2) return null;
+    var perFrame = first.version === 3 ? 1152 : 576;
+    // The decoder's own delay (529 samples) comes before the encoder's.
+    var skip = delay ? delay + 529 : 0;
+    var total = frames.length * perFrame - skip - (delay ? Math.max(0, padding - 529) : 0);
+    return { frames: frames, channels: first.mono ? 1 : 2, perFrame: perFrame, skip: skip,
+             total: Math.max(0, Math.min(total, frames.length * perFrame - skip)) };
+  }
+
+  // Lets the decoder's answers in (a message: unlike a timer, never held back to 4 ms).
+  var channel = new MessageChannel(), waiting = [];
+  channel.port1.onmessage = function () { var r = waiting.shift(); if (r) r(); };
+  function yieldOnce() {
+    return new Promise(function (r) { waiting.push(r); channel.port2.postMessage(0); });
+  }
+
+  // An MP3 decoded a few frames at a time straight into the game's memory (WebCodecs), so a
+  // long song never lies whole in the page as 32-bit sound: `room(frames, channels)` gives
+  // where. Resolves false when this browser cannot do it.
+  function decodeMp3(bytes, room) {
+    var mp3 = typeof AudioDecoder === 'function' && mp3Frames(bytes);
+    if (!mp3) return Promise.resolve(false);
+    var config = { codec: 'mp3', sampleRate: Module._kes_songs_rate(), numberOfChannels: mp3.channels };
+    return AudioDecoder.isConfigSupported(config).then(function (s) {
+      if (!s.supported) return false;
+      var ptr = room(mp3.total, mp3.channels);
+      if (!ptr) return true;
+      var base = ptr >> 1, seen = 0, written = 0, failed = null, planes = [];
+      var decoder = new AudioDecoder({
+        output: function (data) {
+          var n = data.numberOfFrames, k = data.numberOfChannels;
+          for (var c = 0; c < k; c++) {
+            if (!planes[c] || planes[c].length < n) planes[c] = new Float32Array(n);
+            data.copyTo(planes[c], { planeIndex: c, format: 'f32-planar' });
+          }
+          data.close();
+          var out = Module.HEAP16;
+          for (var i = 0; i < n; i++, seen++) {
+            if (seen < mp3.skip || written >= mp3.total) continue;
+            var v = 0;
+            for (var j = 0; j < k; j++) v += planes[j][i];
+            v /= k;
+            out[base + written++] = v >= 1 ? 32767 : v <= -1 ? -32767 : Math.round(v * 32767);
+          }
+        },
+        error: function (e) { failed = e; }
+      });
+      decoder.configure(config);
+      var next = 0;
+      function feed() {
+        if (failed) return Promise.reject(failed);
+        while (next < mp3.frames.length && decoder.decodeQueueSize < 64) {
+          var f = mp3.frames[next];
+          decoder.decode(new EncodedAudioChunk({
+            type: 'key', timestamp: Math.round(next * mp3.perFrame * 1e6 / config.sampleRate),
+            data: bytes.subarray(f[0], f[0] + f[1]) }));
+          next++;
+        }
+        if (next < mp3.frames.length) return yieldOnce().then(feed);
+        return decoder.flush();
+      }
+      return feed().then(function () {
+        decoder.close();
+        if (failed) throw failed;
+        return true;
+      }, function (e) {
+        if (decoder.state !== 'closed') decoder.close();
+        throw e;
+      });
+    });
+  }
+
+  // Any audio into the game's memory by `room(frames, channels)`: an MP3 a piece at a time,
+  // anything else by the browser's decoder whole. Rejects for what is no audio it can decode.
+  function decodeInto(buffer, room) {
+    var bytes = new Uint8Array(buffer);
+    return decodeMp3(bytes, room).then(function (done) {
+      if (done) return;
+      return decode(buffer).then(function (audio) {
+        var out = room(audio.length, audio.numberOfChannels);
+        if (out) mixInto(audio, out);
+      });
+    });
+  }
+
   // Decoded at the mixer's rate, by the browser (it resamples as it decodes).
   function decode(buffer) {
     var ctx = new OfflineAudioContext(1, 1, Module._kes_songs_rate());
@@ -97,10 +223,9 @@
           if (w === wanted) return Promise.resolve();
           var at = w++;
           var p = Module._kes_songs_wanted_bytes(at), n = Module._kes_songs_wanted_size(at);
-          return decode(Module.HEAPU8.slice(p, p + n).buffer).then(function (audio) {
-            var out = Module._kes_songs_sound(at, audio.length, audio.numberOfChannels);
-            if (out) mixInto(audio, out);
-          }, function () {
+          return decodeInto(Module.HEAPU8.slice(p, p + n).buffer, function (frames, channels) {
+            return Module._kes_songs_sound(at, frames, channels);
+          }).then(null, function () {
             Module.ccall('kes_songs_sound_failed', null, ['number', 'string'],
                          [at, 'not audio this browser can decode']);
           }).then(decodeNext);
@@ -140,12 +265,13 @@
       return read(id + '/' + names[at]).then(function (blob) {
         if (!blob) throw new Error(names[at] + ' is not in the browser storage');
         return blob.arrayBuffer();
-      }).then(decode).then(function (audio) {
-        var out = Module._kes_song_part(index, at, names.length, audio.length);
-        if (!out) throw new Error(names[at] + ' is too long');
-        mixInto(audio, out);
-        return next();
-      });
+      }).then(function (buffer) {
+        return decodeInto(buffer, function (frames) {
+          var out = Module._kes_song_part(index, at, names.length, frames);
+          if (!out) throw new Error(names[at] + ' is too long');
+          return out;
+        });
+      }).then(next);
     }
     Promise.resolve().then(next).catch(function (e) {
       Module.ccall('kes_song_failed', null, ['number', 'string'],
