@@ -86,8 +86,34 @@ song_start() {  # DISPLAY
   gap_rest=$(figures <<<"$rest")
   rate_rest=$(grep -o ': [0-9]* frames/s' <<<"$rest" | awk '{ print $2 }' | sort -n | head -1)
   echo "song added: $(head -c 160 "$work/song.add")"
+  local id
+  id=$(sed -n 's/^{"id":"\([0-9a-f]*\)".*/\1/p' "$work/song.add" | head -1)
   echo "user song start: from the album's cover to the level's third second ($(wc -l <<<"$road") s): worst picture gap ${gap_first} ms;"
   echo "user song start:   the level's first full seconds: logic at least ${rate_first} frames/s"
   echo "user song start: the next $(wc -l <<<"$rest") s: worst picture gap ${gap_rest} ms, logic at least ${rate_rest} frames/s"
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  # Straight into the level (`--song ID`): the song is decoded during the level's fade-in, while
+  # the game's own start-up work (its pictures painted on workers) still runs beside it.
+  [ -n "$id" ] || return
+  local direct=$work/song-direct.log
+  : >"$direct"
+  env DISPLAY="$display" KES_STATS=1 "$game" --song "$id" 2>>"$direct" &
+  gpid=$!
+  pids+=("$gpid")
+  for _ in $(seq 300); do
+    [ "$(grep -c 'stats: Niveles' "$direct")" -ge 8 ] && break
+    sleep 0.1
+  done
+  kill "$gpid" 2>/dev/null
+  wait "$gpid" 2>/dev/null
+  local start
+  start=$(grep 'stats: Niveles' "$direct" | head -4)
+  if [ -z "$start" ]; then
+    echo "user song start, --song: not measured (the level was not reached)"
+    return
+  fi
+  echo "user song start, --song $id: first 4 s: worst picture gap $(figures <<<"$start") ms," \
+    "logic at least $(sed 1d <<<"$start" | grep -o ': [0-9]* frames/s' | awk '{ print $2 }' | sort -n | head -1) frames/s" \
+    "in its full seconds; the next 4 s: worst picture gap $(grep 'stats: Niveles' "$direct" | sed -n 5,8p | figures) ms"
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 }
