@@ -38,10 +38,11 @@ Rules rulesOf(Difficulty d) {
   return {5.5, 0.7, 0.12, 0, 0.5};
 }
 
-// A note stands out when its onset is this many times the onset function's local mean (or 70 %
+// A note stands out when its onset is this many times the onset function's local mean (or 63 %
 // of the song's upper quartile, if lower); a song with too few such notes (under one a second)
-// takes its strongest ones instead.
-constexpr double kStrengthFloor = 2.5, kFloorShare = 0.7;
+// takes its strongest ones instead. Low enough that the long window's ranking, not this
+// floor, decides among the middling onsets of a dense mix.
+constexpr double kStrengthFloor = 2.25, kFloorShare = 0.63;
 
 // A finger needs this long to hit one lane again; and no lane takes more than kMaxRun notes
 // in a row.

@@ -189,9 +189,9 @@ TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
     made[wall] = chartOf(m, Difficulty::Easy).notes.size();
   }
   // The wall has twice the clear song's strokes, yet its EASY keeps well under the clear one's
-  // notes (heard as the clear song is, it would keep nearly as many).
+  // notes (heard as the clear song is, it would keep as many).
   EXPECT_GT(made[0], 60u);
-  EXPECT_LE(10 * made[1], 7 * made[0]) << made[1] << " of the wall against " << made[0];
+  EXPECT_LE(5 * made[1], 4 * made[0]) << made[1] << " of the wall against " << made[0];
 }
 
 // A phrase played twice is charted twice the same way.
