@@ -54,6 +54,7 @@ constexpr int kMaxRun = 3;
 // attacks stand clear (the built-in levels: 0.25 to 0.67; a sparse song near 0) it is still
 // between them.
 constexpr float kWallMedian = 1.0f, kClearMedian = 0.6f;
+constexpr double kWallEasyBeats = 0.4;
 
 }  // namespace
 
@@ -165,7 +166,14 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
                                const std::vector<double>& pitch, const EnergyCurve& energy,
                                double clarity, const Beats& beats, double duration) {
   const Rules rules = rulesOf(d);
-  const double keep = rules.wall + (1 - rules.wall) * std::clamp(clarity, 0.0, 1.0);
+  const double clear = std::clamp(clarity, 0.0, 1.0);
+  const double keep = rules.wall + (1 - rules.wall) * clear;
+  // EASY of a wall of sound has no sixteenths, as people's Easy charts of such songs have
+  // hardly any: its shortest gap grows towards 0.4 of a beat as the clarity falls.
+  double minGap = rules.minGap;
+  if (d == Difficulty::Easy && beats.tempo > 0)
+    minGap =
+        std::max(minGap, minGap + (kWallEasyBeats * 60.0 / beats.tempo - minGap) * (1 - clear));
   const int lanes = lanesOf(d);
   // By salience, the earlier of equals first: the order is total, so no platform breaks a
   // tie another way.
@@ -199,8 +207,8 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
     if (c.strength < floor) continue;
     const double t = c.seconds;
     auto next = taken.lower_bound(t);
-    if (next != taken.end() && *next - t < rules.minGap) continue;
-    if (next != taken.begin() && t - *std::prev(next) < rules.minGap) continue;
+    if (next != taken.end() && *next - t < minGap) continue;
+    if (next != taken.begin() && t - *std::prev(next) < minGap) continue;
     const auto inPool = std::upper_bound(pool.begin(), pool.end(), t + kSpan) -
                         std::lower_bound(pool.begin(), pool.end(), t - kSpan);
     const double allowed =

@@ -161,9 +161,9 @@ TEST(Maker, ChartsKeepThePlayabilityRules) {
 // the time) is charted thinner than a song whose every attack stands clear, as people's
 // charts of such songs are: a player follows the riff, not every stroke.
 TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
-  const auto song = [](bool wall) {
+  const auto song = [](bool wall, double bpm) {
     Track t(30);
-    const double sixteenth = 60.0 / 130 / 4, hz[] = {110, 147, 131, 165};
+    const double sixteenth = 60.0 / bpm / 4, hz[] = {110, 147, 131, 165};
     for (int n = 0; 0.5 + (n + 1) * sixteenth < 29.5; ++n) {
       const double at = 0.5 + n * sixteenth;
       if (wall) {
@@ -183,7 +183,7 @@ TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
   };
   std::size_t made[2];
   for (bool wall : {false, true}) {
-    const Track t = song(wall);
+    const Track t = song(wall, 130);
     const MadeCharts m = makeCharts(t.samples.data(), t.samples.size(), t.rate);
     ASSERT_TRUE(m.reason.empty()) << m.reason;
     made[wall] = chartOf(m, Difficulty::Easy).notes.size();
@@ -192,6 +192,14 @@ TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
   // notes (heard as the clear song is, it would keep as many).
   EXPECT_GT(made[0], 60u);
   EXPECT_LE(5 * made[1], 4 * made[0]) << made[1] << " of the wall against " << made[0];
+  // And its EASY has no sixteenths, even where they are slow enough for a finger (100 BPM:
+  // 150 ms apart).
+  const Track t = song(true, 100);
+  const MadeCharts m = makeCharts(t.samples.data(), t.samples.size(), t.rate);
+  const auto& easy = chartOf(m, Difficulty::Easy).notes;
+  ASSERT_GT(easy.size(), 20u);
+  for (std::size_t i = 1; i < easy.size(); ++i)
+    EXPECT_GE(easy[i].seconds - easy[i - 1].seconds, 0.2) << "at " << easy[i].seconds;
 }
 
 // A phrase played twice is charted twice the same way.
