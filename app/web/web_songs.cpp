@@ -74,6 +74,7 @@ int WebSongs::runAdd() {
   }
   handed_.clear();
   handedChannels_.clear();
+  wanted_.clear();  // their bytes are in the picked files too: not held twice while adding
   if (picked_.empty()) return 0;
   results_ = library_.addKeptElsewhere(picked_, [](const std::string& id, const std::string& file,
                                                    const std::string& bytes, std::string*) {

@@ -243,7 +243,9 @@ async function newPhonePage(browser, errors) {
   p.on('pageerror', (e) => errors.push(e.message));
   p.on('console', (m) => {
     if (process.env.KES_SHOW_CONSOLE) console.log('  page: ' + m.text());
-    if (m.type() === 'error' && !/favicon|storage refused/.test(m.text())) errors.push(m.text());
+    // (This machine has no sound card: Chromium's own word on its audio device is not the page's.)
+    if (m.type() === 'error' && !/favicon|storage refused|from the audio device/.test(m.text()))
+      errors.push(m.text());
   });
   await p.emulate({
     viewport: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
