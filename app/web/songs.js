@@ -246,6 +246,8 @@
 
   var queue = Promise.resolve();
   function add(list) {
+    // Songs are worth keeping: asked once, the browser then clears them only with the player.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
     queue = queue.then(function () { return addNow(list); }).catch(function (e) {
       console.error(e);
       line('Not added: ' + (e && e.message ? e.message : e));

@@ -197,6 +197,8 @@ void WebSongs::songReady(int index) {
 void WebSongs::songFailed(int index, const std::string& why) {
   loading_.erase(index);
   std::fprintf(stderr, "kestrune: the song's audio cannot be played: %s\n", why.c_str());
+  // (The browser may have cleared its storage: the player can add the song again.)
+  say_("This song cannot be played: " + why);
   // Silence of no length: the level has nothing to wait for.
   if (decoded_.size() >= kKeepDecoded) decoded_.erase(decoded_.begin());
   decoded_.emplace_back(index, std::make_shared<const Pcm>());

@@ -414,6 +414,21 @@ async function main() {
     const kept = /EASY\s*=\s*([0-9.]+)/.exec((songs[bellsId] || {})['records.ini'] || '');
     check(kept && record && kept[1] === record[1], `after a reload the record is kept (${kept && kept[1]})`);
 
+    // A song whose audio the browser has lost (its storage cleared): the player is told.
+    await page.evaluate((key) => new Promise((resolve) => {
+      const r = indexedDB.open('kestrune-songs', 1);
+      r.onsuccess = () => {
+        const t = r.result.transaction('audio', 'readwrite');
+        t.objectStore('audio').delete(key);
+        t.oncomplete = () => { r.result.close(); resolve(); };
+      };
+    }), `${walkId}/Drum_Walk.mp3`);
+    await toMySongs(page);
+    await chooseSong(page, 'Drum Walk');
+    const lost = await songsLine(page, 'the lost audio', 15000);
+    check(/^This song cannot be played: Drum_Walk\.mp3 is not in the browser storage/.test(lost),
+          `a song whose audio is gone says so ("${lost}")`);
+
     await page.close();
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
