@@ -111,10 +111,11 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
     c.band = o.band;
     const auto& flux = f.bandFlux[static_cast<std::size_t>(o.frame)];
     c.accent = o.band == 0 && std::max(flux[1], flux[2]) >= 2.0f;
-    // The long window's rise within a hop of the onset: how much of a note starts there.
+    // The long window's rise within a hop of where the note will be: how much of a note starts
+    // there.
     float rise = 0;
     if (!f.attack.empty()) {
-      const auto k = static_cast<std::int64_t>(std::llround(o.seconds / f.attackHopSeconds));
+      const auto k = static_cast<std::int64_t>(std::llround(c.seconds / f.attackHopSeconds));
       const auto last = static_cast<std::int64_t>(f.attack.size()) - 1;
       for (std::int64_t j = std::max<std::int64_t>(0, k - 1); j <= std::min(last, k + 1); ++j)
         rise = std::max(rise, f.attack[static_cast<std::size_t>(j)]);
