@@ -97,7 +97,7 @@ std::optional<Header> readHeader(const Fetch& fetch, std::uint64_t fileBytes, st
   } else if (format == 3) {
     return fail(std::to_string(h.bits) + "-bit float is not supported (32 or 64 bits are)");
   } else {
-    char tag[8];
+    char tag[16];
     std::snprintf(tag, sizeof tag, "0x%04X", static_cast<unsigned>(format));
     return fail(std::string("compressed format ") + tag +
                 " is not supported: save it as PCM or 32-bit float");
