@@ -88,11 +88,13 @@ const Output kOutputs[] = {
      [](const std::string& f) { return std::string(KES_CHART_PATH) + " sound snd_fail " + f; }},
     {"kestrune-chart render",
      [](const std::string& f) { return std::string(KES_CHART_PATH) + " render 1 " + f; }},
+#ifdef KES_SIM_SCREENSHOTS
     {"kestrune-sim --screenshot",
      [](const std::string& f) {
        return "SDL_VIDEODRIVER=dummy " + std::string(KES_SIM_PATH) +
               " --frames 2 --screenshot 1=" + f;
      }},
+#endif
 };
 
 TEST(ToolOutputs, NeverReplaceWhatIsNotARegularFileAndSayWhy) {
