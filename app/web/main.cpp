@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -111,8 +112,8 @@ void tick(void* arg) {
   w.loop->tick(web::pageNowMs());
 }
 
-// Development switches from the page's address, as the desktop's --set NAME=VALUE:
-// index.html?set=hack=1&set=creador=1 (page.js hands them over as arguments).
+// Development switches from the page's address, as the desktop's --set NAME=VALUE and --song ID:
+// index.html?set=hack=1&set=creador=1&song=ID (page.js hands them over as arguments).
 LaunchSettings launch;
 
 // The data folder is ready (or refused): the game starts.
@@ -131,7 +132,7 @@ void startGame(WebGame& w, bool stored) {
   w.game->overlay = w.tapTest.get();
   w.game->songs = &w.songs->library();
   if (std::string problem = launchGame(*w.game, launch); !problem.empty())
-    std::fprintf(stderr, "kestrune: song %s: %s; the menus instead\n", launch.songId.c_str(),
+    std::fprintf(stderr, "kestrune: ?song=%s: %s; the menus instead\n", launch.songId.c_str(),
                  problem.c_str());
   afterFrame(w);
   web::LoopParts parts{w.renderer.get(), w.mixer.get(), w.device.get(),
@@ -265,9 +266,14 @@ int main(int argc, char** argv) {
   kes_library_deps();
   // A page cannot be started again with other arguments: a bad one is said and left out, and
   // the game starts with that value as it would be.
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--song" && i + 1 < argc) {
+      launch.songId = argv[++i];
+      continue;
+    }
     if (std::string problem = addSetting(launch, argv[i]); !problem.empty())
       std::fprintf(stderr, "kestrune: ?set=%s: %s; started without it\n", argv[i], problem.c_str());
+  }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // The page's script takes the keyboard; SDL listens on an element that never has focus.

@@ -315,8 +315,11 @@
     if (a) a.target = '_blank';
   });
 
-  // Development switches: index.html?set=NAME=VALUE, as the desktop's --set.
-  var sets = new URLSearchParams(location.search).getAll('set');
+  // Development switches: index.html?set=NAME=VALUE, as the desktop's --set, and ?song=ID, a
+  // song of the library played at once, as the desktop's --song.
+  var params = new URLSearchParams(location.search);
+  var sets = params.getAll('set');
+  if (params.get('song')) sets.push('--song', params.get('song'));
 
   window.Module = {
     canvas: canvas,

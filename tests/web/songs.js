@@ -429,6 +429,25 @@ async function main() {
     check(/^This song cannot be played: Drum_Walk\.mp3 is not in the browser storage/.test(lost),
           `a song whose audio is gone says so ("${lost}")`);
 
+    // The address starts a song's level at once, as the desktop's --song; an id the library
+    // does not hold leaves the game on its menus and says so on the console.
+    await page.close();
+    page = await phonePage();
+    await page.goto(server.url + '?song=' + bellsId, { waitUntil: 'load' });
+    for (const until = Date.now() + 30000; Date.now() < until; await sleep(50))
+      if (await page.evaluate(() => window.kestrune && window.kestrune.ready())) break;
+    const direct = await waitFor(page, 'scene,song_id', (t) => t.scene === 'Niveles',
+      'the level of ?song=');
+    check(direct.song_id === bellsId, `?song=ID starts that song's level (${direct.song_id})`);
+    await page.close();
+    page = await phonePage();
+    const said = [];
+    page.on('console', (m) => said.push(m.text()));
+    await openGame(page, server.url + '?song=0123456789ab');
+    await sleep(500);
+    check((await trace(page, 'scene')).scene === 'rm_valores' &&
+          said.some((t) => t.includes('kestrune: ?song=0123456789ab: no such song in the library')),
+          'an unknown ?song= is said on the console and the game stays on its menus');
     await page.close();
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
