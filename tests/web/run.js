@@ -159,9 +159,11 @@ async function openGame(page, url) {
 
 // From the splash to the song screen, by touch.
 async function toSongScreen(page) {
-  // The splash takes its tap once its logo has come in: tap again until it does.
+  // The splash takes its tap once its logo has come in: tap again until it does, but only while
+  // the splash is still there (on a loaded machine the last tap may take just after the wait
+  // gave up, and another would open an album).
   for (let i = 0; ; i++) {
-    await tap(page, 360, 800);
+    if ((await trace(page, 'scene')).scene === 'rm_valores') await tap(page, 360, 800);
     try {
       await waitFor(page, 'scene', (t) => t.scene === 'rm_Albunes', 'the album screen', 1500);
       break;

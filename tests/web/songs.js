@@ -160,7 +160,8 @@ const storedAudio = (page) => page.evaluate(() => new Promise((resolve) => {
 // the first album round to the third.
 async function toMySongs(page) {
   for (let i = 0; ; i++) {
-    await tap(page, 360, 800);
+    // Only while the splash is there: a slow tap that takes late, then another, opens an album.
+    if ((await trace(page, 'scene')).scene === 'rm_valores') await tap(page, 360, 800);
     try {
       await waitFor(page, 'scene', (t) => t.scene === 'rm_Albunes', 'the album screen', 1500);
       break;
