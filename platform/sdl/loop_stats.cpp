@@ -42,7 +42,10 @@ void LoopStats::print(const Game& game, const FrontEndParts& parts, std::int64_t
            parts.device ? parts.device->gaps() : 0,
            parts.device ? parts.device->blockFrames() : 0,
            parts.device ? parts.device->shortSlice() : -1,
-           parts.device ? parts.device->reportedLatencyMs() : -1};
+           parts.device ? parts.device->reportedLatencyMs() : -1,
+           parts.mixer ? 1000.0 * static_cast<double>(parts.mixer->starvedFrames()) /
+                             std::max(1, parts.mixer->rate)
+                       : 0.0};
   if (!printer_.joinable()) printer_ = std::thread([this] { run(); });
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -79,8 +82,8 @@ void LoopStats::run() {
                  "stats: %s at %d fps: %.0f frames/s, %.0f presents/s; %s; worst lateness "
                  "%lld us; worst picture gap %.1f ms; step %.0f us, present %.0f us, frame "
                  "work %.0f us (averages); worst frame %lld us; audio callback worst %.0f us; "
-                 "audio gaps %lld, block %d frames, short slice %s, server latency %d ms; "
-                 "sync error worst %.1f ms\n",
+                 "audio gaps %lld, block %d frames, short slice %s, server latency %d ms, "
+                 "streams late %.1f ms; sync error worst %.1f ms\n",
                  r.scene.c_str(), r.fps, static_cast<double>(v.frames) / r.secs,
                  static_cast<double>(v.presents) / r.secs, cpuText,
                  static_cast<long long>(v.worstLate), static_cast<double>(v.worstGap) / 1000,
@@ -92,7 +95,7 @@ void LoopStats::run() {
                  r.audioSlice > 0    ? "yes"
                  : r.audioSlice == 0 ? "no"
                                      : "-",
-                 r.audioLatencyMs, v.worstError * 1000);
+                 r.audioLatencyMs, r.streamsLateMs, v.worstError * 1000);
   }
 }
 

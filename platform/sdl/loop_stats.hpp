@@ -49,8 +49,9 @@ class LoopStats {
     double callbackWorst = 0;
     std::int64_t audioGaps = 0;  // since the start
     int audioBlock = 0;
-    int audioSlice = -1;      // the audio thread's short slice: 1 granted, 0 not, -1 not known
-    int audioLatencyMs = -1;  // as the sound server reports it; -1 where none does
+    int audioSlice = -1;       // the audio thread's short slice: 1 granted, 0 not, -1 not known
+    int audioLatencyMs = -1;   // as the sound server reports it; -1 where none does
+    double streamsLateMs = 0;  // silence heard where a streamed track was not read in time
   };
 
   void run();

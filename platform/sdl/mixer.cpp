@@ -248,9 +248,13 @@ void MixerAudio::take(Slot& s, std::shared_ptr<const Pcm> pcm, std::int64_t fram
 }
 
 void MixerAudio::refeed(Slot& s, std::int64_t frame) {
-  // Made here, not in the callback, which only copies what the feeder read ahead.
+  // Made here, not in the callback, which only copies what the feeder read ahead. Its first
+  // blocks are read now (a tenth of a millisecond's work): the callback may take the command
+  // before the feeder's worker has woken, and on a busy machine that was heard as a track
+  // starting a quarter of a second late.
   if (s.feed) retired_.push_back({nullptr, std::move(s.feed), core_.blocks()});
   s.feed = StreamFeed::make(s.pcm->stream, frame, s.loop);
+  if (s.feed) s.feed->fill(StreamFeed::kPrime);
   feeder_.add(s.feed);
 }
 

@@ -4,6 +4,9 @@
 #include <chrono>
 
 #if !defined(__EMSCRIPTEN__)
+#include <SDL.h>
+
+#include "platform/sdl/frame_wait.hpp"
 #include "platform/sdl/thread_cpu.hpp"
 #endif
 
@@ -115,7 +118,11 @@ void StreamFeeder::add(std::shared_ptr<StreamFeed> feed) {
 
 void StreamFeeder::remove(const StreamFeed* feed) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(feeds_, [feed](const std::shared_ptr<StreamFeed>& f) { return f.get() == feed; });
+  std::erase_if(feeds_, [this, feed](const std::shared_ptr<StreamFeed>& f) {
+    if (f.get() != feed) return false;
+    starvedGone_ += f->starved();
+    return true;
+  });
 }
 
 void StreamFeeder::fillAll() {
@@ -128,7 +135,7 @@ void StreamFeeder::fillAll() {
 
 std::int64_t StreamFeeder::starved() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::int64_t n = 0;
+  std::int64_t n = starvedGone_;
   for (const auto& f : feeds_) n += f->starved();
   return n;
 }
@@ -136,6 +143,10 @@ std::int64_t StreamFeeder::starved() const {
 void StreamFeeder::run() {
 #if !defined(__EMSCRIPTEN__)
   nameThisThread("kes-stream");
+  // It does the callback's reading: it stands with the audio thread (a raised priority, the
+  // short slice), not behind the workers that make things ahead.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+  wakePromptly();
 #endif
   std::vector<std::shared_ptr<StreamFeed>> feeds;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -149,15 +160,21 @@ void StreamFeeder::run() {
     feeds = feeds_;
     lock.unlock();
     bool more = true;
+    std::int64_t read = 0;
     while (more) {
       more = false;
-      for (const auto& f : feeds) more = f->fill(kPiece) > 0 || more;
+      for (const auto& f : feeds) {
+        const int n = f->fill(kPiece);
+        read += n;
+        more = more || n > 0;
+      }
     }
     feeds.clear();  // a feed removed meanwhile is let go here, not kept to the next pass
     lock.lock();
     // Full: the callback takes a block every few milliseconds, so a look every 10 ms keeps
-    // each feed nearly full; a feed added wakes it at once.
-    wake_.wait_for(lock, std::chrono::milliseconds(10));
+    // each feed nearly full; a feed added wakes it at once. Much taken since the last look (a
+    // server filling its buffer after a device opened): look again soon.
+    wake_.wait_for(lock, std::chrono::milliseconds(read > kPiece ? 1 : 10));
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A streamed sound is read ahead of the audio callback, so the callback never synthesises a
-// track or reads a file: a StreamFeed holds the next three quarters of a second of one voice,
+// track or reads a file: a StreamFeed holds the next three seconds of one voice,
 // filled by a StreamFeeder's worker (or, where there are no threads, once a frame), and the
 // callback only copies from it. One feed per start position: a seek makes a new one, so the
 // filling and the copying each keep to their own end of one ring.
@@ -18,7 +18,11 @@ namespace kes {
 
 class StreamFeed {
  public:
-  static constexpr int kCapacity = 1 << 15;  // frames held ahead: 0.74 s at 44.1 kHz
+  // Frames held ahead: 3 s at 44.1 kHz (256 KB). A sound server fills its buffer at once when a
+  // device opens (a second through a null sink, seen when the block grew): the ring must hold
+  // more than that, or the rest is heard as silence.
+  static constexpr int kCapacity = 1 << 17;
+  static constexpr int kPrime = 2048;  // read as it is made: 46 ms for the worker to wake
 
   // A feed of `stream` from `start` (clamped to it) on, wrapping to its first frame when
   // `loop`. Null when the stream gives no reader. Allocates: made on the game thread.
@@ -30,7 +34,8 @@ class StreamFeed {
   // Audio thread: the next `frames` samples. What the filler has not reached yet is silence
   // (the position runs on all the same, so the music stays where it would be).
   void take(std::int16_t* out, int frames);
-  // The filler (one thread at a time): reads up to `most` frames ahead; how many it read.
+  // The filler (one thread at a time, the maker before it hands the feed over): reads up to
+  // `most` frames ahead; how many it read.
   int fill(int most);
 
   std::int64_t start() const { return start_; }
@@ -65,7 +70,7 @@ class StreamFeeder {
   // Fills every feed to the brim now; does nothing where the worker does it.
   void fillAll();
   bool worker() const { return worker_.joinable(); }
-  // Silent frames heard so far from feeds not filled in time (those still held).
+  // Silent frames heard so far from feeds not filled in time, those removed included.
   std::int64_t starved() const;
 
  private:
@@ -73,6 +78,7 @@ class StreamFeeder {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<std::shared_ptr<StreamFeed>> feeds_;
+  std::int64_t starvedGone_ = 0;  // of the feeds removed
   bool stop_ = false;
   std::thread worker_;
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/sdl/mixer.hpp"
 #include "platform/sdl/stream_feed.hpp"
@@ -73,7 +74,7 @@ TEST(StreamFeed, GivesTheStreamInOrderThroughWrapsLoopsAndAStarvedStretch) {
   };
   const Case cases[] = {
       {"long, once, from the start", 3 * kRing + 123, 0, false, true},
-      {"long, once, ending while the ring lasts", 3 * kRing + 123, kRing + 7, false, false},
+      {"long, once, ending while the ring lasts", 3 * kRing + 123, 2 * kRing + 7, false, false},
       {"short loop, many times round", 5000, 4321, true, true},
       {"loop longer than the ring", 2 * kRing + 9, 2 * kRing, true, true},
       {"start past the end", 1000, 5000, false, false},
@@ -94,8 +95,8 @@ TEST(StreamFeed, GivesTheStreamInOrderThroughWrapsLoopsAndAStarvedStretch) {
     std::int64_t offset = 0;
     std::int16_t out[4096];
     for (int step = 0; offset < 4 * kRing; ++step) {
-      // The filler stands still for some 39,000 frames, longer than the ring holds.
-      const bool starving = step >= 40 && step < 80;
+      // The filler stands still for 20,000 frames longer than the ring holds.
+      const bool starving = offset >= kRing / 2 && offset < kRing / 2 + kRing + 20000;
       if (!starving) feed->fill(fills[step % 4]);
       const int n = takes[step % 6];
       feed->take(out, n);
@@ -114,8 +115,24 @@ TEST(StreamFeed, GivesTheStreamInOrderThroughWrapsLoopsAndAStarvedStretch) {
   }
 }
 
-// The callback's side of a worker-fed stream: it copies what the worker read, never seeking or
-// reading the stream and never allocating, through a play, a seek and a loop.
+// The silence of a feed the callback outran is counted by its feeder, after the feed is gone too.
+TEST(StreamFeed, TheFeederCountsLateFramesOfFeedsItLetGo) {
+  StreamFeeder feeder(false);  // no worker: a feed is read full as it is added, then no more
+  auto feed = StreamFeed::make(std::make_shared<NotingStream>(3 * StreamFeed::kCapacity), 0, false);
+  feeder.add(feed);
+  std::vector<std::int16_t> out(StreamFeed::kCapacity + 100);
+  feed->take(out.data(), static_cast<int>(out.size()));
+  EXPECT_EQ(out[StreamFeed::kCapacity - 1], sampleAt(StreamFeed::kCapacity - 1));
+  EXPECT_EQ(out[StreamFeed::kCapacity], 0);
+  EXPECT_EQ(feeder.starved(), 100);
+  feeder.remove(feed.get());
+  feed.reset();
+  EXPECT_EQ(feeder.starved(), 100);
+}
+
+// The callback's side of a worker-fed stream: it copies what the game thread and the worker
+// read, never seeking or reading the stream and never allocating, through a play, a seek and a
+// loop. Each block is mixed on a thread of its own, as the sound card's thread would.
 TEST(StreamFeed, TheCallbackNeitherReadsAStreamNorAllocates) {
   constexpr std::int64_t kFrames = 3 * StreamFeed::kCapacity;
   auto stream = std::make_shared<NotingStream>(kFrames);
@@ -130,10 +147,15 @@ TEST(StreamFeed, TheCallbackNeitherReadsAStreamNorAllocates) {
   std::int64_t base = 0;    // the stream's frame at played == 0
   bool heard = false;
   std::vector<float> out(512 * 2);
+  std::set<std::thread::id> callbackThreads;
   auto block = [&](int n) {
-    test::countAllocations(true);
-    audio.core().mix(out.data(), n, 2, now);
-    test::countAllocations(false);
+    std::thread card([&] {
+      test::countAllocations(true);
+      audio.core().mix(out.data(), n, 2, now);
+      test::countAllocations(false);
+    });
+    callbackThreads.insert(card.get_id());
+    card.join();
     for (int i = 0; i < n; ++i) {
       const double v = out[2 * static_cast<std::size_t>(i)] * 32768.0;
       if (v == 0) continue;  // not read in time: silence, never another frame's sample
@@ -165,8 +187,8 @@ TEST(StreamFeed, TheCallbackNeitherReadsAStreamNorAllocates) {
   EXPECT_EQ(test::allocationsCounted(), 0);
   const std::set<std::thread::id> readers = stream->threads();
   EXPECT_FALSE(readers.empty());
-  EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u)
-      << "the stream was read on the game or callback thread";
+  for (const std::thread::id& t : callbackThreads)
+    EXPECT_EQ(readers.count(t), 0u) << "the stream was read in the callback";
 }
 
 }  // namespace
