@@ -237,14 +237,15 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
   if (!theGame || !theGame->loop) return "null";
   web::LoopFigures& f = theGame->loop->figures();
   const double secs = std::max(1e-9, (f.lastMs - f.firstMs) / 1000);
-  char buf[768];
+  char buf[1024];
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
                 "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
                 "\"worstLogicMs\":%.3f,\"worstDrawMs\":%.3f,\"worstSpareMs\":%.3f,"
                 "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
                 "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
-                "\"worstSyncErrorMs\":%.2f,\"audioLatencyMs\":%.1f,\"picturesMadeMs\":%.1f,"
+                "\"worstSyncErrorMs\":%.2f,\"clockLeaps\":%lld,\"longestLeapMs\":%.1f,"
+                "\"audioLatencyMs\":%.1f,\"picturesMadeMs\":%.1f,"
                 "\"scene\":\"%s\"}",
                 secs, static_cast<long long>(f.animationFrames),
                 static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
@@ -253,7 +254,8 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
                 static_cast<long long>(f.lateEvents), f.worstEventAgeMs,
                 static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
                 f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
-                f.worstSyncErrorMs, theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,
+                f.worstSyncErrorMs, static_cast<long long>(f.clockLeaps), f.longestLeapMs,
+                theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,
                 theGame->picturesMadeMs, theGame->game->scene().name().c_str());
   out = buf;
   f = {};

@@ -12,6 +12,10 @@
 
 namespace kes::web {
 
+namespace {
+constexpr std::int64_t kLeapMicros = 10'000;
+}  // namespace
+
 void WebLoop::tick(double nowMs) {
   const double from = pageNowMs();
   // SDL's own events (window size): the game's input comes from the page, stamped.
@@ -26,6 +30,12 @@ void WebLoop::tick(double nowMs) {
     std::int64_t step = micros;
     if (parts_.sync && parts_.tracked) {
       step = parts_.sync->frame(micros, parts_.tracked->trackedHeard());
+      // A bend keeps a frame within twice its length; more is a leap after the music.
+      if (step - micros > kLeapMicros) {
+        ++figures_.clockLeaps;
+        figures_.longestLeapMs =
+            std::max(figures_.longestLeapMs, static_cast<double>(step - micros) / 1000);
+      }
       if (parts_.sync->locked()) {
         const double err = std::fabs(parts_.sync->lastError()) * 1000;
         figures_.worstSyncErrorMs = std::max(figures_.worstSyncErrorMs, err);

@@ -43,6 +43,10 @@ struct LoopFigures {
   double worstEventAgeMs = 0;          // the oldest of them
   std::int64_t lateEventsClamped = 0;  // events older than the bound, taken as of their arrival
   double worstSyncErrorMs = 0;         // heard music against the play clock, while locked
+  // Frames in which the play clock leapt ahead to catch the music as heard (the sound skipped
+  // or came late), and the longest leap.
+  std::int64_t clockLeaps = 0;
+  double longestLeapMs = 0;
   double lastSyncErrorMs = 0;
   std::int64_t syncFrames = 0;
   double syncErrorSumMs = 0;
