@@ -99,8 +99,10 @@
   // An MP3 decoded a few frames at a time straight into the game's memory (WebCodecs), so a
   // long song never lies whole in the page as 32-bit sound: `room(frames, channels)` gives
   // where. Resolves false when this browser cannot do it.
+  // `bytes()` gives the file's bytes each time: a view into the game's memory is taken again
+  // after anything that may grow it.
   function decodeMp3(bytes, room) {
-    var mp3 = typeof AudioDecoder === 'function' && mp3Frames(bytes);
+    var mp3 = typeof AudioDecoder === 'function' && mp3Frames(bytes());
     if (!mp3) return Promise.resolve(false);
     var config = { codec: 'mp3', sampleRate: Module._kes_songs_rate(), numberOfChannels: mp3.channels };
     return AudioDecoder.isConfigSupported(config).then(function (s) {
@@ -135,7 +137,7 @@
           var f = mp3.frames[next];
           decoder.decode(new EncodedAudioChunk({
             type: 'key', timestamp: Math.round(next * mp3.perFrame * 1e6 / config.sampleRate),
-            data: bytes.subarray(f[0], f[0] + f[1]) }));
+            data: bytes().subarray(f[0], f[0] + f[1]) }));
           next++;
         }
         if (next < mp3.frames.length) return yieldOnce().then(feed);
@@ -153,12 +155,13 @@
   }
 
   // Any audio into the game's memory by `room(frames, channels)`: an MP3 a piece at a time,
-  // anything else by the browser's decoder whole. Rejects for what is no audio it can decode.
-  function decodeInto(buffer, room) {
-    var bytes = new Uint8Array(buffer);
+  // anything else by the browser's decoder whole. `bytes()` gives the file (see decodeMp3);
+  // the whole decoder is handed a copy of its own, as it takes the buffer away. Rejects for
+  // what is no audio it can decode.
+  function decodeInto(bytes, room) {
     return decodeMp3(bytes, room).then(function (done) {
       if (done) return;
-      return decode(buffer).then(function (audio) {
+      return decode(bytes().slice().buffer).then(function (audio) {
         var out = room(audio.length, audio.numberOfChannels);
         if (out) mixInto(audio, out);
       });
@@ -188,6 +191,7 @@
     }
   }
   function line(text) { window.kestrunePage.songsLine(text); }
+  var SLICE = 4 << 20;
   var nextFrame = function () { return new Promise(function (r) { setTimeout(r, 30); }); };
 
   // Hands the game the picked files ({name, file}), runs its add around the decoding of the
@@ -204,15 +208,23 @@
     function nextFile() {
       if (i === list.length) return Promise.resolve(true);
       var f = list[i++];
-      return f.file.arrayBuffer().then(function (buf) {
-        var p = Module.ccall('kes_songs_file', 'number', ['string', 'number'], [f.name, buf.byteLength]);
-        if (!p) {
-          line('Not added: ' + f.name + ': too much at once (at most 1 GB in one pick)');
-          return false;
-        }
-        Module.HEAPU8.set(new Uint8Array(buf), p);
-        return nextFile();
-      });
+      var size = f.file.size;
+      var p = Module.ccall('kes_songs_file', 'number', ['string', 'number'], [f.name, size]);
+      if (!p) {
+        line('Not added: ' + f.name + ': too much at once (at most 1 GB in one pick)');
+        return Promise.resolve(false);
+      }
+      // Read a slice at a time straight into the game's memory: the file never lies whole in
+      // the page beside its copy there.
+      function slice(at) {
+        if (at >= size) return nextFile();
+        var end = Math.min(size, at + SLICE);
+        return f.file.slice(at, end).arrayBuffer().then(function (buf) {
+          Module.HEAPU8.set(new Uint8Array(buf), p + at);
+          return slice(end);
+        });
+      }
+      return slice(0);
     }
     return nextFile().then(function (ok) {
       if (!ok) return null;
@@ -223,7 +235,9 @@
           if (w === wanted) return Promise.resolve();
           var at = w++;
           var p = Module._kes_songs_wanted_bytes(at), n = Module._kes_songs_wanted_size(at);
-          return decodeInto(Module.HEAPU8.slice(p, p + n).buffer, function (frames, channels) {
+          // Decoded from the picked file's copy in the game's memory, not a second copy here.
+          var bytes = function () { return Module.HEAPU8.subarray(p, p + n); };
+          return decodeInto(bytes, function (frames, channels) {
             return Module._kes_songs_sound(at, frames, channels);
           }).then(null, function () {
             Module.ccall('kes_songs_sound_failed', null, ['number', 'string'],
@@ -268,7 +282,8 @@
         if (!blob) throw new Error(names[at] + ' is not in the browser storage');
         return blob.arrayBuffer();
       }).then(function (buffer) {
-        return decodeInto(buffer, function (frames) {
+        var bytes = new Uint8Array(buffer);
+        return decodeInto(function () { return bytes; }, function (frames) {
           var out = Module._kes_song_part(index, at, names.length, frames);
           if (!out) throw new Error(names[at] + ' is too long');
           return out;

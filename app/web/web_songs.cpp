@@ -18,11 +18,12 @@ constexpr std::size_t kKeepDecoded = 2;
 constexpr std::size_t kMaxPickedBytes = std::size_t{1} << 30;
 
 // clang-format off
-// The audio of an added song, copied out of the game's memory at once: the page stores it
-// when the add is over (songs.js), all in one write, or none of it.
+// The audio of an added song, copied out of the game's memory at once (the Blob copies the
+// view's bytes itself: no other copy is made): the page stores it when the add is over
+// (songs.js), all in one write, or none of it.
 EM_JS(void, kes_js_keep_audio, (const char* key, const char* bytes, double size), {
   var list = Module.kesKeptAudio || (Module.kesKeptAudio = []);
-  list.push({key: UTF8ToString(key), blob: new Blob([HEAPU8.slice(bytes, bytes + size)])});
+  list.push({key: UTF8ToString(key), blob: new Blob([HEAPU8.subarray(bytes, bytes + size)])});
 });
 // Asks the page for a song's audio: each file read from the store and decoded (songs.js).
 EM_JS(void, kes_js_load_song, (int index, const char* id, const char* files), {
