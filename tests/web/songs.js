@@ -450,6 +450,32 @@ async function main() {
           said.some((t) => t.includes('kestrune: ?song=0123456789ab: no such song in the library')),
           'an unknown ?song= is said on the console and the game stays on its menus');
     await page.close();
+    // A beatmap archive (.osz, a zip made here) picked alone: its audio and its charts come from
+    // inside it, each difficulty from the beatmap of its rank, on the beatmaps' four lanes.
+    const mapWav = path.join(work, 'map.wav'), osz = path.join(work, 'Mapped.osz');
+    fs.writeFileSync(mapWav, clickWav(3));
+    const beatmap = (version) => 'osu file format v14\n\n[General]\nAudioFilename: audio.wav\n' +
+      'Mode: 3\n\n[Metadata]\nTitle:Mapped\nArtist:Mappers\nVersion:' + version +
+      '\n\n[Difficulty]\nCircleSize:4\n\n[HitObjects]\n64,192,500,1,0,0:0:0:0:\n' +
+      '448,192,1000,1,0,0:0:0:0:\n192,192,1000,1,0,0:0:0:0:\n';
+    execFileSync('python3', ['-c', 'import sys, zipfile\n' +
+      'with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:\n' +
+      '    z.write(sys.argv[2], "audio.wav")\n' +
+      '    z.writestr("m [Easy].osu", sys.argv[3])\n    z.writestr("m [Insane].osu", sys.argv[4])\n',
+      osz, mapWav, beatmap('Easy'), beatmap('Insane')]);
+    page = await phonePage();
+    await openGame(page, server.url);
+    const fromZip = await pick(page, [osz]);
+    check(/^Added: Mapped \(EASY, HARD, INSANE\)/.test(fromZip),
+          `a picked .osz archive is added ("${fromZip}")`);
+    songs = await library(page);
+    const mapId = Object.keys(songs).find((id) => /title = Mapped/.test(songs[id]['song.ini']));
+    check(mapId && /\[EASY\][^[]*source = osu/.test(songs[mapId]['song.ini']) &&
+          /\[INSANE\][^[]*source = osu/.test(songs[mapId]['song.ini']),
+          'the archive\'s song is charted by its own beatmaps');
+    check(mapId && (await storedAudio(page)).includes(`${mapId}/audio.wav`),
+          'the audio from inside the archive is kept as a blob');
+    await page.close();
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
     if (longMinutes > 0) await longSong(server, work, longMinutes, figures);
