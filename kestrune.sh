@@ -66,8 +66,9 @@ BENCH_PACKAGES=(xvfb xdotool pulseaudio pulseaudio-utils vorbis-tools)
 # The site is made small for a phone's network: binaryen's wasm-opt shrinks the program,
 # fonttools' pyftsubset the fonts, and brotli and gzip precompress every file.
 WEB_PACKAGES=(emscripten node-acorn nodejs dpkg-dev binaryen fonttools brotli gzip)
-# The browser test: Chromium driven by puppeteer-core from npm.
-WEB_TEST_PACKAGES=(chromium)
+# The browser test: Chromium driven by puppeteer-core from npm; python3's zipfile packs the
+# songs test's archive.
+WEB_TEST_PACKAGES=(chromium python3)
 
 install_missing() {
   local missing=()
