@@ -7,63 +7,10 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const net = require('net');
-const { spawn, execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { siteOptions, sleep, check, failures, serve, launch, phoneViewport, phonePage, trace,
+        waitFor, settled, openGame, toPage, tap, toAlbums } = require('./helpers');
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-const site = path.resolve(option('--site', path.join(__dirname, '../../build-web/site')));
-const out = path.resolve(option('--out', path.join(site, '..', 'browser-test')));
-const chromium = option('--chromium', null) ||
-  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-fs.mkdirSync(out, { recursive: true });
-
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures++;
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The site on a free port, by the same server `./kestrune.sh serve` uses, reached through a
-// pass-through that counts the bytes the browser receives (headers and all: what a phone's
-// network carries).
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn(process.execPath, [path.join(__dirname, '../../app/web/serve.js'), site, '0']);
-    p.stdout.on('data', (d) => {
-      const m = /http:\/\/([0-9.]+):([0-9]+)\//.exec(String(d));
-      if (!m) return;
-      const sockets = new Set();
-      const counter = { bytes: 0 };
-      const proxy = net.createServer((client) => {
-        const upstream = net.connect(Number(m[2]), m[1]);
-        for (const s of [client, upstream]) {
-          sockets.add(s);
-          s.on('close', () => sockets.delete(s));
-          s.on('error', () => { client.destroy(); upstream.destroy(); });
-        }
-        upstream.on('data', (chunk) => { counter.bytes += chunk.length; });
-        client.pipe(upstream);
-        upstream.pipe(client);
-      });
-      proxy.listen(0, '127.0.0.1', () => resolve({
-        url: `http://127.0.0.1:${proxy.address().port}/`,
-        counter,
-        stop: () => {
-          p.kill();
-          proxy.close();
-          for (const s of sockets) s.destroy();
-        },
-      }));
-    });
-    p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-}
+const { site, out, chromium } = siteOptions();
 
 // A slow phone network, by Chromium's own emulation: 1.6 Mbit/s down, 750 kbit/s up, 150 ms.
 const slowNetwork = { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 };
@@ -78,41 +25,6 @@ async function timedVisit(page, url, server) {
   await sleep(300);  // the last answers on their way
   await page.emulateNetworkConditions(null);
   return { splashMs, bytes: server.counter.bytes - from };
-}
-
-const trace = (page, fields) => page.evaluate((f) => window.kestrune.trace(f), fields);
-
-async function waitFor(page, fields, test, what, timeoutMs = 15000) {
-  const until = Date.now() + timeoutMs;
-  let t;
-  while (Date.now() < until) {
-    t = await trace(page, fields);
-    if (test(t)) return t;
-    await sleep(50);
-  }
-  throw new Error(`timed out waiting for ${what}; last trace ${JSON.stringify(t)}`);
-}
-
-// A scene has come and its fade-in is done.
-const settled = (page, scene) => waitFor(page, 'scene,fader',
-  (t) => t.scene === scene && (t.fader === null || t.fader < 0.02), `${scene} to settle`);
-
-// A point of the game's 720 x 1600 screen in the page's CSS pixels, through the letterbox.
-async function toPage(page, gx, gy) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return { left: b.left, top: b.top, width: b.width, height: b.height };
-  });
-  const s = Math.min(r.width / 720, r.height / 1600);
-  return {
-    x: r.left + (r.width - 720 * s) / 2 + gx * s,
-    y: r.top + (r.height - 1600 * s) / 2 + gy * s,
-  };
-}
-
-async function tap(page, gx, gy) {
-  const p = await toPage(page, gx, gy);
-  await page.touchscreen.tap(p.x, p.y);
 }
 
 // A screenshot that must show something: the page decodes it and counts lit pixels and colours.
@@ -141,37 +53,9 @@ async function shot(page, name) {
         `${name}: screenshot is not blank (${(seen.lit * 100).toFixed(1)} % lit, ${seen.colours} colours)`);
 }
 
-
-async function openGame(page, url) {
-  await page.goto(url, { waitUntil: 'load' });
-  let startedMs = null;
-  const until = Date.now() + 30000;
-  while (Date.now() < until) {
-    startedMs = await page.evaluate(() =>
-      window.kestrune && window.kestrune.ready() ? performance.now() : null);
-    if (startedMs !== null) break;
-    await sleep(20);
-  }
-  if (startedMs === null) throw new Error('the game did not start in 30 s');
-  await waitFor(page, 'scene', (t) => t.scene === 'rm_valores', 'the splash');
-  return startedMs;
-}
-
 // From the splash to the song screen, by touch.
 async function toSongScreen(page) {
-  // The splash takes its tap once its logo has come in: tap again until it does, but only while
-  // the splash is still there (on a loaded machine the last tap may take just after the wait
-  // gave up, and another would open an album).
-  for (let i = 0; ; i++) {
-    if ((await trace(page, 'scene')).scene === 'rm_valores') await tap(page, 360, 800);
-    try {
-      await waitFor(page, 'scene', (t) => t.scene === 'rm_Albunes', 'the album screen', 1500);
-      break;
-    } catch (e) {
-      if (i === 5) throw e;
-    }
-  }
-  await settled(page, 'rm_Albunes');
+  await toAlbums(page);
   await tap(page, 360, 690);  // the first album's cover
   await settled(page, 'rm_menu');
 }
@@ -216,14 +100,8 @@ const waitForLock = (page) => waitFor(page, 'sync_error_ms', (x) => x.sync_error
                                       'the play clock to lock onto the music as heard', 30000);
 
 async function main() {
-  const server = await serve();
-  const args = ['--headless', '--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
-                '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kestrune-chromium-'));
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           userDataDir: profile });
+  const server = await serve(site, { countBytes: true });
+  const { browser, close } = await launch(chromium, { extraArgs: ['--disable-quic'] });
   const figures = {};
   let records, raised, slot;
   try {
@@ -231,19 +109,8 @@ async function main() {
     // A phone's browser tab. Each load after the first is a new tab of the same browser
     // profile (its storage): Chromium keeps a tab's emulated touches, so a tab where two
     // fingers were down takes no more taps after a reload.
-    const phonePage = async () => {
-      const p = await browser.newPage();
-      p.on('pageerror', (e) => errors.push(e.message));
-      p.on('console', (m) => {
-        if (m.type() === 'error' && !/favicon/.test(m.text())) errors.push(m.text());
-      });
-      await p.emulate({
-        viewport: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-        userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
-      });
-      return p;
-    };
-    let page = await phonePage();
+    const newPage = () => phonePage(browser, errors);
+    let page = await newPage();
 
     // The first visit, on a fresh profile over a slow phone network.
     const first = await timedVisit(page, server.url, server);
@@ -260,11 +127,9 @@ async function main() {
     const turnShown = () => page.evaluate(() =>
       getComputedStyle(document.getElementById('turn')).display !== 'none');
     const upright = await turnShown();
-    await page.setViewport({ width: 915, height: 412, deviceScaleFactor: 2, isMobile: true,
-                             hasTouch: true, isLandscape: true });
+    await page.setViewport({ ...phoneViewport, width: 915, height: 412, isLandscape: true });
     const sideways = await turnShown();
-    await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true,
-                             hasTouch: true });
+    await page.setViewport(phoneViewport);
     check(!upright && sideways, `held sideways the page asks for the phone upright (upright ${upright}, sideways ${sideways})`);
     await sleep(1500);  // the logo's bounce has settled
     await shot(page, '1-splash');
@@ -343,7 +208,7 @@ async function main() {
     // sets a fast play clock, and with notes taken at the line the level is completed with a
     // score when its song ends.
     await page.close();
-    page = await phonePage();
+    page = await newPage();
     // The second visit, on the same slow network: the offline copy answers.
     const second = await timedVisit(page, server.url + '?set=hack=1', server);
     Object.assign(figures, { secondVisitSplashMs: second.splashMs, secondVisitBytes: second.bytes });
@@ -402,7 +267,7 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
     // Storage refused (a private window): the game plays on and says so on the console.
-    const refused = await phonePage();
+    const refused = await newPage();
     const said = [];
     refused.on('console', (m) => said.push(m.text()));
     await refused.evaluateOnNewDocument(() => {
@@ -420,7 +285,7 @@ async function main() {
     await refused.close();
 
     // No WebAssembly: a plain message instead of a blank page.
-    const noWasm = await phonePage();
+    const noWasm = await newPage();
     await noWasm.evaluateOnNewDocument(() => { delete window.WebAssembly; });
     await noWasm.goto(server.url, { waitUntil: 'load' });
     const text = await noWasm.evaluate(() => {
@@ -434,7 +299,7 @@ async function main() {
     // browser's storage still has the record and the calibration.
     server.stop();
     await sleep(300);
-    page = await phonePage();
+    page = await newPage();
     await openGame(page, server.url);
     check(true, 'with the server stopped the installed copy starts offline');
     const kept = await trace(page, records);
@@ -443,15 +308,14 @@ async function main() {
     check((await page.evaluate(() => window.kestrune.options())).volume === 40,
           'a reload keeps the options');
   } finally {
-    await browser.close();
+    await close();
     server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('figures: ' + JSON.stringify(figures));
   console.log(`screenshots in ${out}`);
-  if (failures) {
-    console.log(`${failures} check(s) failed`);
+  if (failures()) {
+    console.log(`${failures()} check(s) failed`);
     process.exit(1);
   }
 }

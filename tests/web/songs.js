@@ -10,27 +10,12 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawn, execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { execFileSync } = require('child_process');
+const { option, siteOptions, sleep, check, failures, serve, launch, phonePage, trace, waitFor,
+        settled, startGame, openGame, tap, toAlbums } = require('./helpers');
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
-const site = path.resolve(option('--site', path.join(__dirname, '../../build-web/site')));
-const out = path.resolve(option('--out', path.join(site, '..', 'browser-test')));
-const chromium = option('--chromium', null) ||
-  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const { site, chromium } = siteOptions();
 const longMinutes = Number(option('--long-song', 0));
-fs.mkdirSync(out, { recursive: true });
-
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures++;
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A 16-bit stereo WAV at 44100 Hz: a short decaying click on every beat at 120 BPM from 1 s
 // (where the simfile's notes are), over a quiet tone.
@@ -67,47 +52,6 @@ function simfile(music) {
   return `#TITLE:Tin Bells;\n#ARTIST:The Test;\n#MUSIC:${music};\n#OFFSET:0.000;\n` +
     '#BPMS:0.000=120.000;\n#STOPS:;\n#NOTES:\n     dance-single:\n     Test:\n     Easy:\n' +
     `     2:\n     0,0,0,0,0:\n${measures.join('\n,\n')}\n;\n`;
-}
-
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn(process.execPath, [path.join(__dirname, '../../app/web/serve.js'), site, '0']);
-    p.stdout.on('data', (d) => {
-      const m = /(http:\/\/[0-9.]+:[0-9]+\/)/.exec(String(d));
-      if (m) resolve({ url: m[1], stop: () => p.kill() });
-    });
-    p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-}
-
-const trace = (page, fields) => page.evaluate((f) => window.kestrune.trace(f), fields);
-async function waitFor(page, fields, test, what, timeoutMs = 15000) {
-  const until = Date.now() + timeoutMs;
-  let t;
-  while (Date.now() < until) {
-    t = await trace(page, fields);
-    if (test(t)) return t;
-    await sleep(50);
-  }
-  throw new Error(`timed out waiting for ${what}; last trace ${JSON.stringify(t)}`);
-}
-const settled = (page, scene) => waitFor(page, 'scene,fader',
-  (t) => t.scene === scene && (t.fader === null || t.fader < 0.02), `${scene} to settle`);
-
-async function tap(page, gx, gy) {
-  const p = await page.evaluate((x, y) => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    const s = Math.min(b.width / 720, b.height / 1600);
-    return { x: b.left + (b.width - 720 * s) / 2 + x * s, y: b.top + (b.height - 1600 * s) / 2 + y * s };
-  }, gx, gy);
-  await page.touchscreen.tap(p.x, p.y);
-}
-
-async function openGame(page, url) {
-  await page.goto(url, { waitUntil: 'load' });
-  for (const until = Date.now() + 30000; Date.now() < until; await sleep(50))
-    if (await page.evaluate(() => window.kestrune && window.kestrune.ready())) break;
-  await waitFor(page, 'scene', (t) => t.scene === 'rm_valores', 'the splash');
 }
 
 // The line the page shows about songs, once it says something other than "Adding ...".
@@ -159,17 +103,7 @@ const storedAudio = (page) => page.evaluate(() => new Promise((resolve) => {
 // From the splash to MY SONGS' song screen, by touch: the album screen's left arrow wraps from
 // the first album round to the third.
 async function toMySongs(page) {
-  for (let i = 0; ; i++) {
-    // Only while the splash is there: a slow tap that takes late, then another, opens an album.
-    if ((await trace(page, 'scene')).scene === 'rm_valores') await tap(page, 360, 800);
-    try {
-      await waitFor(page, 'scene', (t) => t.scene === 'rm_Albunes', 'the album screen', 1500);
-      break;
-    } catch (e) {
-      if (i === 5) throw e;
-    }
-  }
-  await settled(page, 'rm_Albunes');
+  await toAlbums(page);
   for (let i = 0; i < 3 && (await trace(page, 'Albun')).Albun !== 3; i++) {
     await tap(page, 90, 1090);
     await sleep(400);
@@ -228,32 +162,10 @@ function descends(pid, ancestor) {
   return false;
 }
 
-async function launch() {
-  const args = ['--headless', '--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
-                '--no-first-run', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-chromium-'));
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           userDataDir: profile });
-  return { browser, profile };
-}
-
-async function newPhonePage(browser, errors) {
-  const p = await browser.newPage();
-  p.on('pageerror', (e) => errors.push(e.message));
-  p.on('console', (m) => {
-    if (process.env.KES_SHOW_CONSOLE) console.log('  page: ' + m.text());
-    // (This machine has no sound card: Chromium's own word on its audio device is not the page's.)
-    if (m.type() === 'error' && !/favicon|storage refused|from the audio device/.test(m.text()))
-      errors.push(m.text());
-  });
-  await p.emulate({
-    viewport: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
-  });
-  return p;
-}
+// A phone's tab: its errors, but for Chromium's own word on this machine's missing sound card
+// (not the page's) and the storage refusals the test brings about.
+const newPhonePage = (browser, errors) =>
+  phonePage(browser, errors, { ignore: /favicon|storage refused|from the audio device/ });
 
 // A long song (an MP3 made by lame) added and played for a while in a browser of its own, so
 // that its renderer holds this tab alone: the tab's peak memory (proportional set size).
@@ -263,7 +175,7 @@ async function longSong(server, work, minutes, figures) {
   fs.writeFileSync(wav, clickWav(minutes * 60));
   execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
   fs.rmSync(wav);
-  const { browser, profile } = await launch();
+  const { browser, close } = await launch(chromium, { autoplay: 'no-user-gesture-required' });
   try {
     const errors = [];
     const page = await newPhonePage(browser, errors);
@@ -294,8 +206,7 @@ async function longSong(server, work, minutes, figures) {
                 `peak ${figures.tabPeakMB} MB (the aim on a phone: under 250 MB)`);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 
@@ -314,13 +225,13 @@ async function main() {
   const later = path.join(work, 'Later.wav');
   fs.writeFileSync(later, clickWav(3));
 
-  const server = await serve();
+  const server = await serve(site);
   const figures = {};
-  const { browser, profile } = await launch();
+  const { browser, close } = await launch(chromium, { autoplay: 'no-user-gesture-required' });
   try {
     const errors = [];
-    const phonePage = () => newPhonePage(browser, errors);
-    let page = await phonePage();
+    const newPage = () => newPhonePage(browser, errors);
+    let page = await newPage();
     // The development switch takes every note at the line: the level completes whatever the
     // taps meet.
     await openGame(page, server.url + '?set=hack=1');
@@ -408,7 +319,7 @@ async function main() {
 
     // A reload: MY SONGS is there, and so is the record.
     await page.close();
-    page = await phonePage();
+    page = await newPage();
     await openGame(page, server.url);
     check((await trace(page, 'Albun_Maximo')).Albun_Maximo === 3, 'after a reload MY SONGS is there');
     songs = await library(page);
@@ -433,15 +344,13 @@ async function main() {
     // The address starts a song's level at once, as the desktop's --song; an id the library
     // does not hold leaves the game on its menus and says so on the console.
     await page.close();
-    page = await phonePage();
-    await page.goto(server.url + '?song=' + bellsId, { waitUntil: 'load' });
-    for (const until = Date.now() + 30000; Date.now() < until; await sleep(50))
-      if (await page.evaluate(() => window.kestrune && window.kestrune.ready())) break;
+    page = await newPage();
+    await startGame(page, server.url + '?song=' + bellsId);
     const direct = await waitFor(page, 'scene,song_id', (t) => t.scene === 'Niveles',
       'the level of ?song=');
     check(direct.song_id === bellsId, `?song=ID starts that song's level (${direct.song_id})`);
     await page.close();
-    page = await phonePage();
+    page = await newPage();
     const said = [];
     page.on('console', (m) => said.push(m.text()));
     await openGame(page, server.url + '?song=0123456789ab');
@@ -463,7 +372,7 @@ async function main() {
       '    z.write(sys.argv[2], "audio.wav")\n' +
       '    z.writestr("m [Easy].osu", sys.argv[3])\n    z.writestr("m [Insane].osu", sys.argv[4])\n',
       osz, mapWav, beatmap('Easy'), beatmap('Insane')]);
-    page = await phonePage();
+    page = await newPage();
     await openGame(page, server.url);
     const fromZip = await pick(page, [osz]);
     check(/^Added: Mapped \(EASY, HARD, INSANE\)/.test(fromZip),
@@ -480,14 +389,13 @@ async function main() {
     await browser.close();
     if (longMinutes > 0) await longSong(server, work, longMinutes, figures);
   } finally {
-    await browser.close();
+    await close();
     server.stop();
-    fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(work, { recursive: true, force: true });
   }
   if (Object.keys(figures).length) console.log('figures: ' + JSON.stringify(figures));
-  if (failures) {
-    console.log(`${failures} check(s) failed`);
+  if (failures()) {
+    console.log(`${failures()} check(s) failed`);
     process.exit(1);
   }
 }

@@ -8,28 +8,18 @@
 //                      [--early 30,100] [--delays 0,16,40,100] [--jobs 3]
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { spawn, execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { option, siteOptions, sleep, serve, launch, phonePage, trace, waitFor, startGame, tap } =
+  require('./helpers');
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 const numbers = (text) => text.split(',').map(Number);
-const site = path.resolve(option('--site', path.join(__dirname, '../../build-web/site')));
-const out = path.resolve(option('--out', path.join(site, '..', 'browser-test')));
-const chromium = option('--chromium', null) ||
-  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const { site, out, chromium } = siteOptions();
 const rates = numbers(option('--rates', '1,4,6'));
 const earlies = numbers(option('--early', '30,100'));
 const delays = numbers(option('--delays', '0,16,40,100'));
 const jobs = Math.max(1, Number(option('--jobs', '3')));
-fs.mkdirSync(out, { recursive: true });
 
 const kAutoplayScore = 1500 * 381;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Level 1's notes from its chart file (level 1 plays track 2): the chart time in ticks and the
 // lane code of each, up to the end marker (code 6).
@@ -41,43 +31,6 @@ function level1Notes() {
   const notes = [];
   for (let i = 1; i in nota && nota[i] !== 6; i++) notes.push({ tick: alarm[i], code: nota[i] });
   return notes;
-}
-
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn(process.execPath, [path.join(__dirname, '../../app/web/serve.js'), site, '0']);
-    p.stdout.on('data', (d) => {
-      const m = /(http:\/\/[0-9.]+:[0-9]+\/)/.exec(String(d));
-      if (m) resolve({ url: m[1], stop: () => p.kill() });
-    });
-    p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-}
-
-const trace = (page, fields) => page.evaluate((f) => window.kestrune.trace(f), fields);
-async function waitFor(page, fields, test, what, timeoutMs = 20000) {
-  const until = Date.now() + timeoutMs;
-  let t;
-  while (Date.now() < until) {
-    t = await trace(page, fields);
-    if (test(t)) return t;
-    await sleep(50);
-  }
-  throw new Error(`timed out waiting for ${what}; last trace ${JSON.stringify(t)}`);
-}
-
-// A point of the game's 720 x 1600 screen in the page's CSS pixels, through the letterbox.
-async function toPage(page, gx, gy) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return { left: b.left, top: b.top, width: b.width, height: b.height };
-  });
-  const s = Math.min(r.width / 720, r.height / 1600);
-  return { x: r.left + (r.width - 720 * s) / 2 + gx * s, y: r.top + (r.height - 1600 * s) / 2 + gy * s };
-}
-async function tap(page, gx, gy) {
-  const p = await toPage(page, gx, gy);
-  await page.touchscreen.tap(p.x, p.y);
 }
 
 // The touches of a whole level, made in the page itself (a script of the test's, not the
@@ -165,24 +118,11 @@ function margins(notes, frames, ats) {
 
 // One run: a fresh browser, the level started from the song screen by touch, played through.
 async function run(server, notes, rate, earlyMs, delayMs) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-taps-'));
-  const args = ['--headless', '--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
-                '--no-first-run', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--autoplay-policy=user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           userDataDir: profile });
+  const { close, browser } = await launch(chromium);
   try {
-    const page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.emulate({
-      viewport: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
-    });
-    await page.goto(`${server.url}?set=nivel=1&set=dificultad=INSANE&set=gamemodes=2`,
-                    { waitUntil: 'load' });
-    await page.waitForFunction(() => window.kestrune && window.kestrune.ready(), { timeout: 30000 });
+    const page = await phonePage(browser, errors, { consoleErrors: false });
+    await startGame(page, `${server.url}?set=nivel=1&set=dificultad=INSANE&set=gamemodes=2`);
     await waitFor(page, 'scene', (t) => t.scene === 'rm_valores', 'the splash', 30000);
     // Splash, album screen, song screen: each settled screen takes its tap (the splash once its
     // logo has come in, so it may need a few).
@@ -194,7 +134,7 @@ async function run(server, notes, rate, earlyMs, delayMs) {
       await sleep(500);
     }
     await waitFor(page, 'scene,fader,nivel,dificultad', (t) => t.scene === 'rm_menu' &&
-      !(t.fader > 0.02) && t.nivel === 1 && t.dificultad === 'INSANE', 'level 1 on INSANE');
+      !(t.fader > 0.02) && t.nivel === 1 && t.dificultad === 'INSANE', 'level 1 on INSANE', 20000);
     await page.emulateCPUThrottling(rate);
     await tap(page, 360, 690);
     await waitFor(page, 'scene', (t) => t.scene === 'Niveles', 'the level', 30000);
@@ -223,15 +163,14 @@ async function run(server, notes, rate, earlyMs, delayMs) {
       margins: margins(notes, taps.frames, taps.ats),
     };
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 
 async function main() {
   const notes = level1Notes();
   if (notes.length !== 381) throw new Error(`level 1 has ${notes.length} notes, not 381`);
-  const server = await serve();
+  const server = await serve(site);
   const todo = [];
   for (const rate of rates) for (const early of earlies) for (const delay of delays)
     todo.push({ rate, early, delay });
