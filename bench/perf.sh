@@ -54,6 +54,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # A data folder of our own: no records or settings of the player's are touched.
 export XDG_DATA_HOME=$work/data
@@ -136,30 +138,13 @@ play_run() {  # DISPLAY LOG [ENV...]
   env DISPLAY="$display" KES_STATS=1 "$@" "$game" --set hack=1 2>>"$log" &
   local gpid=$!
   echo "$gpid" >"$log.pid"
-  local wid="" WIDTH="" HEIGHT="" X Y SCREEN WINDOW
-  for _ in $(seq 300); do
-    wid=$(DISPLAY=$display xdotool search --name "The Kestrune" 2>/dev/null | head -1)
-    [ -n "$wid" ] && eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-    [ -n "$WIDTH" ] && break
-    sleep 0.1
-  done
-  [ -n "$WIDTH" ] || { echo "perf: $display: no window" >&2; kill "$gpid"; return; }
+  local wid WIDTH HEIGHT
+  game_window "$display" || { echo "perf: $display: no window" >&2; kill "$gpid"; return; }
   sleep 2
-  tap() {
-    local px py
-    read -r px py < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
-      s = (w / 720 < h / 1600) ? w / 720 : h / 1600
-      printf "%d %d\n", (w - 720 * s) / 2 + x * s, (h - 1600 * s) / 2 + y * s }')
-    DISPLAY=$display xdotool mousemove --window "$wid" "$px" "$py" click 1
-  }
+  tap() { game_tap "$display" "$1" "$2"; }
   # Waits (up to $2 seconds) for a figures line of scene $1 written after the call.
   wait_scene() {
-    local from
-    from=$(wc -l <"$log")
-    for _ in $(seq $(( $2 * 10 ))); do
-      tail -n +"$((from + 1))" "$log" | grep -q "stats: $1 " && return 0
-      sleep 0.1
-    done
+    wait_stats "$log" "$1" "$2" && return 0
     echo "perf: $display: no $1 within $2 s" >&2
     return 1
   }

@@ -1,11 +1,12 @@
 # shellcheck shell=bash disable=SC2154  # work, game, chart_tool, pids: perf.sh's
-# Sourced by bench/perf.sh: the start of a player's own song's level. A four-minute Ogg is made
-# from level 10's track (kestrune-chart render, oggenc) and added to the run's data folder with
-# `kestrune-chart song add`; the game opens the third album, the song and its level. The song is
-# decoded on the track worker when it is first asked for (its screen plays it) and again when
-# the level asks for it if it was let go meanwhile. Prints the worst gap between fresh pictures
-# from the album's cover to the level's third second, the lowest logic rate of the level's
-# first full seconds, and the same figures of the seconds after (the machine's own noise then).
+# Sourced by bench/perf.sh (after bench/lib.sh): the start of a player's own song's level. A
+# four-minute Ogg is made from level 10's track (kestrune-chart render, oggenc) and added to the
+# run's data folder with `kestrune-chart song add`; the game opens the third album, the song and
+# its level. The song is decoded on the track worker when it is first asked for (its screen
+# plays it) and again when the level asks for it if it was let go meanwhile. Prints the worst
+# gap between fresh pictures from the album's cover to the level's third second, the lowest
+# logic rate of the level's first full seconds, and the same figures of the seconds after (the
+# machine's own noise then).
 song_start() {  # DISPLAY
   local display=$1 log=$work/song.log
   echo "== user song start: a 4-minute Ogg song's level, decoded as it fades in"
@@ -26,31 +27,12 @@ song_start() {  # DISPLAY
   env DISPLAY="$display" KES_STATS=1 "$game" 2>>"$log" &
   local gpid=$!
   pids+=("$gpid")
-  local wid="" WIDTH="" HEIGHT="" X Y SCREEN WINDOW
-  for _ in $(seq 300); do
-    wid=$(DISPLAY=$display xdotool search --name "The Kestrune" 2>/dev/null | head -1)
-    [ -n "$wid" ] && eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-    [ -n "$WIDTH" ] && break
-    sleep 0.1
-  done
-  [ -n "$WIDTH" ] || { echo "user song start: not measured (no window)"; kill "$gpid"; return; }
+  # shellcheck disable=SC2034  # set by game_window, read by game_tap
+  local wid WIDTH HEIGHT
+  game_window "$display" || { echo "user song start: not measured (no window)"; kill "$gpid"; return; }
   sleep 2
-  song_tap() {
-    local px py
-    read -r px py < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
-      s = (w / 720 < h / 1600) ? w / 720 : h / 1600
-      printf "%d %d\n", (w - 720 * s) / 2 + x * s, (h - 1600 * s) / 2 + y * s }')
-    DISPLAY=$display xdotool mousemove --window "$wid" "$px" "$py" click 1
-  }
-  song_wait() {  # SCENE SECONDS: a figures line of SCENE written after the call
-    local from
-    from=$(wc -l <"$log")
-    for _ in $(seq $(( $2 * 10 ))); do
-      tail -n +"$((from + 1))" "$log" | grep -q "stats: $1 " && return 0
-      sleep 0.1
-    done
-    return 1
-  }
+  song_tap() { game_tap "$display" "$1" "$2"; }
+  song_wait() { wait_stats "$log" "$1" "$2"; }  # SCENE SECONDS
   local ok=1
   song_tap 360 800 # splash -> albums
   song_wait rm_Albunes 20 || ok=0
