@@ -157,7 +157,7 @@ test_sanitized() {
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan --timeout 1200
 }
 
-test_fuzz() {  # every fuzz target for 10 s from its seed corpus (fuzz/corpus/<target>)
+test_fuzz() {  # every fuzz target for 10 s from its seeds (fuzz/corpus/<target>, and those make_seeds makes)
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++-14 -DKES_BUILD_SDL=OFF -DKES_BUILD_TESTS=OFF \
     -DKES_BUILD_BENCH=OFF -DKES_FUZZ_SECONDS=10 >/dev/null
