@@ -152,6 +152,7 @@
   var optionsBox = document.getElementById('options');
   var optionsOpen = false;
   var note = document.getElementById('options-note');
+  var songsList = document.getElementById('opt-songs');
   function options() {
     return ready && Module._kes_started() ?
       JSON.parse(Module.ccall('kes_options', 'string', [], [])) : null;
@@ -174,6 +175,9 @@
     optionsOpen = true;
     optionsBox.style.display = 'flex';
     showOptions();
+    // The player's songs, each with its remove button (songs.js lists them).
+    songsList.textContent = '';
+    if (Module.ccall('kes_songs_list', 'string', [], [])) withSongs(function (s) { s.showList(songsList); });
   }
   function closeOptions() {
     optionsOpen = false;

@@ -296,5 +296,73 @@
     });
   }
 
-  window.kestruneSongs = { add: add, load: load };
+  // --- Removing a song ---
+  function listing() {
+    return Module.ccall('kes_songs_list', 'string', [], []).split('\n').filter(Boolean).map(function (l) {
+      var tab = l.indexOf('\t');
+      return { id: l.slice(0, tab), title: l.slice(tab + 1) };
+    });
+  }
+  // Deletes every blob whose song folder is gone: a removed song's audio, and any a removal
+  // cut short (the page closed meanwhile) left behind.
+  function sweep() {
+    return db().then(function (d) {
+      return new Promise(function (resolve, reject) {
+        var t = d.transaction(STORE, 'readwrite'), s = t.objectStore(STORE);
+        var keys = s.getAllKeys();
+        keys.onsuccess = function () {
+          keys.result.forEach(function (k) {
+            if (!Module.ccall('kes_songs_holds', 'number', ['string'], [String(k).split('/')[0]])) s.delete(k);
+          });
+        };
+        t.oncomplete = function () { resolve(); };
+        t.onerror = t.onabort = function () { reject(t.error || new Error('the delete was cut short')); };
+      });
+    });
+  }
+  // After the adds under way: the song's folder (its charts, records) goes first, then its audio.
+  function remove(id) {
+    queue = queue.then(function () {
+      if (!Module.ccall('kes_songs_remove', 'string', ['string'], [id])) return;
+      return sweep().catch(function (e) {
+        // The folder is gone, so the next removal sweeps the audio left here.
+        console.error('kestrune: the removed song\'s audio stays in the browser storage for now: ' + e);
+      });
+    });
+    return queue;
+  }
+  // The player's songs in the options panel, each with a remove button that asks once more.
+  function showList(box) {
+    box.textContent = '';
+    listing().forEach(function (song) {
+      var row = document.createElement('div'), name = document.createElement('span');
+      var go = document.createElement('button'), keep = document.createElement('button');
+      row.className = 'row';
+      name.textContent = song.title;
+      go.type = keep.type = 'button';
+      go.textContent = 'Remove';
+      go.setAttribute('data-song', song.id);
+      keep.textContent = 'Keep';
+      keep.hidden = true;
+      go.addEventListener('click', function () {
+        if (keep.hidden) {
+          name.textContent = 'Remove ' + song.title + ' and its records?';
+          keep.hidden = false;
+          return;
+        }
+        go.disabled = keep.disabled = true;
+        remove(song.id).then(function () { showList(box); });
+      });
+      keep.addEventListener('click', function () {
+        name.textContent = song.title;
+        keep.hidden = true;
+      });
+      row.appendChild(name);
+      row.appendChild(go);
+      row.appendChild(keep);
+      box.appendChild(row);
+    });
+  }
+
+  window.kestruneSongs = { add: add, load: load, remove: remove, showList: showList };
 })();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "platform/web/page.hpp"
@@ -153,6 +154,43 @@ void WebSongs::finishAdd(bool stored) {
   say_(lines.empty() ? std::string("No song was found in what was picked") : dropSummary(lines));
 }
 
+std::string WebSongs::listing() const {
+  std::string out;
+  for (const SongInfo& song : library_.library().list())
+    out += song.id + "\t" + (song.title.empty() ? song.id : song.title) + "\n";
+  return out;
+}
+
+bool WebSongs::holds(const std::string& id) const {
+  // Only a song id's shape: no name from the page reaches outside the library.
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  if (id.size() != 12 || !std::all_of(id.begin(), id.end(), hex)) return false;
+  std::error_code ec;
+  return std::filesystem::exists(library_.library().folder() / id, ec);
+}
+
+std::string WebSongs::removeSong(const std::string& id) {
+  const auto song = library_.library().find(id);
+  if (!song) {
+    say_("Not removed: no such song in the library");
+    return "";
+  }
+  const std::string title = song->title.empty() ? song->id : song->title;
+  std::string why;
+  if (!library_.library().remove(id, &why)) {
+    std::fprintf(stderr, "kestrune: %s\n", why.c_str());
+    say_("Not removed: " + title + ": " + why);
+    return "";
+  }
+  // Its decoded sound goes too: nothing plays it from now on.
+  std::erase_if(decoded_, [&](const auto& d) { return library_.trackId(d.first) == id; });
+  library_.announce();
+  flushStorage();
+  std::printf("kestrune: removed song %s (%s)\n", id.c_str(), title.c_str());
+  say_("Removed: " + title);
+  return title;
+}
+
 std::shared_ptr<const Pcm> WebSongs::track(int index) {
   for (const auto& [i, pcm] : decoded_)
     if (i == index) return pcm;
@@ -246,6 +284,20 @@ EMSCRIPTEN_KEEPALIVE void kes_songs_finish(int stored) {
 EMSCRIPTEN_KEEPALIVE std::int16_t* kes_song_part(int index, int part, int parts, double frames) {
   if (!kesWebSongs || !(frames >= 0)) return nullptr;
   return kesWebSongs->songPart(index, part, parts, static_cast<std::size_t>(frames));
+}
+EMSCRIPTEN_KEEPALIVE const char* kes_songs_list() {
+  static std::string listed;
+  listed = kesWebSongs ? kesWebSongs->listing() : std::string();
+  return listed.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int kes_songs_holds(const char* id) {
+  return kesWebSongs && id && kesWebSongs->holds(id) ? 1 : 0;
+}
+// The title of the song removed, empty when it was not (the player was told why).
+EMSCRIPTEN_KEEPALIVE const char* kes_songs_remove(const char* id) {
+  static std::string removed;
+  removed = kesWebSongs && id ? kesWebSongs->removeSong(id) : std::string();
+  return removed.c_str();
 }
 EMSCRIPTEN_KEEPALIVE void kes_song_ready(int index) {
   if (kesWebSongs) kesWebSongs->songReady(index);

@@ -51,6 +51,15 @@ class WebSongs {
   // The page's store answered: true when the kept audio is written.
   void finishAdd(bool stored);
 
+  // --- the page's list of the player's songs, with their remove buttons ---
+  // A line each, by title: "ID<tab>TITLE".
+  std::string listing() const;
+  // Whether the library holds a folder of that id (a song, or what is left of one).
+  bool holds(const std::string& id) const;
+  // Removes a song with its charts and records (the page then deletes its audio); the line
+  // said to the player.
+  std::string removeSong(const std::string& id);
+
   // --- the page's calls while a song is played ---
   std::int16_t* songPart(int index, int part, int parts, std::size_t frames);
   void songReady(int index);

@@ -1,8 +1,10 @@
 // The player's own songs in the browser build, on a phone's viewport in headless Chromium:
-// songs added through the page's file picker (a song with a simfile written here, and a lone
-// audio file that the chart maker charts), a file that is no audio refused in one line, a
-// refused browser storage leaving the library as it was; then MY SONGS opened and its level
-// played to completion by touch, and the record found after a reload. The audio is made here.
+// songs added through the page's file picker (a song with a simfile written here, a lone audio
+// file that the chart maker charts, a beatmap archive, a five-fret song folder's files), a file
+// that is no audio refused in one line, a refused browser storage leaving the library as it
+// was; MY SONGS opened and its levels played to completion by touch, their records found after
+// a reload; songs removed from the options panel, their records and audio with them. The
+// audio and the charts are made here (song_fixtures.js).
 //   node songs.js --site DIR [--out DIR] [--chromium PATH] [--long-song MINUTES]
 // --long-song also adds a song of that many minutes (an MP3 made by lame) in a browser of its
 // own, plays it for a while, and prints the tab's memory before and at its peak.
@@ -13,46 +15,10 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { option, siteOptions, sleep, check, failures, serve, launch, phonePage, trace, waitFor,
         settled, startGame, openGame, tap, toAlbums } = require('./helpers');
+const { clickWav, simfile, oszArchive, fiveFretFolder } = require('./song_fixtures');
 
 const { site, chromium } = siteOptions();
 const longMinutes = Number(option('--long-song', 0));
-
-// A 16-bit stereo WAV at 44100 Hz: a short decaying click on every beat at 120 BPM from 1 s
-// (where the simfile's notes are), over a quiet tone.
-function clickWav(seconds) {
-  const rate = 44100, frames = Math.round(seconds * rate);
-  const b = Buffer.alloc(44 + frames * 4);
-  b.write('RIFF', 0); b.writeUInt32LE(36 + frames * 4, 4); b.write('WAVEfmt ', 8);
-  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(2, 22);
-  b.writeUInt32LE(rate, 24); b.writeUInt32LE(rate * 4, 28); b.writeUInt16LE(4, 32);
-  b.writeUInt16LE(16, 34); b.write('data', 36); b.writeUInt32LE(frames * 4, 40);
-  let noise = 12345;
-  for (let f = 0; f < frames; f++) {
-    const t = f / rate;
-    const sinceBeat = t >= 1 ? (t - 1) % 0.5 : 1;
-    noise = (noise * 1103515245 + 12345) & 0x7fffffff;
-    const click = sinceBeat < 0.06 ? Math.exp(-sinceBeat * 60) * ((noise / 0x7fffffff) * 2 - 1) : 0;
-    const v = 0.6 * click + 0.1 * Math.sin(2 * Math.PI * 220 * t);
-    const s = Math.max(-32767, Math.min(32767, Math.round(v * 32767)));
-    b.writeInt16LE(s, 44 + f * 4);
-    b.writeInt16LE(s, 46 + f * 4);
-  }
-  return b;
-}
-
-// A simfile for the clicks: 120 BPM, one quarter note on each beat from 1 s to 6.5 s.
-function simfile(music) {
-  const rows = [];
-  for (let beat = 0; beat < 16; beat++) {
-    const t = beat * 0.5;
-    rows.push(t >= 1 && t <= 6.5 ? ['1000', '0100', '0010', '0001'][beat % 4] : '0000');
-  }
-  const measures = [];
-  for (let m = 0; m < rows.length; m += 4) measures.push(rows.slice(m, m + 4).join('\n'));
-  return `#TITLE:Tin Bells;\n#ARTIST:The Test;\n#MUSIC:${music};\n#OFFSET:0.000;\n` +
-    '#BPMS:0.000=120.000;\n#STOPS:;\n#NOTES:\n     dance-single:\n     Test:\n     Easy:\n' +
-    `     2:\n     0,0,0,0,0:\n${measures.join('\n,\n')}\n;\n`;
-}
 
 // The line the page shows about songs, once it says something other than "Adding ...".
 async function songsLine(page, what, timeoutMs = 60000) {
@@ -132,6 +98,27 @@ async function chooseSong(page, title) {
   return (await trace(page, 'song_title')).song_title === title;
 }
 
+// From the song screen, the shown song's level played to its end by touch, tapping the lanes
+// at `lanesX` in turn: the trace at its completion, with the sound that played.
+async function playToEnd(page, lanesX) {
+  await tap(page, 360, 690);
+  const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
+    x.playing.includes(x.menu_song), 'the song\'s audio (read from IndexedDB) to play', 30000);
+  // Well past the song's end: a loaded machine draws the level at a few frames a second.
+  const until = Date.now() + 60000;
+  let lane = 0;
+  while (Date.now() < until) {
+    const x = await trace(page, 'obj_prueba_lvl.completed');
+    if (x['obj_prueba_lvl.completed'] === 1) break;
+    await tap(page, lanesX[lane++ % lanesX.length], 1100);
+    await sleep(250);
+  }
+  const done = await trace(page, 'obj_prueba_lvl.completed,obj_prueba_lvl.song_lanes,dificultad,song_id,scene,frame');
+  done.sound = t.menu_song;
+  await sleep(1000);  // the record's write and its flush into the browser's storage
+  return done;
+}
+
 // The tab's memory: every renderer process of this browser, summed (one tab open: its own).
 function rendererMegabytes(browserPid) {
   let total = 0;
@@ -208,6 +195,141 @@ async function longSong(server, work, minutes, figures) {
   } finally {
     await close();
   }
+}
+
+const recordOf = (songs, id, difficulty) => {
+  const m = new RegExp(`${difficulty}\\s*=\\s*([0-9.]+)`).exec((songs[id] || {})['records.ini'] || '');
+  return m ? Number(m[1]) : null;
+};
+
+// Songs made for other rhythm games: a beatmap archive (.osz) picked alone, and a five-fret
+// song folder picked as its files. Each played to its end by touch, then found with its record
+// after a reload.
+async function otherGames(newPage, server, work) {
+  let page = await newPage();
+  const said = [];
+  page.on('console', (m) => said.push(m.text()));
+  await openGame(page, server.url);
+  // Its audio and its charts come from inside the archive, each difficulty from the beatmap of
+  // its rank, on the beatmaps' four lanes.
+  const fromZip = await pick(page, [oszArchive(work, 'Mapped.osz')]);
+  check(/^Added: Mapped \(EASY, HARD, INSANE\)/.test(fromZip),
+        `a picked .osz archive is added ("${fromZip}")`);
+  let songs = await library(page);
+  const mapId = Object.keys(songs).find((id) => /title = Mapped/.test(songs[id]['song.ini']));
+  check(mapId && /\[EASY\][^[]*source = osu/.test(songs[mapId]['song.ini']) &&
+        /\[INSANE\][^[]*source = osu/.test(songs[mapId]['song.ini']),
+        'the archive\'s song is charted by its own beatmaps');
+  check(mapId && (await storedAudio(page)).includes(`${mapId}/audio.wav`),
+        'the audio from inside the archive is kept as a blob');
+
+  // The folder's files picked together: its notes.mid charts all three difficulties on five
+  // lanes, its tempo change honoured, and both its Ogg stems are kept.
+  const frets = fiveFretFolder(work);
+  const fromFolder = await pick(page, frets.files);
+  check(/^Added: Five Frets \(EASY, HARD, INSANE\)/.test(fromFolder),
+        `a five-fret song folder's files are added ("${fromFolder}")`);
+  songs = await library(page);
+  const fretsId = Object.keys(songs).find((id) => /title = Five Frets/.test(songs[id]['song.ini']));
+  const ini = fretsId ? songs[fretsId]['song.ini'] : '';
+  check(['EASY', 'HARD', 'INSANE'].every((d) =>
+    new RegExp(`\\[${d}\\][^[]*source = mid[^[]*lanes = 5`).test(ini)),
+        'every difficulty of the five-fret song comes from its notes.mid, on five lanes');
+  // The chart file's entries are ticks of 1/60 s; lane code 6 is its end marker. The last
+  // note lies after the tempo change.
+  const entries = {};
+  for (const m of ((fretsId && songs[fretsId]['EASY.txt']) || '').matchAll(/(Nota|Alarm)_\[(\d+)\] = ([0-9.]+)/g))
+    (entries[m[2]] = entries[m[2]] || {})[m[1]] = Number(m[3]);
+  const noteTimes = Object.values(entries).filter((e) => e.Nota >= 1 && e.Nota <= 5).map((e) => e.Alarm / 60);
+  const last = frets.seconds[frets.seconds.length - 1], lastRead = Math.max(...noteTimes);
+  check(noteTimes.length === frets.seconds.length && Math.abs(lastRead - last) < 0.002,
+        `the five-fret notes follow the MIDI tempo change (${noteTimes.length} notes, the last at ` +
+        `${lastRead.toFixed(3)} s, ${last} s in the file)`);
+  const blobs = await storedAudio(page);
+  check(fretsId && ['song.ogg', 'guitar.ogg'].every((f) => blobs.includes(`${fretsId}/${f}`)),
+        'the song and its guitar stem are kept as blobs');
+
+  // Each played to its end: the five-fret song with its stems mixed, on five lanes.
+  const played = {};
+  for (const [title, id, lanes, lanesX] of [['Five Frets', fretsId, 5, [72, 216, 360, 504, 648]],
+                                             ['Mapped', mapId, 4, [90, 270, 450, 630]]]) {
+    await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
+    said.length = 0;
+    // A completed level goes back to the song screen by itself.
+    if ((await trace(page, 'scene')).scene === 'rm_valores') await toMySongs(page);
+    else await waitFor(page, 'scene,fader', (x) => x.scene === 'rm_menu' && (x.fader === null || x.fader < 0.02),
+                       'the song screen after the level', 30000);
+    check(await chooseSong(page, title), `the song screen steps to ${title}`);
+    const done = await playToEnd(page, lanesX);
+    check(done['obj_prueba_lvl.completed'] === 1 && done.song_id === id,
+          `${title}'s level is played to its end by touch`);
+    check(done['obj_prueba_lvl.song_lanes'] === lanes,
+          `${title} plays on ${lanes} lanes (${done['obj_prueba_lvl.song_lanes']})`);
+    played[title] = { id, difficulty: done.dificultad, record: recordOf(await library(page), id, done.dificultad) };
+    check(played[title].record > 0, `${title} keeps a record on ${done.dificultad} (${played[title].record})`);
+    if (title === 'Five Frets') {
+      // No other song of the library lasts 9 s.
+      const ready = said.map((t) => /song audio ready: ([0-9.]+) s/.exec(t)).filter(Boolean).map((m) => m[1]);
+      check(ready.includes('9.0'),
+            `the guitar stem is mixed into the song's audio (${ready.join(', ')} s; the longer stem 9 s)`);
+    }
+  }
+  await page.close();
+
+  page = await newPage();
+  await openGame(page, server.url);
+  songs = await library(page);
+  for (const [title, p] of Object.entries(played))
+    check(p.record > 0 && recordOf(songs, p.id, p.difficulty) === p.record,
+          `after a reload ${title}'s record is kept (${recordOf(songs, p.id, p.difficulty)})`);
+
+  // Removed through the options panel's list, which asks once more: gone with its records and
+  // its audio, after a reload too, the other songs kept.
+  const keep = await removeInPanel(page, mapId, false);
+  check(/^Remove Mapped and its records\?$/.test(keep.asked) && keep.line === '' &&
+        (await library(page))[mapId], `a removal asks once more, and Keep keeps the song ("${keep.asked}")`);
+  const removed = await removeInPanel(page, fretsId, true);
+  check(removed.line === 'Removed: Five Frets', `the player is told of the removal ("${removed.line}")`);
+  await page.close();
+  page = await newPage();
+  await openGame(page, server.url);
+  songs = await library(page);
+  let left = await storedAudio(page);
+  check(!songs[fretsId] && songs[mapId] && recordOf(songs, mapId, played.Mapped.difficulty) === played.Mapped.record,
+        'after a reload the removed song is gone, the others and their records kept');
+  check(!left.some((k) => k.startsWith(fretsId + '/')) && left.includes(`${mapId}/audio.wav`),
+        `the removed song's audio is deleted from the browser storage (${left.join(', ')})`);
+  // The last of them removed: the game is as it was with no songs of the player's.
+  for (const id of Object.keys(songs)) await removeInPanel(page, id, true);
+  await page.close();
+  page = await newPage();
+  await openGame(page, server.url);
+  left = await storedAudio(page);
+  check(Object.keys(await library(page)).length === 0 && left.length === 0 &&
+        (await trace(page, 'Albun_Maximo')).Albun_Maximo === 2,
+        `with every song removed there are two albums and no audio is kept (${left.length})`);
+  await page.close();
+}
+
+// The remove button of a song in the options panel, tapped, and then Remove (or Keep): the
+// question it asked, and the line the page said after.
+async function removeInPanel(page, id, remove) {
+  await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
+  await page.tap('#options-button');
+  const button = `#opt-songs button[data-song="${id}"]`;
+  await page.waitForSelector(button, { visible: true });
+  await page.tap(button);
+  const asked = await page.$eval(button, (b) => b.parentElement.querySelector('span').textContent);
+  let line = '';
+  if (remove) {
+    await page.tap(button);
+    line = await songsLine(page, 'the removal', 15000);
+    await page.waitForFunction((b) => !document.querySelector(b), {}, button);
+  } else {
+    await page.tap(`${button} + button`);
+  }
+  await page.tap('#opt-close');
+  return { asked, line };
 }
 
 async function main() {
@@ -298,22 +420,11 @@ async function main() {
       await waitFor(page, 'dificultad', (x) => x.dificultad !== before, 'the difficulty to change');
     }
     check((await trace(page, 'dificultad')).dificultad === 'EASY', 'the song plays on EASY');
-    await tap(page, 360, 690);
-    const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
-      x.playing.includes(x.menu_song), 'the song\'s audio (read from IndexedDB) to play', 30000);
-    check(t.menu_song >= 200, `the level plays the song's own audio (sound ${t.menu_song})`);
-    const until = Date.now() + 30000;
-    let lane = 0;
-    while (Date.now() < until) {
-      const x = await trace(page, 'obj_prueba_lvl.completed');
-      if (x['obj_prueba_lvl.completed'] === 1) break;
-      await tap(page, [90, 270, 450, 630][lane++ % 4], 1100);
-      await sleep(250);
-    }
-    const done = await trace(page, 'obj_prueba_lvl.completed,grades,song_id');
-    check(done['obj_prueba_lvl.completed'] === 1, 'the level is completed when the song ends');
+    const done = await playToEnd(page, [90, 270, 450, 630]);
+    check(done.sound >= 200, `the level plays the song's own audio (sound ${done.sound})`);
+    check(done['obj_prueba_lvl.completed'] === 1,
+          `the level is completed when the song ends (${done.scene}, frame ${done.frame})`);
     check(done.song_id === bellsId, 'the level is the song\'s');
-    await sleep(1000);  // the record's write and its flush into the browser's storage
     const record = /EASY\s*=\s*([0-9.]+)/.exec((await library(page))[bellsId]['records.ini'] || '');
     check(record && Number(record[1]) > 0, `completing the level keeps a record (${record && record[1]})`);
 
@@ -359,32 +470,7 @@ async function main() {
           said.some((t) => t.includes('kestrune: ?song=0123456789ab: no such song in the library')),
           'an unknown ?song= is said on the console and the game stays on its menus');
     await page.close();
-    // A beatmap archive (.osz, a zip made here) picked alone: its audio and its charts come from
-    // inside it, each difficulty from the beatmap of its rank, on the beatmaps' four lanes.
-    const mapWav = path.join(work, 'map.wav'), osz = path.join(work, 'Mapped.osz');
-    fs.writeFileSync(mapWav, clickWav(3));
-    const beatmap = (version) => 'osu file format v14\n\n[General]\nAudioFilename: audio.wav\n' +
-      'Mode: 3\n\n[Metadata]\nTitle:Mapped\nArtist:Mappers\nVersion:' + version +
-      '\n\n[Difficulty]\nCircleSize:4\n\n[HitObjects]\n64,192,500,1,0,0:0:0:0:\n' +
-      '448,192,1000,1,0,0:0:0:0:\n192,192,1000,1,0,0:0:0:0:\n';
-    execFileSync('python3', ['-c', 'import sys, zipfile\n' +
-      'with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:\n' +
-      '    z.write(sys.argv[2], "audio.wav")\n' +
-      '    z.writestr("m [Easy].osu", sys.argv[3])\n    z.writestr("m [Insane].osu", sys.argv[4])\n',
-      osz, mapWav, beatmap('Easy'), beatmap('Insane')]);
-    page = await newPage();
-    await openGame(page, server.url);
-    const fromZip = await pick(page, [osz]);
-    check(/^Added: Mapped \(EASY, HARD, INSANE\)/.test(fromZip),
-          `a picked .osz archive is added ("${fromZip}")`);
-    songs = await library(page);
-    const mapId = Object.keys(songs).find((id) => /title = Mapped/.test(songs[id]['song.ini']));
-    check(mapId && /\[EASY\][^[]*source = osu/.test(songs[mapId]['song.ini']) &&
-          /\[INSANE\][^[]*source = osu/.test(songs[mapId]['song.ini']),
-          'the archive\'s song is charted by its own beatmaps');
-    check(mapId && (await storedAudio(page)).includes(`${mapId}/audio.wav`),
-          'the audio from inside the archive is kept as a blob');
-    await page.close();
+    await otherGames(newPage, server, work);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
     if (longMinutes > 0) await longSong(server, work, longMinutes, figures);
