@@ -296,7 +296,7 @@ async function otherGames(newPage, server, work) {
   songs = await library(page);
   let left = await storedAudio(page);
   check(!songs[fretsId] && songs[mapId] && recordOf(songs, mapId, played.Mapped.difficulty) === played.Mapped.record,
-        'after a reload the removed song is gone, the others and their records kept');
+        `after a reload the removed song is gone, the others and their records kept (${Object.keys(songs)})`);
   check(!left.some((k) => k.startsWith(fretsId + '/')) && left.includes(`${mapId}/audio.wav`),
         `the removed song's audio is deleted from the browser storage (${left.join(', ')})`);
   // The last of them removed: the game is as it was with no songs of the player's.
@@ -325,6 +325,7 @@ async function removeInPanel(page, id, remove) {
     await page.tap(button);
     line = await songsLine(page, 'the removal', 15000);
     await page.waitForFunction((b) => !document.querySelector(b), {}, button);
+    await sleep(1000);  // the data folder's flush into the browser's storage
   } else {
     await page.tap(`${button} + button`);
   }
