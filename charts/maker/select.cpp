@@ -20,22 +20,25 @@ struct Rules {
   double minGap;          // between any two notes, seconds
   double chordBeats;      // beats from one chord to the next at least (0: no chords)
   double wall;            // the share of that density a wall of sound keeps
+  double wallBeats;       // a wall of sound's shortest gap, in beats
 };
 
 // Densities from the built-in charts (3.7 to 12.5 notes a second; the sparsest levels near
 // 4, their median 5.7): INSANE takes every note that stands out, up to the densest; HARD and
 // EASY keep the most salient of them, a share of INSANE's around each moment, and never more
-// than a middling and an easy level's density.
+// than a middling and an easy level's density. A wall of sound is charted by its riff: EASY
+// without sixteenths (0.4 of a beat), HARD and INSANE without the strokes between them (0.2 and
+// 0.15 of a beat: a drummer's thirty-seconds, a tremolo), as people chart such songs.
 Rules rulesOf(Difficulty d) {
   switch (d) {
     case Difficulty::Easy:
-      return {5.5, 0.7, 0.12, 0, 0.5};
+      return {5.5, 0.7, 0.12, 0, 0.5, 0.4};
     case Difficulty::Hard:
-      return {9.0, 0.9, 0.08, 1.9, 0.6};
+      return {9.0, 0.9, 0.08, 1.9, 0.6, 0.2};
     case Difficulty::Insane:
-      return {13.0, 1.0, 0.05, 0.9, 0.7};
+      return {13.0, 1.0, 0.05, 0.9, 0.7, 0.15};
   }
-  return {5.5, 0.7, 0.12, 0, 0.5};
+  return {5.5, 0.7, 0.12, 0, 0.5, 0.4};
 }
 
 // A note stands out when its onset is this many times the onset function's local mean (or 63 %
@@ -54,7 +57,6 @@ constexpr int kMaxRun = 3;
 // attacks stand clear (the built-in levels: 0.25 to 0.67; a sparse song near 0) it is still
 // between them.
 constexpr float kWallMedian = 1.0f, kClearMedian = 0.6f;
-constexpr double kWallEasyBeats = 0.4;
 
 }  // namespace
 
@@ -169,12 +171,13 @@ std::vector<MadeNote> chartFor(Difficulty d, const std::vector<Candidate>& candi
   const Rules rules = rulesOf(d);
   const double clear = std::clamp(clarity, 0.0, 1.0);
   const double keep = rules.wall + (1 - rules.wall) * clear;
-  // EASY of a wall of sound has no sixteenths, as people's Easy charts of such songs have
-  // hardly any: its shortest gap grows towards 0.4 of a beat as the clarity falls.
+  // The shortest gap grows towards the wall's share of a beat as the clarity falls: people's
+  // Easy charts of such songs have hardly any sixteenths, their Hard and Expert charts hardly
+  // any notes closer than a sixteenth.
   double minGap = rules.minGap;
-  if (d == Difficulty::Easy && beats.tempo > 0)
+  if (beats.tempo > 0)
     minGap =
-        std::max(minGap, minGap + (kWallEasyBeats * 60.0 / beats.tempo - minGap) * (1 - clear));
+        std::max(minGap, minGap + (rules.wallBeats * 60.0 / beats.tempo - minGap) * (1 - clear));
   const int lanes = lanesOf(d);
   // By salience, the earlier of equals first: the order is total, so no platform breaks a
   // tie another way.

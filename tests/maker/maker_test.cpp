@@ -161,9 +161,10 @@ TEST(Maker, ChartsKeepThePlayabilityRules) {
 // the time) is charted thinner than a song whose every attack stands clear, as people's
 // charts of such songs are: a player follows the riff, not every stroke.
 TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
-  const auto song = [](bool wall, double bpm) {
+  // `strokes` a beat: 4 on sixteenths, 8 on thirty-seconds.
+  const auto song = [](bool wall, double bpm, int strokes = 4) {
     Track t(30);
-    const double sixteenth = 60.0 / bpm / 4, hz[] = {110, 147, 131, 165};
+    const double sixteenth = 60.0 / bpm / strokes, hz[] = {110, 147, 131, 165};
     for (int n = 0; 0.5 + (n + 1) * sixteenth < 29.5; ++n) {
       const double at = 0.5 + n * sixteenth;
       if (wall) {
@@ -177,7 +178,7 @@ TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
       } else if (n % 2 == 0) {
         t.tone(at, 2 * hz[(n / 8) % 4], 2 * sixteenth);
       }
-      if (n % 4 == 0) t.kick(at);
+      if (n % strokes == 0) t.kick(at);
     }
     return t;
   };
@@ -200,6 +201,20 @@ TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
   ASSERT_GT(easy.size(), 20u);
   for (std::size_t i = 1; i < easy.size(); ++i)
     EXPECT_GE(easy[i].seconds - easy[i - 1].seconds, 0.2) << "at " << easy[i].seconds;
+  // Thirty-seconds at 90 BPM (83 ms apart, slow enough for HARD's and INSANE's fingers): HARD
+  // and INSANE keep no two of them in a row, only the strokes a sixteenth or more apart.
+  const Track fast = song(true, 90, 8);
+  const MadeCharts f = makeCharts(fast.samples.data(), fast.samples.size(), fast.rate);
+  for (Difficulty d : {Difficulty::Hard, Difficulty::Insane}) {
+    const auto& notes = chartOf(f, d).notes;
+    ASSERT_GT(notes.size(), 40u) << difficultyName(d);
+    double closest = 1;
+    for (std::size_t i = 1; i < notes.size(); ++i) {
+      if (notes[i].seconds > notes[i - 1].seconds)
+        closest = std::min(closest, notes[i].seconds - notes[i - 1].seconds);
+    }
+    EXPECT_GE(closest, 0.1) << difficultyName(d) << " at " << chartOf(f, d).tempo << " BPM";
+  }
 }
 
 // A phrase played twice is charted twice the same way.
