@@ -186,7 +186,7 @@ test_soak() {  # levels 1-2 on every difficulty, three rounds through the menus,
   return $status
 }
 
-test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressions) on build's sources
+test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressions) on build's and the browser build's own sources
   local dirs filters=()
   build build
   dirs=$(IFS='|'; echo "${ANALYSED[*]}")
@@ -199,6 +199,24 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
   cppcheck --project=build/compile_commands.json "${filters[@]}" --std=c++20 \
     --enable=warning,performance,portability --inline-suppr \
     --suppressions-list=.cppcheck-suppressions --cppcheck-build-dir=build/cppcheck \
+    -j "$JOBS" --quiet --error-exitcode=1 \
+    --template='{file}:{line}: {severity}: {message} [{id}]' || status=1
+  # The browser's own sources (app/web, platform/web) only emcc compiles: their commands from the
+  # Emscripten build, with emcc's target and sysroot, checked the same way. Emscripten's browser
+  # build has no threads, so statics are not guarded there, and clang-tidy then takes every
+  # extern declaration in a header for a static that may be initialized late: that check is off.
+  web_configure
+  (. packaging/deps/web-env.sh build-web/deps &&
+     python3 tools/analysis/web_compile_db.py build-web/cmake build/web-analysis) || return 1
+  run-clang-tidy-14 -p build/web-analysis -j "$JOBS" -quiet \
+    -checks=-bugprone-dynamic-static-initializers 2>&1 |
+    { grep -v -E '^(clang-tidy-14 |Suppressed [0-9]+ warnings|Use -header-filter|Use -system-headers)|[0-9]+ warnings? generated' || true; } ||
+    status=1
+  mkdir -p build/web-analysis/cppcheck
+  cppcheck --project=build/web-analysis/compile_commands.json \
+    --include=tools/analysis/cppcheck_web.h --std=c++20 \
+    --enable=warning,performance,portability --inline-suppr \
+    --suppressions-list=.cppcheck-suppressions --cppcheck-build-dir=build/web-analysis/cppcheck \
     -j "$JOBS" --quiet --error-exitcode=1 \
     --template='{file}:{line}: {severity}: {message} [{id}]' || status=1
   return $status
@@ -290,8 +308,9 @@ web_precompress() {  # web_precompress SITE
 # build-web/deps), the game with Emscripten, the icons by the art tool, and a service worker
 # whose cache is named after this build's files; the art tool comes from the native build
 # folder given (build-play for the player, build for the test command).
-web_build() {  # web_build NATIVE_DIR
-  local native=$1
+# The Emscripten build configured in build-web/cmake, its libraries from Debian's source
+# packages (cached in build-web/deps).
+web_configure() {
   packaging/deps/build-web.sh build-web/deps >/dev/null
   (
     . packaging/deps/web-env.sh build-web/deps
@@ -299,6 +318,14 @@ web_build() {  # web_build NATIVE_DIR
     emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release -DKES_BUILD_TESTS=OFF \
       -DKES_BUILD_BENCH=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
       -DKES_WEB_SITE="$PWD/build-web/site" >/dev/null
+  )
+}
+
+web_build() {  # web_build NATIVE_DIR
+  local native=$1
+  web_configure
+  (
+    . packaging/deps/web-env.sh build-web/deps
     cmake --build build-web/cmake -j "$JOBS"
   )
   build "$native" --target kestrune-art
@@ -338,6 +365,8 @@ run_tests() {  # run_tests [STAGE...]: the named stages in their own order, or a
 
   local packages=("${PACKAGES[@]}" "${TEST_PACKAGES[@]}")
   if has web; then packages+=("${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"); fi
+  # The analysis reads the browser's own sources through the Emscripten build.
+  if has analysis; then packages+=("${WEB_PACKAGES[@]}" python3); fi
   install_missing "${packages[@]}"
   if has web; then install_npm; fi
   if has windows; then

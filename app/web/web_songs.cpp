@@ -175,7 +175,7 @@ std::string WebSongs::removeSong(const std::string& id) {
     say_("Not removed: no such song in the library");
     return "";
   }
-  const std::string title = song->title.empty() ? song->id : song->title;
+  std::string title = song->title.empty() ? song->id : song->title;
   std::string why;
   if (!library_.library().remove(id, &why)) {
     std::fprintf(stderr, "kestrune: %s\n", why.c_str());
@@ -225,6 +225,7 @@ void WebSongs::songReady(int index) {
   std::vector<Pcm> parts = std::move(it->second.parts);
   loading_.erase(it);
   std::vector<const Pcm*> ptrs;
+  ptrs.reserve(parts.size());
   for (const Pcm& p : parts) ptrs.push_back(&p);
   auto pcm = std::make_shared<const Pcm>(parts.size() == 1 ? std::move(parts.front())
                                                            : mixStems(ptrs.data(), ptrs.size()));

@@ -58,7 +58,7 @@ class WebLoop {
   // are 225 frames of a level).
   static constexpr int kMaxFramesPerCall = 300;
 
-  WebLoop(Game& game, LoopParts parts, FrameClock& clock)
+  WebLoop(Game& game, const LoopParts& parts, FrameClock& clock)
       : game_(game), parts_(parts), clock_(clock) {}
   // Runs after each logic frame (the front end's bookkeeping: storage flushes, the trace).
   std::function<void()> afterFrame;
