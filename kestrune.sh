@@ -333,7 +333,7 @@ web_build() {  # web_build NATIVE_DIR
   # 48: the page's own icon, fetched on every first visit; 192 and 512 for an installed copy.
   for size in 48 192 512; do "$native"/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
   local version
-  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/songs.js "$site"/index.html | sha256sum | cut -c1-12)
+  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/songs.js "$site"/audio_worklet.js "$site"/index.html | sha256sum | cut -c1-12)
   sed -i "s/^var VERSION = .*/var VERSION = 'kestrune-$version';/" "$site/sw.js"
   web_precompress "$site"
   echo "The browser version is in $site (./kestrune.sh serve to play it here)"

@@ -9,11 +9,34 @@ void AudioSync::started() {
   state_ = State::Started;
   game_ = 0;
   error_ = 0;
+  lastHeard_ = -1;
+  stillFor_ = 0;
+  stalled_ = false;
 }
 
 void AudioSync::reset() {
   state_ = State::Free;
   error_ = 0;
+  lastHeard_ = -1;
+  stillFor_ = 0;
+  stalled_ = false;
+}
+
+bool AudioSync::standingStill(double heard, double measured) {
+  if (heard != lastHeard_) {
+    lastHeard_ = heard;
+    stillFor_ = 0;
+    stalled_ = false;
+    movingRate_ = rate_;
+    return false;
+  }
+  stillFor_ += measured;
+  if (stillFor_ > stallSeconds && !stalled_) {
+    stalled_ = true;
+    ++stalls_;
+    rate_ = movingRate_;  // what was learnt while the sound stood still is no clock's rate
+  }
+  return stalled_;
 }
 
 std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
@@ -45,6 +68,12 @@ std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
   state_ = State::Locked;
   // Where the game would be after this frame, against where the ear is.
   const double ahead = measured * (1 + rate_);
+  // A sound that no longer plays must not hold the level for ever: the measured time goes on.
+  if (standingStill(heard, measured)) {
+    game_ += ahead;
+    error_ = 0;
+    return std::llround(ahead * 1e6);
+  }
   double err = heard - (game_ + ahead);
   if (std::fabs(err) > restartSeconds) {
     game_ = heard;
@@ -52,7 +81,9 @@ std::int64_t AudioSync::frame(std::int64_t measuredMicros, double heard) {
     return std::max<std::int64_t>(0, measuredMicros);
   }
   double out;
-  if (std::fabs(err) > snapSeconds) {
+  if (err > snapSeconds && catchUpRate > 0) {
+    out = ahead + std::min(err, catchUpRate * measured);
+  } else if (std::fabs(err) > snapSeconds) {
     out = ahead + err;
   } else {
     out = std::clamp(ahead + pull * err, 0.0, 2 * measured);

@@ -23,6 +23,12 @@ class AudioSync {
   double snapSeconds = 0.040;
   // Beyond this the heard position is taken as a new start (a seek, a loop wrapping round).
   double restartSeconds = 0.5;
+  // Above 0, a heard position ahead by more than snapSeconds is caught up by running this much
+  // faster (1: twice the speed) rather than in one leap, so no note is jumped over.
+  double catchUpRate = 0;
+  // A heard position that stands still this long while the game runs (the sound stalled) lets
+  // the play clock run on the measured time until it moves again.
+  double stallSeconds = 0.5;
 
   // What the device cannot see (a sound server, a TV, wireless headphones): the sound reaches
   // the player this much later than the heard position says. Set from any thread.
@@ -43,13 +49,21 @@ class AudioSync {
   bool locked() const { return state_ == State::Locked; }
   // The learnt rate of the tracked sound's clock against the frame clock, less one.
   double rateOffset() const { return rate_; }
+  // Whether the clock runs on its own for a stalled sound, and how often that began.
+  bool stalled() const { return stalled_; }
+  std::int64_t stalls() const { return stalls_; }
 
  private:
+  // Counts how long the heard position has stood still; true once that is a stall.
+  bool standingStill(double heard, double measured);
   enum class State { Free, Started, Locked };
   State state_ = State::Free;
   double game_ = 0;
   double error_ = 0;
   double rate_ = 0;
+  double lastHeard_ = -1, stillFor_ = 0, movingRate_ = 0;
+  bool stalled_ = false;
+  std::int64_t stalls_ = 0;
   std::atomic<double> offset_{0};
 };
 

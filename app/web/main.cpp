@@ -35,6 +35,7 @@
 #include "platform/sdl/window.hpp"
 #include "platform/web/canvas_size.hpp"
 #include "platform/web/page.hpp"
+#include "platform/web/web_audio.hpp"
 #include "platform/web/web_loop.hpp"
 #include "state/config.hpp"
 #include "state/settings.hpp"
@@ -46,8 +47,8 @@ using namespace kes;
 
 constexpr const char* kAssetDir = "/assets";
 constexpr const char* kDataDir = "/data";
-// A block of the page's audio: the browser's audio runs on the page's thread, between
-// display frames, so it needs more room than the desktop's 256 frames.
+// A block of SDL's audio in a browser without AudioWorklet: it runs on the page's thread,
+// between display frames, so it needs more room than the desktop's 256 frames.
 constexpr int kAudioBlock = 1024;
 // How far into a display frame the work made ahead may take it: the game's own work is a few
 // milliseconds, and a frame comes every 16.
@@ -58,7 +59,9 @@ struct WebGame {
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<MixerAudio> mixer;
-  std::unique_ptr<AudioDevice> device;
+  std::unique_ptr<web::WebAudioOut> out;  // the worklet's output, where the browser has it
+  std::unique_ptr<AudioDevice> device;    // else SDL's, on the page's thread
+  std::int64_t underrunsSeen = 0;
   AudioSync sync;
   std::unique_ptr<TrackedAudio> tracked;
   web::WebBrowser browser;
@@ -104,11 +107,28 @@ void spareWork(WebGame& w, double startMs) {
   if (!w.preloading && w.picturesMadeMs < 0) w.picturesMadeMs = web::pageNowMs();
 }
 
+// SDL's audio, on the page's thread: where the browser has no AudioWorklet, or it failed.
+void openPageAudio(WebGame& w) {
+  w.mixer->framesAhead = nullptr;
+  w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
+  if (!w.device->open())
+    std::fprintf(stderr, "kestrune: %s (playing silently)\n", w.device->describe().c_str());
+  else
+    std::printf("kestrune: %s\n", w.device->describe().c_str());
+  // A block waits in the page's audio queue while the one before it plays.
+  w.baseLatency = w.mixer->latencySeconds * 2;
+}
+
 void tick(void* arg) {
   auto& w = *static_cast<WebGame*>(arg);
+  if (w.out && w.out->failed()) {
+    w.out.reset();
+    openPageAudio(w);
+  }
   if (!w.loop) return;
-  // The browser tells its output latency once its audio runs (after the first tap).
-  if (w.mixer) w.mixer->latencySeconds = w.baseLatency + web::reportedAudioLatency();
+  // The browser tells its output latency once its audio runs (after the first tap); the
+  // worklet's output timestamp has it already.
+  if (w.mixer && !w.out) w.mixer->latencySeconds = w.baseLatency + web::reportedAudioLatency();
   w.loop->tick(web::pageNowMs());
 }
 
@@ -140,6 +160,9 @@ void startGame(WebGame& w, bool stored) {
   w.loop = std::make_unique<web::WebLoop>(*w.game, parts, w.frames);
   w.loop->afterFrame = [&w] { afterFrame(w); };
   w.loop->spareWork = [&w](double startMs) { spareWork(w, startMs); };
+  w.loop->fillSound = [&w](double nowMs) {
+    if (w.out) w.out->fill(nowMs);
+  };
 }
 
 }  // namespace
@@ -237,7 +260,20 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
   if (!theGame || !theGame->loop) return "null";
   web::LoopFigures& f = theGame->loop->figures();
   const double secs = std::max(1e-9, (f.lastMs - f.firstMs) / 1000);
-  char buf[1024];
+  // How far behind the mixer the player hears: the worklet's ring and the output, or SDL's
+  // blocks and the latency the browser reports.
+  WebGame& w = *theGame;
+  double latencyMs = w.mixer ? w.mixer->latencySeconds * 1000 : 0.0;
+  web::AudioOutFigures audio;
+  std::int64_t underruns = 0;
+  if (w.out) {
+    audio = w.out->takeFigures();
+    latencyMs = w.out->framesAhead(static_cast<std::int64_t>(web::pageNowMs() * 1000)) * 1000 /
+                std::max(1, w.mixer->rate);
+    underruns = audio.underruns - w.underrunsSeen;
+    w.underrunsSeen = audio.underruns;
+  }
+  char buf[1280];
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
                 "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
@@ -245,8 +281,9 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
                 "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
                 "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
                 "\"worstSyncErrorMs\":%.2f,\"clockLeaps\":%lld,\"longestLeapMs\":%.1f,"
-                "\"audioLatencyMs\":%.1f,\"picturesMadeMs\":%.1f,"
-                "\"scene\":\"%s\"}",
+                "\"audioLatencyMs\":%.1f,\"audioOut\":\"%s\",\"audioUnderruns\":%lld,"
+                "\"audioDepthMs\":%.1f,\"soundStalls\":%lld,\"stalledMs\":%.1f,"
+                "\"picturesMadeMs\":%.1f,\"scene\":\"%s\"}",
                 secs, static_cast<long long>(f.animationFrames),
                 static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
                 f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0,
@@ -255,7 +292,8 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
                 static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
                 f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
                 f.worstSyncErrorMs, static_cast<long long>(f.clockLeaps), f.longestLeapMs,
-                theGame->mixer ? theGame->mixer->latencySeconds * 1000 : 0.0,
+                latencyMs, theGame->out ? "worklet" : "page", static_cast<long long>(underruns),
+                audio.worstDepthMs, static_cast<long long>(f.soundStalls), f.stalledMs,
                 theGame->picturesMadeMs, theGame->game->scene().name().c_str());
   out = buf;
   f = {};
@@ -320,13 +358,15 @@ int main(int argc, char** argv) {
         return theGame->songs ? theGame->songs->track(i) : std::make_shared<const Pcm>();
       },
       [] { return theGame->loop ? theGame->loop->frameMicros() : monotonicMicros(); });
-  w.device = std::make_unique<AudioDevice>(*w.mixer, kAudioBlock);
-  if (!w.device->open())
-    std::fprintf(stderr, "kestrune: %s (playing silently)\n", w.device->describe().c_str());
-  else
-    std::printf("kestrune: %s\n", w.device->describe().c_str());
-  // A block waits in the page's audio queue while the one before it plays.
-  w.baseLatency = w.mixer->latencySeconds * 2;
+  if (web::audioWorkletAvailable()) {
+    w.out = std::make_unique<web::WebAudioOut>(*w.mixer);
+    w.mixer->framesAhead = [](std::int64_t atMicros) {
+      return theGame->out ? theGame->out->framesAhead(atMicros) : 0.0;
+    };
+    std::printf("kestrune: audio worklet, %d Hz, float stereo\n", w.mixer->rate);
+  } else {
+    openPageAudio(w);
+  }
   w.tracked = std::make_unique<TrackedAudio>(*w.mixer, w.sync, kTrackCount);
   w.tracked->alsoTrack(kUserTrackBase, kUserTrackBase + kUserTrackSlots);
   w.dialog =

@@ -41,8 +41,9 @@
   // Browsers start sound only after a gesture: the first tap or key is it.
   var gestureSeen = false;
   function wakeAudio() {
-    var ctx = Module.SDL2 && Module.SDL2.audioContext;
-    if (ctx && ctx.state !== 'running') ctx.resume();
+    var out = Module.kesAudio;
+    var ctx = out && !out.failed ? out.ctx : Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume().catch(function () {});
     // A saved fullscreen comes back with the first gesture (browsers refuse it before).
     if (!gestureSeen && ready && Module._kes_started()) {
       gestureSeen = true;

@@ -8,8 +8,8 @@
 var VERSION = 'kestrune-@KES_SITE_VERSION@';
 // What the page itself loads; the manifest's big icons only matter when the browser installs
 // the game, and it fetches them then.
-var FILES = ['./', 'index.html', 'page.js', 'songs.js', 'kestrune.js', 'kestrune.wasm', 'kestrune.data',
-             'manifest.webmanifest', 'icon-48.png'];
+var FILES = ['./', 'index.html', 'page.js', 'songs.js', 'audio_worklet.js', 'kestrune.js', 'kestrune.wasm',
+             'kestrune.data', 'manifest.webmanifest', 'icon-48.png'];
 
 function keep(cache, file) {
   return fetch(file, { cache: 'no-cache' }).then(function (r) {

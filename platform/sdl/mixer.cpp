@@ -199,7 +199,14 @@ void MixerAudio::startWaiting() {
       continue;
     }
     // It sounds from the start of the next block: the distance to it is part of the wait.
-    if (now_ && core_.lastBlockFrames() > 0) {
+    if (framesAhead && now_) {
+      at += std::max(0.0, framesAhead(now_())) / rate;
+      if (sl.loop && len > 0) at = std::fmod(at, len);
+      if (!sl.loop && at >= len) {
+        sl.active = false;
+        continue;
+      }
+    } else if (now_ && core_.lastBlockFrames() > 0) {
       const double block = static_cast<double>(core_.lastBlockFrames()) / rate;
       const double since = static_cast<double>(now_() - core_.lastBlockMicros()) / 1e6;
       at += std::clamp(block - since, 0.0, block);
@@ -407,7 +414,9 @@ double MixerAudio::heardPosition(int index) const {
   if (r.seq != sl.seq) return -1;  // not started yet
   double sr = sl.pcm->sampleRate;
   double played = static_cast<double>(r.frames) / sr;
-  if (!sl.paused && now_) {
+  if (!sl.paused && framesAhead && now_) {
+    played -= std::max(0.0, framesAhead(now_())) / rate;
+  } else if (!sl.paused && now_) {
     // Between blocks the device keeps playing: follow it for at most one block.
     double since = static_cast<double>(now_() - core_.lastBlockMicros()) / 1e6;
     double block = static_cast<double>(core_.lastBlockFrames()) / rate;

@@ -115,6 +115,10 @@ class MixerAudio : public Audio {
   // change it while the game reads it (a device opened again with a larger block).
   std::atomic<double> latencySeconds{0};
   int rate = kSampleRate;
+  // Where the output is mixed well ahead of what is heard (the browser's ring of blocks): the
+  // device frames mixed and not yet heard as of a moment (monotonic micros). Set, it takes the
+  // place of the one block in flight; the game thread's only.
+  std::function<double(std::int64_t)> framesAhead;
 
   void play(int index, int priority, bool loop) override;
   void stopAll() override;

@@ -36,6 +36,7 @@ void WebLoop::tick(double nowMs) {
         figures_.longestLeapMs =
             std::max(figures_.longestLeapMs, static_cast<double>(step - micros) / 1000);
       }
+      if (parts_.sync->stalled()) figures_.stalledMs += static_cast<double>(step) / 1000;
       if (parts_.sync->locked()) {
         const double err = std::fabs(parts_.sync->lastError()) * 1000;
         figures_.worstSyncErrorMs = std::max(figures_.worstSyncErrorMs, err);
@@ -56,6 +57,11 @@ void WebLoop::tick(double nowMs) {
   }
   figures_.lateEventsClamped += clock_.lateClamped() - clampedSeen_;
   clampedSeen_ = clock_.lateClamped();
+  if (parts_.sync) {
+    figures_.soundStalls += parts_.sync->stalls() - stallsSeen_;
+    stallsSeen_ = parts_.sync->stalls();
+  }
+  if (fillSound) fillSound(pageNowMs());
   if (parts_.mixer) parts_.mixer->collect();
   const double logicEnd = pageNowMs();
   if (n > 0 && parts_.renderer) {

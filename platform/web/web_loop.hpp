@@ -50,6 +50,9 @@ struct LoopFigures {
   double lastSyncErrorMs = 0;
   std::int64_t syncFrames = 0;
   double syncErrorSumMs = 0;
+  // The sound stood still in a level and the play clock ran on without it: how often, how long.
+  std::int64_t soundStalls = 0;
+  double stalledMs = 0;
 };
 
 class WebLoop {
@@ -66,6 +69,8 @@ class WebLoop {
   // `startMs` at which the display frame began; it runs after the frame is shown and counts
   // in the frame's work.
   std::function<void(double startMs)> spareWork;
+  // Keeps the sound output fed, once the frame's logic has run (page clock, ms).
+  std::function<void(double nowMs)> fillSound;
   // The microseconds of the logic frame being run, on the page clock (the mixer's clock, so
   // that the heard position is that of the frame's own moment).
   std::int64_t frameMicros() const { return frameMicros_; }
@@ -81,6 +86,7 @@ class WebLoop {
   std::vector<InputEvent> events_;
   std::int64_t frameMicros_ = 0;
   std::int64_t clampedSeen_ = 0;
+  std::int64_t stallsSeen_ = 0;
   LoopFigures figures_;
 };
 

@@ -156,6 +156,35 @@ TEST_F(MixerTest, HeardPositionFollowsTheDeviceAndTakesOffLatency) {
   EXPECT_LT(audio.heardPosition(7), 0);  // not playing
 }
 
+// The browser mixes a ring of blocks ahead of what is heard; the output's own clock says how
+// far, at any moment (here: heard from 1 s on, at the device's rate, never past what is mixed).
+TEST_F(MixerTest, HeardPositionMixedAheadComesFromTheOutputClock) {
+  audio.framesAhead = [this](std::int64_t at) {
+    const double heard = std::max(0.0, static_cast<double>(at - 1000000) * 44100 / 1e6);
+    return static_cast<double>(audio.core().deviceFrames()) -
+           std::min(heard, static_cast<double>(audio.core().deviceFrames()));
+  };
+  audio.play(2, 0, false);
+  now = 1000000;
+  for (int i = 0; i < 20; ++i) block(441);  // 200 ms ahead at once
+  EXPECT_NEAR(audio.heardPosition(2), 0.0, 1e-6);
+  now += 50000;
+  EXPECT_NEAR(audio.heardPosition(2), 0.050, 1e-6);
+  now += 500000;  // the ring ran dry: the sound stands at the end of what was mixed
+  EXPECT_NEAR(audio.heardPosition(2), 0.200, 1e-6);
+  // A sound made late starts where it would be by the time its first block is heard.
+  audio.stopAll();
+  now = 3000000;  // the ring has played all of it: nothing ahead
+  unmade.insert(3);
+  audio.play(3, 0, false);
+  block(441);
+  now += 100000;  // made 100 ms on, and 10 ms of blocks are ahead of the ear by then
+  unmade.erase(3);
+  audio.framesAhead = [](std::int64_t) { return 441.0; };
+  audio.collect();
+  EXPECT_NEAR(audio.position(3), 0.110, 1e-6);
+}
+
 TEST_F(MixerTest, FullVoicesGoToTheMoreImportantSound) {
   for (int i = 0; i < MixerCore::kVoices; ++i) audio.play(3, 5, false);
   block(4);

@@ -88,5 +88,51 @@ TEST(AudioSync, NothingTrackedPassesTimeThrough) {
   EXPECT_EQ(sync.frame(1111, 0.5), 1111);
 }
 
+// Locks a sync onto a heard position moving with the frames, 1 s of 1.1 ms frames from `at`.
+double lockOn(AudioSync& sync, double at) {
+  for (int i = 0; i < 900; ++i, at += 0.001111) sync.frame(1111, at);
+  EXPECT_TRUE(sync.locked());
+  EXPECT_NEAR(sync.lastError(), 0, 0.001);
+  return at;
+}
+
+TEST(AudioSync, AStalledSoundLetsTheClockRunOnAndLocksAgainWhenItMoves) {
+  AudioSync sync;
+  double heard = lockOn(sync, 10.0);
+  // The sound stops: the clock waits for it half a second, then runs on the measured time.
+  std::int64_t ran = 0;
+  for (int i = 0; i < 900; ++i) ran += sync.frame(1111, heard);
+  EXPECT_TRUE(sync.stalled());
+  EXPECT_EQ(sync.stalls(), 1);
+  EXPECT_GT(ran, 400000);
+  EXPECT_LT(ran, 600000);
+  // It plays again where it stopped: the clock takes it up and follows it.
+  heard = lockOn(sync, heard);
+  EXPECT_FALSE(sync.stalled());
+  EXPECT_EQ(sync.stalls(), 1);
+}
+
+TEST(AudioSync, AJumpAheadIsCaughtUpByLeapingOrByRunningFaster) {
+  for (double catchUp : {0.0, 1.0}) {
+    SCOPED_TRACE(catchUp);
+    AudioSync sync;
+    sync.catchUpRate = catchUp;
+    double heard = lockOn(sync, 10.0) + 0.100;  // the sound jumps 100 ms on
+    std::int64_t longest = 0;
+    int frames = 0;
+    do {
+      longest = std::max(longest, sync.frame(1111, heard));
+      heard += 0.001111;
+    } while (++frames < 900 && std::fabs(sync.lastError()) > 0.002);
+    if (catchUp > 0) {
+      EXPECT_LE(longest, 2 * 1111 + 1);  // never more than twice as fast
+      EXPECT_GT(frames, 80);             // 100 ms made up at 1.1 ms a frame
+      EXPECT_LT(frames, 200);
+    } else {
+      EXPECT_GT(longest, 100000);  // one leap
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kes

@@ -158,7 +158,9 @@ async function run(server, notes, rate, earlyMs, delayMs) {
       taps: taps.sent, meanArrivalMs: taps.sent ? taps.ageSum / taps.sent : 0,
       latestArrivalMs: taps.latestMs, lateEvents: f.lateEvents, worstEventAgeMs: f.worstEventAgeMs,
       lateEventsClamped: f.lateEventsClamped, droppedMs: f.droppedMs, worstWorkMs: f.worstWorkMs,
-      clockLeaps: f.clockLeaps, longestLeapMs: f.longestLeapMs,
+      clockLeaps: f.clockLeaps, longestLeapMs: f.longestLeapMs, audioOut: f.audioOut,
+      audioUnderruns: f.audioUnderruns, audioDepthMs: f.audioDepthMs, soundStalls: f.soundStalls,
+      stalledMs: f.stalledMs, meanSyncErrorMs: f.meanSyncErrorMs, worstSyncErrorMs: f.worstSyncErrorMs,
       animationFramesPerSecond: f.animationFrames / f.seconds, errors,
       margins: margins(notes, taps.frames, taps.ats),
     };
