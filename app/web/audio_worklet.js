@@ -6,9 +6,9 @@
 
 // 1.5 s at 44.1 kHz: the page keeps at most a few hundred milliseconds in it.
 var kRingFrames = 65536;
-// A report every few quanta (128 frames each, 3 ms): the page needs it only to place the
+// A report every 8 quanta (128 frames each, 23 ms in all): the page needs it only to place the
 // played frames against the context's clock, and at once after the ring ran dry.
-var kReportEvery = 4;
+var kReportEvery = 8;
 
 class KestruneOut extends AudioWorkletProcessor {
   constructor() {

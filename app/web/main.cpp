@@ -367,6 +367,9 @@ int main(int argc, char** argv) {
   } else {
     openPageAudio(w);
   }
+  // A heard position that jumps ahead (SDL's blocks in a burst, the ring after a stall) is
+  // caught up at twice the speed, not in one leap over the notes between.
+  w.sync.catchUpRate = 1;
   w.tracked = std::make_unique<TrackedAudio>(*w.mixer, w.sync, kTrackCount);
   w.tracked->alsoTrack(kUserTrackBase, kUserTrackBase + kUserTrackSlots);
   w.dialog =

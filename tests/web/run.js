@@ -178,6 +178,7 @@ async function main() {
     await waitForLock(page);
     check(true, 'the play clock locks onto the level track as heard');
     const started = await page.evaluate(() => window.kestrune.figures());
+    check(started.audioOut === 'worklet', `the sound plays on the audio thread (${started.audioOut})`);
     Object.assign(figures, {
       levelStartWorstFrameMs1x: Math.max(lvl.figures.worstWorkMs, started.worstWorkMs),
       levelStartDroppedMs1x: lvl.figures.droppedMs + started.droppedMs });
@@ -190,6 +191,7 @@ async function main() {
       worstAnimationFrameMs: f.worstWorkMs, heardSyncErrorMeanMs: f.meanSyncErrorMs,
       heardSyncErrorWorstMs: f.worstSyncErrorMs, audioLatencyMs: f.audioLatencyMs,
       animationFramesPerSecond: f.animationFrames / f.seconds, droppedMs: f.droppedMs,
+      audioUnderruns: f.audioUnderruns, audioDepthMs: f.audioDepthMs, clockLeaps: f.clockLeaps,
     });
     await shot(page, '3-level');
 
@@ -272,16 +274,20 @@ async function main() {
     refused.on('console', (m) => said.push(m.text()));
     await refused.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', { get() { throw new Error('refused'); } });
+      delete window.AudioWorkletNode;  // and an older browser's sound
     });
     // Its address also holds a value that cannot be set: named on the console, left out, and the
     // game starts with the others.
-    await openGame(refused, server.url + '?set=nivel=abc&set=hack=1');
+    await openGame(refused, server.url + '?set=nivel=abc&set=hack=1&set=gamemodes=2');
     await toSongScreen(refused);
     check(said.some((t) => /kestrune: .*(storage|saved data)/.test(t)),
           'storage refused: the game plays on to the song screen and tells the console');
     check(said.some((t) => t.includes('kestrune: ?set=nivel=abc: nivel takes a whole number')) &&
           (await trace(refused, 'hack')).hack === 1,
           'a bad ?set= is named on the console and the game starts with the other values');
+    const older = await levelStart(refused);
+    check(older.figures.audioOut === 'page', 'without AudioWorklet the page plays the sound itself, ' +
+          'and the play clock locks onto the level track as heard');
     await refused.close();
 
     // No WebAssembly: a plain message instead of a blank page.
