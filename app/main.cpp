@@ -214,14 +214,9 @@ int main(int argc, char** argv) {
 #endif
     RendererSettings rs;
     rs.assetDir = assetDir;
-    rs.sprites = [&library, art = gameSpriteSource()](const SpriteInfo& s) {
-      std::optional<Image> cover = library.coverImage(s);
-      return cover ? std::move(*cover) : art(s);
-    };
-    rs.frames = [&library, art = gameSpriteFrameSource()](const SpriteInfo& s, int frame) {
-      std::optional<Image> cover = library.coverImage(s);
-      return cover ? std::move(*cover) : art(s, frame);
-    };
+    const LibraryOf songs = [&library] { return &library; };
+    rs.sprites = withSongCovers(songs, gameSpriteSource());
+    rs.frames = withSongCoverFrames(songs, gameSpriteFrameSource());
     Renderer renderer(window.renderer(), rs);
     // Every picture is painted on a worker, the splash's logo first; the first frames show
     // without what is not painted yet rather than wait for it.

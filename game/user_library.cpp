@@ -279,4 +279,20 @@ void SongAdder::run() {
   idle_.notify_all();
 }
 
+SpriteSource withSongCovers(LibraryOf library, SpriteSource art) {
+  return [library = std::move(library), art = std::move(art)](const SpriteInfo& s) {
+    const UserLibrary* songs = library();
+    std::optional<Image> cover = songs ? songs->coverImage(s) : std::nullopt;
+    return cover ? std::move(*cover) : art(s);
+  };
+}
+
+SpriteFrameSource withSongCoverFrames(LibraryOf library, SpriteFrameSource art) {
+  return [library = std::move(library), art = std::move(art)](const SpriteInfo& s, int frame) {
+    const UserLibrary* songs = library();
+    std::optional<Image> cover = songs ? songs->coverImage(s) : std::nullopt;
+    return cover ? std::move(*cover) : art(s, frame);
+  };
+}
+
 }  // namespace kes

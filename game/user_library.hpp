@@ -119,4 +119,11 @@ class SongAdder {
   std::thread worker_;
 };
 
+// The pictures a front end's renderer paints: the cover of a song of `library` (which gives
+// null while there is no library yet) where rows() handed one out, the game's `art` for every
+// other sprite.
+using LibraryOf = std::function<const UserLibrary*()>;
+SpriteSource withSongCovers(LibraryOf library, SpriteSource art);
+SpriteFrameSource withSongCoverFrames(LibraryOf library, SpriteFrameSource art);
+
 }  // namespace kes

@@ -338,16 +338,11 @@ int main(int argc, char** argv) {
   RendererSettings rs;
   rs.assetDir = kAssetDir;
   // The covers of the player's songs come from the library, once it is loaded.
-  rs.sprites = [art = gameSpriteSource()](const SpriteInfo& s) {
-    std::optional<Image> cover =
-        theGame->songs ? theGame->songs->library().coverImage(s) : std::nullopt;
-    return cover ? std::move(*cover) : art(s);
+  const LibraryOf songs = []() -> const UserLibrary* {
+    return theGame->songs ? &theGame->songs->library() : nullptr;
   };
-  rs.frames = [art = gameSpriteFrameSource()](const SpriteInfo& s, int frame) {
-    std::optional<Image> cover =
-        theGame->songs ? theGame->songs->library().coverImage(s) : std::nullopt;
-    return cover ? std::move(*cover) : art(s, frame);
-  };
+  rs.sprites = withSongCovers(songs, gameSpriteSource());
+  rs.frames = withSongCoverFrames(songs, gameSpriteFrameSource());
   w.renderer = std::make_unique<Renderer>(w.window->renderer(), rs);
 
   w.mixer = std::make_unique<MixerAudio>(

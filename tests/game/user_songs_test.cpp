@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "assets/sprites.hpp"
 #include "game/host.hpp"
 #include "game/launch.hpp"
 #include "game/user_library.hpp"
@@ -407,6 +408,23 @@ TEST_F(MySongs, ASongsCoverPictureIsShownAndAnUnreadableOneIsDrawnInstead) {
     EXPECT_EQ(pixel(119, 200), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(pixel(120, 10), (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(pixel(239, 239), (std::array<int, 3>{0, 0, 255}));
+    // What a front end's renderer paints: the cover from the library, the game's art for any
+    // other sprite and for every sprite while there is no library yet.
+    const SpriteSource art = [](const SpriteInfo&) { return Image{1, 1, {7, 7, 7, 255}}; };
+    const SpriteFrameSource artFrames = [](const SpriteInfo&, int frame) {
+      return Image{1, 1, {static_cast<std::uint8_t>(frame), 0, 0, 255}};
+    };
+    const UserLibrary* library = &h.songs;
+    const LibraryOf songs = [&library] { return library; };
+    const SpriteSource paint = withSongCovers(songs, art);
+    const SpriteFrameSource paintFrame = withSongCoverFrames(songs, artFrames);
+    EXPECT_EQ(paint(*row.cover).width, UserLibrary::kCoverSide);
+    EXPECT_EQ(paintFrame(*row.cover, 3).width, UserLibrary::kCoverSide);
+    EXPECT_EQ(paint(spr::logo).rgba, (std::vector<std::uint8_t>{7, 7, 7, 255}));
+    EXPECT_EQ(paintFrame(spr::logo, 3).rgba, (std::vector<std::uint8_t>{3, 0, 0, 255}));
+    library = nullptr;
+    EXPECT_EQ(paint(*row.cover).width, 1);
+    EXPECT_EQ(paintFrame(*row.cover, 2).rgba, (std::vector<std::uint8_t>{2, 0, 0, 255}));
   }
 }
 
