@@ -215,7 +215,11 @@ Features analyse(const Source& src) {
     mean[b] /= static_cast<double>(std::max<std::int64_t>(1, count));
     all += mean[b] / kBands;
   }
-  constexpr float kWeight[kBands] = {1.0f, 1.0f, 1.2f, 0.7f};
+  // The lows (kick and bass, under 150 Hz) count a fifth: a kick under every stroke of a riff
+  // would otherwise make the onsets of a drum part the charts do not follow (weighted from 1 to
+  // 0.2 on the five-fret songs: +0.02 to +0.03 on HARD and INSANE, tuned and held out alike).
+  // They still count: a song of bass and kick alone has its onsets.
+  constexpr float kWeight[kBands] = {0.2f, 1.0f, 1.2f, 0.7f};
   double odfSum = 0;
   for (std::size_t k = 0; k < f.odf.size(); ++k) {
     float v = 0;

@@ -217,6 +217,37 @@ TEST(Maker, AWallOfSoundIsThinnedHarderThanClearAttacks) {
   }
 }
 
+// A melody on the eighths with a kick's body on each sixteenth between them (a double kick
+// under a riff): the charts follow the melody, and take few of the kicks (with the lows
+// counted as much as the other bands, 42 % and 49 % of HARD's and INSANE's notes were kicks).
+TEST(Maker, AKickBetweenTheNotesIsNotCharted) {
+  Track t(20);
+  const double hz[] = {262, 330, 392, 523, 440, 349};
+  std::vector<double> melody;
+  int n = 0;
+  for (double at = 0.5; at + 0.5 < 20; at += 0.25, ++n) {
+    t.tone(at, hz[n % 6], 0.2);
+    // The kick's body alone, 45 Hz: what a mix's kick and bass put under 150 Hz.
+    t.add(at + 0.125, 0.1, [](double s) {
+      return 0.6 * std::min(1.0, s * 50) * std::exp(-s * 20) * std::sin(2 * 3.14159265 * 45 * s);
+    });
+    melody.push_back(at);
+  }
+  const MadeCharts m = makeCharts(t.samples.data(), t.samples.size(), t.rate);
+  ASSERT_TRUE(m.reason.empty()) << m.reason;
+  for (Difficulty d : {Difficulty::Hard, Difficulty::Insane}) {
+    int onMelody = 0, all = 0;
+    for (const MadeNote& note : chartOf(m, d).notes) {
+      ++all;
+      const auto it = std::lower_bound(melody.begin(), melody.end(), note.seconds - 0.03);
+      onMelody += it != melody.end() && std::fabs(*it - note.seconds) < 0.03;
+    }
+    EXPECT_GT(onMelody, static_cast<int>(melody.size()) / 2) << difficultyName(d);
+    EXPECT_LE((all - onMelody) * 5, all * 2)
+        << difficultyName(d) << ": " << all - onMelody << " of " << all << " notes off the melody";
+  }
+}
+
 // A phrase played twice is charted twice the same way.
 TEST(Maker, ARepeatedPhraseGetsARepeatedPattern) {
   Track t(16);
