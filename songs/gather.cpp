@@ -275,23 +275,29 @@ std::optional<FoundSongs> findSongs(const SongInput& input, const AddOptions& op
       error = "more than " + std::to_string(kMaxInputFiles) + " files";
       return std::nullopt;
     }
-    out.files = input.files;
+    // Read where they lie: a long song picked in the browser is not held twice. Only files
+    // with archives among them are copied, to be opened in the copy.
+    if (std::any_of(input.files.begin(), input.files.end(),
+                    [](const SongFile& f) { return isArchive(f.name); }))
+      out.files = input.files;
+    else
+      out.lent = &input.files;
   }
-  if (!openArchives(out.files, error)) {
+  if (!out.lent && !openArchives(out.files, error)) {
     if (!base.empty()) error = base + "/" + error;
     return std::nullopt;
   }
   std::vector<std::string> folders;
 #if KES_SONG_FORMATS
   std::vector<std::string> paths;
-  paths.reserve(out.files.size());
-  for (const SongFile& f : out.files) paths.push_back(f.name);
+  paths.reserve(out.all().size());
+  for (const SongFile& f : out.all()) paths.push_back(f.name);
   folders = songFoldersIn(paths);
   for (const std::string& folder : folders)
-    out.songs.push_back(folderSong(out.files, folder, base, options));
+    out.songs.push_back(folderSong(out.all(), folder, base, options));
 #endif
   // Audio files in no song folder are songs of their own.
-  for (const SongFile& f : out.files)
+  for (const SongFile& f : out.all())
     if (isAudioFileName(f.name) &&
         std::find(folders.begin(), folders.end(), folderOf(f.name)) == folders.end()) {
       out.songs.push_back(loneAudio(f, base));

@@ -31,8 +31,12 @@ struct FoundSong {
 };
 
 struct FoundSongs {
-  std::vector<SongFile> files;  // what the songs point into
+  // What the songs point into: the files read here, or the input's own files (in memory, no
+  // archive among them), which must then outlive the songs.
+  std::vector<SongFile> files;
+  const std::vector<SongFile>* lent = nullptr;
   std::vector<FoundSong> songs;
+  const std::vector<SongFile>& all() const { return lent ? *lent : files; }
 };
 
 // Nothing, with one line in `error`, when the input cannot be read or holds no song.

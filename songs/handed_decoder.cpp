@@ -1,6 +1,7 @@
 #include "songs/handed_decoder.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "songs/library.hpp"
@@ -21,7 +22,20 @@ DecodedAudio HandedDecoder::decode(std::string_view name, std::string_view bytes
   }
   const bool noted =
       std::any_of(wanted_.begin(), wanted_.end(), [&key](const Wanted& w) { return w.key == key; });
-  if (!noted) wanted_.push_back({key, std::string(name), std::string(bytes)});
+  if (!noted) {
+    Wanted w{key, std::string(name), {}, {}, false};
+    // Compared as addresses: std::less orders any pointers, even of different buffers.
+    const std::less<const char*> before;
+    w.lent = std::any_of(lent_.begin(), lent_.end(), [&](std::string_view span) {
+      return !before(bytes.data(), span.data()) &&
+             !before(span.data() + span.size(), bytes.data() + bytes.size());
+    });
+    if (w.lent)
+      w.where = bytes;
+    else
+      w.owned = std::string(bytes);
+    wanted_.push_back(std::move(w));
+  }
   DecodedAudio out;
   out.error = kWaiting;
   return out;
@@ -37,10 +51,16 @@ void HandedDecoder::hand(const std::string& key, DecodedAudio result) {
   handed_[key] = std::move(result);
 }
 
+void HandedDecoder::lend(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  lent_.push_back(bytes);
+}
+
 void HandedDecoder::clear() {
   std::lock_guard lock(mutex_);
   handed_.clear();
   wanted_.clear();
+  lent_.clear();
 }
 
 }  // namespace kes

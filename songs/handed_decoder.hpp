@@ -23,7 +23,10 @@ class HandedDecoder : public AudioDecoder {
   struct Wanted {
     std::string key;  // hand() it back under this key
     std::string name;
-    std::string bytes;
+    std::string owned;       // the file's bytes, copied when they were not lent
+    std::string_view where;  // else where they lie
+    bool lent = false;
+    std::string_view bytes() const { return lent ? where : std::string_view(owned); }
   };
 
   // The handed sound of these bytes, taken (each is used once: by the add that asked for it);
@@ -34,7 +37,10 @@ class HandedDecoder : public AudioDecoder {
   std::vector<Wanted> takeWanted();
   // The page's answer for a wanted file: its sound, or the error it met.
   void hand(const std::string& key, DecodedAudio result);
-  // Forgets every handed sound not taken (an add is over).
+  // Bytes that stay where they are until clear() (the front end's own copy of the picked
+  // files): a wanted file among them is not copied.
+  void lend(std::string_view bytes);
+  // Forgets every handed sound not taken and every lent span (an add is over).
   void clear();
 
   // The key of a file's bytes: their hash and length.
@@ -44,6 +50,7 @@ class HandedDecoder : public AudioDecoder {
   mutable std::mutex mutex_;
   mutable std::map<std::string, DecodedAudio> handed_;
   mutable std::vector<Wanted> wanted_;
+  std::vector<std::string_view> lent_;
 };
 
 }  // namespace kes

@@ -204,6 +204,9 @@
     if (!list.length) return Promise.resolve();
     line('Adding ' + (list.length === 1 ? list[0].name : list.length + ' files') + '...');
     Module._kes_songs_begin();
+    // Where each picked file lies in the game's memory: the add keeps such a file's audio as the
+    // picked file itself, not as a copy (kes_js_keep_audio).
+    var picked = Module.kesPicked = [];
     var i = 0;
     function nextFile() {
       if (i === list.length) return Promise.resolve(true);
@@ -214,6 +217,7 @@
         line('Not added: ' + f.name + ': too much at once (at most 1 GB in one pick)');
         return Promise.resolve(false);
       }
+      picked.push({ ptr: p, size: size, file: f.file });
       // Read a slice at a time straight into the game's memory: the file never lies whole in
       // the page beside its copy there.
       function slice(at) {
@@ -248,6 +252,7 @@
           if (wanted > 0) Module._kes_songs_run();
           var kept = Module.kesKeptAudio || [];
           Module.kesKeptAudio = [];
+          Module.kesPicked = [];
           if (!kept.length) return true;
           return store(kept).then(function () { return true; }, function (e) {
             console.error('kestrune: the browser storage refused the songs: ' + e);

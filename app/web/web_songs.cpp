@@ -19,12 +19,15 @@ constexpr std::size_t kKeepDecoded = 2;
 constexpr std::size_t kMaxPickedBytes = std::size_t{1} << 30;
 
 // clang-format off
-// The audio of an added song, copied out of the game's memory at once (the Blob copies the
-// view's bytes itself: no other copy is made): the page stores it when the add is over
-// (songs.js), all in one write, or none of it.
+// The audio of an added song, kept aside for the page to store when the add is over
+// (songs.js), all in one write, or none of it. A file picked as it is goes as the picked file
+// itself (the browser copies it from the disk into its storage); one from inside an archive is
+// copied out of the game's memory (the Blob copies the view's bytes: no other copy is made).
 EM_JS(void, kes_js_keep_audio, (const char* key, const char* bytes, double size), {
   var list = Module.kesKeptAudio || (Module.kesKeptAudio = []);
-  list.push({key: UTF8ToString(key), blob: new Blob([HEAPU8.subarray(bytes, bytes + size)])});
+  var picked = (Module.kesPicked || []).filter(function(f) { return f.ptr === bytes && f.size === size; });
+  list.push({key: UTF8ToString(key),
+             blob: picked.length ? picked[0].file : new Blob([HEAPU8.subarray(bytes, bytes + size)])});
 });
 // Asks the page for a song's audio: each file read from the store and decoded (songs.js).
 EM_JS(void, kes_js_load_song, (int index, const char* id, const char* files), {
@@ -76,8 +79,11 @@ int WebSongs::runAdd() {
   }
   handed_.clear();
   handedChannels_.clear();
-  wanted_.clear();  // their bytes are in the picked files too: not held twice while adding
+  wanted_.clear();  // decoded: their bytes are no longer needed apart from the picked files
   if (picked_.empty()) return 0;
+  // The picked files stay until the add is over: the page decodes the wanted ones where they
+  // lie, with no copy made for it.
+  for (const SongFile& f : picked_.front().files) decoder_->lend(f.bytes);
   results_ = library_.addKeptElsewhere(picked_, [](const std::string& id, const std::string& file,
                                                    const std::string& bytes, std::string*) {
     kes_js_keep_audio((id + "/" + file).c_str(), bytes.data(), static_cast<double>(bytes.size()));
@@ -266,11 +272,11 @@ EMSCRIPTEN_KEEPALIVE const char* kes_songs_wanted_name(int i) {
 }
 EMSCRIPTEN_KEEPALIVE const char* kes_songs_wanted_bytes(int i) {
   const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
-  return w ? w->bytes.data() : nullptr;
+  return w ? w->bytes().data() : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE double kes_songs_wanted_size(int i) {
   const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
-  return w ? static_cast<double>(w->bytes.size()) : 0;
+  return w ? static_cast<double>(w->bytes().size()) : 0;
 }
 EMSCRIPTEN_KEEPALIVE std::int16_t* kes_songs_sound(int i, double frames, int channels) {
   if (!kesWebSongs || !(frames >= 0)) return nullptr;

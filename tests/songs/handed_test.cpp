@@ -8,6 +8,7 @@
 #include "songs/library.hpp"
 #include "tests/songs/song_fixtures.hpp"
 #include "tests/support/data_dir.hpp"
+#include "tests/support/zip_bytes.hpp"
 
 namespace kes {
 namespace {
@@ -70,7 +71,7 @@ TEST(HandedAudio, TheFirstAddAsksForEveryFileTheSecondUsesWhatWasHandedIn) {
   // The page decodes one and cannot read the other.
   for (const auto& w : wanted) {
     DecodedAudio d;
-    if (w.bytes == "low bytes")
+    if (w.bytes() == "low bytes")
       d.pcm = silence(2.5);
     else
       d.error = "the browser cannot decode it";
@@ -96,6 +97,39 @@ TEST(HandedAudio, TheFirstAddAsksForEveryFileTheSecondUsesWhatWasHandedIn) {
   EXPECT_EQ(found->audio, std::vector<std::string>{"Low.wav"});
 }
 
+// The browser's pick lies in the game's memory once: the page decodes a wanted file where the
+// front end holds it (lent), and only a file from inside an archive is copied, as the archive's
+// entries are gone once the add returns.
+TEST(HandedAudio, APickedFileIsDecodedWhereItLiesAFileFromAnArchiveFromACopy) {
+  const std::string audio(4096, 'a');
+  struct Case {
+    const char* what;
+    SongFile picked;
+    bool lent;
+  };
+  const std::vector<Case> cases = {
+      {"a loose audio file", {"Loose.wav", audio}, true},
+      {"an archive's audio", {"pack.zip", zip_bytes::zip({{"song/Inner.wav", audio}})}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto data = test::freshDataDir();
+    auto decoder = std::make_shared<HandedDecoder>();
+    SongLibrary lib(data, decoder);
+    Kept kept;
+    const std::vector<SongInput> in = {SongInput::fromFiles({c.picked})};
+    decoder->lend(in[0].files[0].bytes);
+    const auto first = lib.add(in, kept.options());
+    ASSERT_EQ(first.size(), 1u);
+    const auto wanted = decoder->takeWanted();
+    ASSERT_EQ(wanted.size(), 1u);
+    EXPECT_EQ(wanted[0].lent, c.lent);
+    EXPECT_EQ(wanted[0].bytes(), audio);  // still readable after the add returned
+    const char* const picked = in[0].files[0].bytes.data();
+    EXPECT_EQ(wanted[0].bytes().data() == picked, c.lent);
+  }
+}
+
 TEST(HandedAudio, EveryStemOfASongIsAskedForInOneAdd) {
   const auto data = test::freshDataDir();
   auto decoder = std::make_shared<HandedDecoder>();
@@ -113,7 +147,7 @@ TEST(HandedAudio, EveryStemOfASongIsAskedForInOneAdd) {
   ASSERT_EQ(wanted.size(), 3u);
   for (const auto& w : wanted) {
     DecodedAudio d;
-    d.pcm = silence(w.bytes == "guitar" ? 3.0 : 1.0);
+    d.pcm = silence(w.bytes() == "guitar" ? 3.0 : 1.0);
     decoder->hand(w.key, std::move(d));
   }
   const auto second = lib.add(in, kept.options());
