@@ -14,193 +14,19 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { option, siteOptions, sleep, check, failures, serve, launch, phonePage, trace, waitFor,
-        settled, startGame, openGame, tap, toAlbums } = require('./helpers');
+        startGame, openGame, tap } = require('./helpers');
 const { clickWav, simfile, oszArchive, fiveFretFolder } = require('./song_fixtures');
+const { songsLine, pick, library, storedAudio, toMySongs, chooseSong, playToEnd, recordOf,
+        removeInPanel } = require('./song_steps');
+const { longSong } = require('./song_memory');
 
 const { site, chromium } = siteOptions();
 const longMinutes = Number(option('--long-song', 0));
-
-// The line the page shows about songs, once it says something other than "Adding ...".
-async function songsLine(page, what, timeoutMs = 60000) {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until) {
-    const t = await page.evaluate(() => {
-      const b = document.getElementById('songs-line');
-      return b.style.display === 'none' ? '' : b.textContent;
-    });
-    if (t && !/^Adding /.test(t)) return t;
-    await sleep(50);
-  }
-  throw new Error(`no line about ${what}`);
-}
-
-// Through the options panel's "Add song" button and the file picker.
-async function pick(page, files, timeoutMs = 60000) {
-  await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
-  await page.tap('#options-button');
-  await page.waitForSelector('#opt-add-song', { visible: true });
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.tap('#opt-add-song')]);
-  await chooser.accept(files);
-  return songsLine(page, files.map((f) => path.basename(f)).join(', '), timeoutMs);
-}
-
-const library = (page) => page.evaluate(() => {
-  const FS = Module.FS, dir = '/data/songs';
-  const songs = {};
-  let names = [];
-  try { names = FS.readdir(dir); } catch (e) { return songs; }
-  for (const id of names.filter((n) => /^[0-9a-f]{12}$/.test(n))) {
-    const files = {};
-    for (const f of FS.readdir(`${dir}/${id}`).filter((n) => n[0] !== '.'))
-      files[f] = /\.(ini|txt)$/.test(f) ? FS.readFile(`${dir}/${id}/${f}`, { encoding: 'utf8' }) : '';
-    songs[id] = files;
-  }
-  return songs;
-});
-const storedAudio = (page) => page.evaluate(() => new Promise((resolve) => {
-  const r = indexedDB.open('kestrune-songs', 1);
-  r.onupgradeneeded = () => r.result.createObjectStore('audio');
-  r.onsuccess = () => {
-    const q = r.result.transaction('audio').objectStore('audio').getAllKeys();
-    q.onsuccess = () => { r.result.close(); resolve(q.result); };
-  };
-}));
-
-// From the splash to MY SONGS' song screen, by touch: the album screen's left arrow wraps from
-// the first album round to the third.
-async function toMySongs(page) {
-  await toAlbums(page);
-  for (let i = 0; i < 3 && (await trace(page, 'Albun')).Albun !== 3; i++) {
-    await tap(page, 90, 1090);
-    await sleep(400);
-  }
-  check((await trace(page, 'Albun')).Albun === 3, 'the album screen has a third album, MY SONGS');
-  // The cover takes its tap once the album change has settled: tap again until it has.
-  for (let i = 0; ; i++) {
-    await tap(page, 360, 690);
-    try {
-      await waitFor(page, 'scene', (t) => t.scene === 'rm_menu', 'the song screen', 3000);
-      break;
-    } catch (e) {
-      if (i === 3) throw e;
-    }
-  }
-  await settled(page, 'rm_menu');
-}
-
-// On MY SONGS' song screen: the arrows until the song named is shown.
-async function chooseSong(page, title) {
-  for (let i = 0; i < 4; i++) {
-    if ((await trace(page, 'song_title')).song_title === title) return true;
-    await tap(page, 630, 1090);
-    await sleep(500);
-  }
-  return (await trace(page, 'song_title')).song_title === title;
-}
-
-// From the song screen, the shown song's level played to its end by touch, tapping the lanes
-// at `lanesX` in turn: the trace at its completion, with the sound that played.
-async function playToEnd(page, lanesX) {
-  await tap(page, 360, 690);
-  const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
-    x.playing.includes(x.menu_song), 'the song\'s audio (read from IndexedDB) to play', 30000);
-  // Well past the song's end: a loaded machine draws the level at a few frames a second.
-  const until = Date.now() + 60000;
-  let lane = 0;
-  while (Date.now() < until) {
-    const x = await trace(page, 'obj_prueba_lvl.completed');
-    if (x['obj_prueba_lvl.completed'] === 1) break;
-    await tap(page, lanesX[lane++ % lanesX.length], 1100);
-    await sleep(250);
-  }
-  const done = await trace(page, 'obj_prueba_lvl.completed,obj_prueba_lvl.song_lanes,dificultad,song_id,scene,frame');
-  done.sound = t.menu_song;
-  await sleep(1000);  // the record's write and its flush into the browser's storage
-  return done;
-}
-
-// The tab's memory: every renderer process of this browser, summed (one tab open: its own).
-function rendererMegabytes(browserPid) {
-  let total = 0;
-  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
-    try {
-      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-      const ppid = Number(/PPid:\s+(\d+)/.exec(status)[1]);
-      if (!cmd.includes('--type=renderer') || !descends(ppid, browserPid)) continue;
-      let kb;
-      try {
-        kb = Number(/Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
-      } catch (e) {
-        kb = Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
-      }
-      total += kb / 1024;
-    } catch (e) { /* gone meanwhile */ }
-  }
-  return total;
-}
-function descends(pid, ancestor) {
-  for (let i = 0; i < 10 && pid > 1; i++) {
-    if (pid === ancestor) return true;
-    try {
-      pid = Number(/PPid:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
-    } catch (e) { return false; }
-  }
-  return false;
-}
 
 // A phone's tab: its errors, but for Chromium's own word on this machine's missing sound card
 // (not the page's) and the storage refusals the test brings about.
 const newPhonePage = (browser, errors) =>
   phonePage(browser, errors, { ignore: /favicon|storage refused|from the audio device/ });
-
-// A long song (an MP3 made by lame) added and played for a while in a browser of its own, so
-// that its renderer holds this tab alone: the tab's peak memory (proportional set size).
-async function longSong(server, work, minutes, figures) {
-  const long = path.join(work, 'Long Road.mp3');
-  const wav = path.join(work, 'long.wav');
-  fs.writeFileSync(wav, clickWav(minutes * 60));
-  execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
-  fs.rmSync(wav);
-  const { browser, close } = await launch(chromium, { autoplay: 'no-user-gesture-required' });
-  try {
-    const errors = [];
-    const page = await newPhonePage(browser, errors);
-    await openGame(page, server.url + '?set=hack=1');
-    await sleep(3000);
-    const pid = browser.process().pid;
-    figures.tabBeforeMB = Math.round(rendererMegabytes(pid));
-    let peak = 0;
-    const sampler = setInterval(() => { peak = Math.max(peak, rendererMegabytes(pid)); }, 100);
-    const addStart = Date.now();
-    const line = await pick(page, [long], 300000);
-    figures.longSongAddSeconds = (Date.now() - addStart) / 1000;
-    check(/^Added: Long Road/.test(line), `a ${minutes}-minute MP3 is added ("${line}")`);
-    figures.tabAddPeakMB = Math.round(peak);
-    figures.wasmMemoryAfterAddMB = await page.evaluate(() => Math.round(Module.HEAPU8.length / 1048576));
-    await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
-    await toMySongs(page);
-    await tap(page, 360, 690);
-    await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
-      x.playing.includes(x.menu_song), 'the long song to play', 120000);
-    await sleep(5000);
-    clearInterval(sampler);
-    figures.tabPeakMB = Math.round(peak);
-    figures.wasmMemoryAfterPlayMB = await page.evaluate(() => Math.round(Module.HEAPU8.length / 1048576));
-    // A figure, not a check: headless Chromium draws with SwiftShader, whose buffers a phone's
-    // GPU holds instead, so the tab's own start is far above a phone's.
-    console.log(`tab memory with a ${minutes}-minute song: ${figures.tabBeforeMB} MB before it, ` +
-                `peak ${figures.tabPeakMB} MB (the aim on a phone: under 250 MB)`);
-    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
-  } finally {
-    await close();
-  }
-}
-
-const recordOf = (songs, id, difficulty) => {
-  const m = new RegExp(`${difficulty}\\s*=\\s*([0-9.]+)`).exec((songs[id] || {})['records.ini'] || '');
-  return m ? Number(m[1]) : null;
-};
 
 // Songs made for other rhythm games: a beatmap archive (.osz) picked alone, and a five-fret
 // song folder picked as its files. Each played to its end by touch, then found with its record
@@ -309,28 +135,6 @@ async function otherGames(newPage, server, work) {
         (await trace(page, 'Albun_Maximo')).Albun_Maximo === 2,
         `with every song removed there are two albums and no audio is kept (${left.length})`);
   await page.close();
-}
-
-// The remove button of a song in the options panel, tapped, and then Remove (or Keep): the
-// question it asked, and the line the page said after.
-async function removeInPanel(page, id, remove) {
-  await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
-  await page.tap('#options-button');
-  const button = `#opt-songs button[data-song="${id}"]`;
-  await page.waitForSelector(button, { visible: true });
-  await page.tap(button);
-  const asked = await page.$eval(button, (b) => b.parentElement.querySelector('span').textContent);
-  let line = '';
-  if (remove) {
-    await page.tap(button);
-    line = await songsLine(page, 'the removal', 15000);
-    await page.waitForFunction((b) => !document.querySelector(b), {}, button);
-    await sleep(1000);  // the data folder's flush into the browser's storage
-  } else {
-    await page.tap(`${button} + button`);
-  }
-  await page.tap('#opt-close');
-  return { asked, line };
 }
 
 async function main() {
@@ -474,7 +278,7 @@ async function main() {
     await otherGames(newPage, server, work);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
-    if (longMinutes > 0) await longSong(server, work, longMinutes, figures);
+    if (longMinutes > 0) await longSong(server, work, longMinutes, figures, chromium, newPhonePage);
   } finally {
     await close();
     server.stop();

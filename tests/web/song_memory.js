@@ -1,0 +1,122 @@
+// The browser's memory with a long song of the player's: an MP3 of many minutes (made by lame)
+// added and played in a browser of its own, and where the tab's memory goes meanwhile.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { sleep, check, launch, openGame, tap, waitFor } = require('./helpers');
+const { clickWav } = require('./song_fixtures');
+const { pick, toMySongs } = require('./song_steps');
+
+// Every renderer process of a browser with its proportional set size in MB. Besides the game's
+// tab a browser keeps others (its first blank tab, a spare one for the next page).
+function renderers(browserPid) {
+  const out = [];
+  for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      const ppid = Number(/PPid:\s+(\d+)/.exec(status)[1]);
+      if (!cmd.includes('--type=renderer') || !descends(ppid, browserPid)) continue;
+      let kb;
+      try {
+        kb = Number(/Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+      } catch (e) {
+        kb = Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
+      }
+      out.push({ pid: Number(pid), mb: kb / 1024 });
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return out;
+}
+function descends(pid, ancestor) {
+  for (let i = 0; i < 10 && pid > 1; i++) {
+    if (pid === ancestor) return true;
+    try {
+      pid = Number(/PPid:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+    } catch (e) { return false; }
+  }
+  return false;
+}
+
+// The tab's peaks while something runs: its renderer's set size, every renderer's, and inside
+// the tab the game's memory (the wasm heap), the script's objects (V8's heap) and the buffers
+// they hold (ArrayBuffers, the decoder's frames). The tab's rest is the browser's own: its
+// decoders, blobs on their way to the storage, the canvas.
+function peaks(browser, page, tabPid) {
+  const p = { tab: 0, all: 0, wasm: 0, script: 0, buffers: 0 };
+  const sizes = setInterval(() => {
+    const r = renderers(browser.process().pid);
+    p.all = Math.max(p.all, r.reduce((a, x) => a + x.mb, 0));
+    p.tab = Math.max(p.tab, ...r.filter((x) => x.pid === tabPid).map((x) => x.mb));
+  }, 100);
+  let running = true;
+  const inside = (async () => {
+    const cdp = await page.target().createCDPSession();
+    while (running) {
+      try {
+        const h = await cdp.send('Runtime.getHeapUsage');
+        p.script = Math.max(p.script, (h.usedSize + h.embedderHeapUsedSize) / 1048576);
+        p.buffers = Math.max(p.buffers, h.backingStorageSize / 1048576);
+        p.wasm = Math.max(p.wasm, await page.evaluate(() => Module.HEAPU8.length / 1048576));
+      } catch (e) { /* the page is busy or gone: the next sample */ }
+      await sleep(250);
+    }
+    await cdp.detach().catch(() => {});
+  })();
+  return {
+    take: () => Object.fromEntries(Object.entries(p).map(([k, v]) => [k, Math.round(v)])),
+    stop: async () => { clearInterval(sizes); running = false; await inside; },
+  };
+}
+
+// A long song added and played for a while: the tab's memory before it, at its peak while it
+// is added and while it plays, as figures.
+async function longSong(server, work, minutes, figures, chromium, newPhonePage) {
+  const long = path.join(work, 'Long Road.mp3');
+  const wav = path.join(work, 'long.wav');
+  fs.writeFileSync(wav, clickWav(minutes * 60));
+  execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
+  fs.rmSync(wav);
+  const { browser, close } = await launch(chromium, { autoplay: 'no-user-gesture-required' });
+  try {
+    const errors = [];
+    const page = await newPhonePage(browser, errors);
+    await openGame(page, server.url + '?set=hack=1');
+    await sleep(3000);
+    // The game's tab: the largest renderer, far above the blank and the spare ones.
+    const before = renderers(browser.process().pid).sort((a, b) => b.mb - a.mb);
+    const tabPid = before[0].pid;
+    figures.tabBeforeMB = Math.round(before[0].mb);
+    figures.allRenderersBeforeMB = Math.round(before.reduce((a, x) => a + x.mb, 0));
+    figures.wasmBeforeMB = await page.evaluate(() => Math.round(Module.HEAPU8.length / 1048576));
+    const h = await (await page.target().createCDPSession()).send('Runtime.getHeapUsage');
+    figures.scriptBeforeMB = Math.round((h.usedSize + h.embedderHeapUsedSize) / 1048576);
+    const watch = peaks(browser, page, tabPid);
+    const addStart = Date.now();
+    const line = await pick(page, [long], 300000);
+    figures.longSongAddSeconds = (Date.now() - addStart) / 1000;
+    check(/^Added: Long Road/.test(line), `a ${minutes}-minute MP3 is added ("${line}")`);
+    figures.whileAdding = watch.take();
+    await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
+    await toMySongs(page);
+    await tap(page, 360, 690);
+    await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
+      x.playing.includes(x.menu_song), 'the long song to play', 120000);
+    await sleep(5000);
+    await watch.stop();
+    figures.throughPlaying = watch.take();
+    figures.tabPeakMB = figures.throughPlaying.tab;
+    // A figure, not a check: headless Chromium draws with SwiftShader (in its GPU process, not
+    // counted here), and this machine's load moves the figures by tens of MB.
+    console.log(`tab memory with a ${minutes}-minute song: ${figures.tabBeforeMB} MB before it, ` +
+                `peak ${figures.tabPeakMB} MB (the aim on a phone: under 250 MB); of it the game's ` +
+                `memory up to ${figures.throughPlaying.wasm} MB, the script's ${figures.throughPlaying.script} MB ` +
+                `and its buffers' ${figures.throughPlaying.buffers} MB`);
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  } finally {
+    await close();
+  }
+}
+
+module.exports = { longSong };
