@@ -274,27 +274,28 @@ EMSCRIPTEN_KEEPALIVE const char* kes_figures() {
     w.underrunsSeen = audio.underruns;
   }
   char buf[1280];
-  std::snprintf(buf, sizeof buf,
-                "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
-                "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
-                "\"worstLogicMs\":%.3f,\"worstDrawMs\":%.3f,\"worstSpareMs\":%.3f,"
-                "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
-                "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
-                "\"worstSyncErrorMs\":%.2f,\"clockLeaps\":%lld,\"longestLeapMs\":%.1f,"
-                "\"audioLatencyMs\":%.1f,\"audioOut\":\"%s\",\"audioUnderruns\":%lld,"
-                "\"audioDepthMs\":%.1f,\"soundStalls\":%lld,\"stalledMs\":%.1f,"
-                "\"picturesMadeMs\":%.1f,\"scene\":\"%s\"}",
-                secs, static_cast<long long>(f.animationFrames),
-                static_cast<long long>(f.logicFrames), static_cast<double>(f.logicFrames) / secs,
-                f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0,
-                f.worstWorkMs, f.worstLogicMs, f.worstDrawMs, f.worstSpareMs, f.droppedMs,
-                static_cast<long long>(f.lateEvents), f.worstEventAgeMs,
-                static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
-                f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0,
-                f.worstSyncErrorMs, static_cast<long long>(f.clockLeaps), f.longestLeapMs,
-                latencyMs, theGame->out ? "worklet" : "page", static_cast<long long>(underruns),
-                audio.worstDepthMs, static_cast<long long>(f.soundStalls), f.stalledMs,
-                theGame->picturesMadeMs, theGame->game->scene().name().c_str());
+  std::snprintf(
+      buf, sizeof buf,
+      "{\"seconds\":%.3f,\"animationFrames\":%lld,\"logicFrames\":%lld,"
+      "\"logicPerSecond\":%.1f,\"workMsPerFrame\":%.3f,\"worstWorkMs\":%.3f,"
+      "\"worstLogicMs\":%.3f,\"worstSoundMs\":%.3f,\"worstDrawMs\":%.3f,\"worstSpareMs\":%.3f,"
+      "\"droppedMs\":%.1f,\"lateEvents\":%lld,\"worstEventAgeMs\":%.1f,"
+      "\"lateEventsClamped\":%lld,\"syncFrames\":%lld,\"meanSyncErrorMs\":%.2f,"
+      "\"worstSyncErrorMs\":%.2f,\"clockLeaps\":%lld,\"longestLeapMs\":%.1f,"
+      "\"audioLatencyMs\":%.1f,\"audioOut\":\"%s\",\"audioUnderruns\":%lld,"
+      "\"audioDepthMs\":%.1f,\"soundStalls\":%lld,\"stalledMs\":%.1f,"
+      "\"picturesMadeMs\":%.1f,\"scene\":\"%s\"}",
+      secs, static_cast<long long>(f.animationFrames), static_cast<long long>(f.logicFrames),
+      static_cast<double>(f.logicFrames) / secs,
+      f.animationFrames ? f.workMs / static_cast<double>(f.animationFrames) : 0.0, f.worstWorkMs,
+      f.worstLogicMs, f.worstSoundMs, f.worstDrawMs, f.worstSpareMs, f.droppedMs,
+      static_cast<long long>(f.lateEvents), f.worstEventAgeMs,
+      static_cast<long long>(f.lateEventsClamped), static_cast<long long>(f.syncFrames),
+      f.syncFrames ? f.syncErrorSumMs / static_cast<double>(f.syncFrames) : 0.0, f.worstSyncErrorMs,
+      static_cast<long long>(f.clockLeaps), f.longestLeapMs, latencyMs,
+      theGame->out ? "worklet" : "page", static_cast<long long>(underruns), audio.worstDepthMs,
+      static_cast<long long>(f.soundStalls), f.stalledMs, theGame->picturesMadeMs,
+      theGame->game->scene().name().c_str());
   out = buf;
   f = {};
   return out.c_str();

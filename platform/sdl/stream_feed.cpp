@@ -109,9 +109,7 @@ void StreamFeeder::add(std::shared_ptr<StreamFeed> feed) {
   if (!feed) return;
   std::lock_guard<std::mutex> lock(mutex_);
   // Without a worker the first samples are read now, before the callback can ask for them.
-  if (!worker())
-    while (feed->fill(StreamFeed::kCapacity) > 0) {
-    }
+  if (!worker()) topUp(*feed);
   feeds_.push_back(std::move(feed));
   wake_.notify_all();
 }
@@ -128,9 +126,15 @@ void StreamFeeder::remove(const StreamFeed* feed) {
 void StreamFeeder::fillAll() {
   if (worker()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& f : feeds_)
-    while (f->fill(StreamFeed::kCapacity) > 0) {
-    }
+  for (const auto& f : feeds_) topUp(*f);
+}
+
+void StreamFeeder::topUp(StreamFeed& feed) {
+  for (std::int64_t want = StreamFeed::kAheadWithoutWorker - feed.ahead(); want > 0;) {
+    const int got = feed.fill(static_cast<int>(want));
+    if (got <= 0) break;
+    want -= got;
+  }
 }
 
 std::int64_t StreamFeeder::starved() const {

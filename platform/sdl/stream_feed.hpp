@@ -23,6 +23,10 @@ class StreamFeed {
   // more than that, or the rest is heard as silence.
   static constexpr int kCapacity = 1 << 17;
   static constexpr int kPrime = 2048;  // read as it is made: 46 ms for the worker to wake
+  // Without a worker (the page) the frames fill the feeds, and keep them this far ahead only:
+  // 0.74 s, more than the page's sound ring and a long frame take at once. Reading 3 s ahead
+  // as a level's track started cost one frame tens of milliseconds on a slow phone.
+  static constexpr int kAheadWithoutWorker = 1 << 15;
 
   // A feed of `stream` from `start` (clamped to it) on, wrapping to its first frame when
   // `loop`. Null when the stream gives no reader. Allocates: made on the game thread.
@@ -39,6 +43,11 @@ class StreamFeed {
   int fill(int most);
 
   std::int64_t start() const { return start_; }
+  // Frames read and not taken yet.
+  std::int64_t ahead() const {
+    return std::max<std::int64_t>(
+        0, filled_.load(std::memory_order_acquire) - taken_.load(std::memory_order_acquire));
+  }
   // Frames the callback found not read yet (heard as silence).
   std::int64_t starved() const { return starved_.load(std::memory_order_relaxed); }
 
@@ -64,10 +73,11 @@ class StreamFeeder {
   StreamFeeder(const StreamFeeder&) = delete;
   StreamFeeder& operator=(const StreamFeeder&) = delete;
 
-  // Game thread. A feed added is filled at once; one removed is no longer filled.
+  // Game thread. A feed added is read ahead at once; one removed is no longer filled.
   void add(std::shared_ptr<StreamFeed> feed);
   void remove(const StreamFeed* feed);
-  // Fills every feed to the brim now; does nothing where the worker does it.
+  // Reads every feed kAheadWithoutWorker frames ahead now; does nothing where the worker fills
+  // them (to the brim).
   void fillAll();
   bool worker() const { return worker_.joinable(); }
   // Silent frames heard so far from feeds not filled in time, those removed included.
@@ -75,6 +85,7 @@ class StreamFeeder {
 
  private:
   void run();
+  static void topUp(StreamFeed& feed);
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<std::shared_ptr<StreamFeed>> feeds_;

@@ -19,7 +19,6 @@ constexpr double kGapMargin = 1.5;
 constexpr double kForgetMs = 4000;
 // Mixed a block at a time, so a sound started in a frame begins within a few milliseconds.
 constexpr int kBlockFrames = 256;
-constexpr double kEarFreshMs = 4;
 }  // namespace
 
 // clang-format off
@@ -135,7 +134,6 @@ void WebAudioOut::fill(double nowMs) {
   if (kes_js_worklet_ready() == 0) return;
   const EarLine ear = readEar();
   ear_ = ear;
-  earReadMs_ = emscripten_get_now();
   // Deep enough for the slowest recent gap between frames, and deeper after the ring ran dry.
   if (lastFillMs_ >= 0) {
     const double gap = std::max(0.0, nowMs - lastFillMs_);
@@ -161,14 +159,8 @@ void WebAudioOut::fill(double nowMs) {
 }
 
 double WebAudioOut::framesAhead(std::int64_t atMicros) const {
-  // Asked every logic frame, hundreds in a display frame: the ear's line stays true for a few
-  // milliseconds, so it is read again only then.
-  const double now = emscripten_get_now();
-  if (!(std::fabs(now - earReadMs_) < kEarFreshMs)) {
-    if (kes_js_worklet_ready() == 0) return 0;
-    ear_ = readEar();
-    earReadMs_ = now;
-  }
+  // Asked every logic frame, hundreds in a display frame: the ear's line, read once a display
+  // frame, holds for the frames after it (it moves on at the output's rate).
   const EarLine& ear = ear_;
   const auto mixed = static_cast<double>(audio_.core().deviceFrames());
   double heard = ear.frame;

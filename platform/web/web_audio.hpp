@@ -35,7 +35,8 @@ class WebAudioOut {
   // Once a display frame, at nowMs on the page clock: keeps the ring deep enough to ride out
   // the slowest of the recent frame gaps, mixing and posting what is missing.
   void fill(double nowMs);
-  // Device frames mixed and not yet heard, as of a moment on the page clock (micros).
+  // Device frames mixed and not yet heard, as of a moment on the page clock (micros), from the
+  // ear's place as fill() last read it.
   double framesAhead(std::int64_t atMicros) const;
   // The figures, the deepest since the last call.
   AudioOutFigures takeFigures();
@@ -51,8 +52,7 @@ class WebAudioOut {
 
  private:
   MixerAudio& audio_;
-  mutable EarLine ear_;
-  mutable double earReadMs_ = -1e9;
+  EarLine ear_;  // as read at the last fill
   std::vector<float> block_;
   double lastFillMs_ = -1;
   double depthMs_;

@@ -61,9 +61,10 @@ void WebLoop::tick(double nowMs) {
     figures_.soundStalls += parts_.sync->stalls() - stallsSeen_;
     stallsSeen_ = parts_.sync->stalls();
   }
-  if (fillSound) fillSound(pageNowMs());
-  if (parts_.mixer) parts_.mixer->collect();
   const double logicEnd = pageNowMs();
+  if (fillSound) fillSound(logicEnd);
+  if (parts_.mixer) parts_.mixer->collect();
+  const double soundEnd = pageNowMs();
   if (n > 0 && parts_.renderer) {
     parts_.renderer->draw(game_.draw());
     SDL_RenderPresent(parts_.renderer->sdl());
@@ -84,7 +85,8 @@ void WebLoop::tick(double nowMs) {
   if (end - from > figures_.worstWorkMs) {
     figures_.worstWorkMs = end - from;
     figures_.worstLogicMs = logicEnd - from;
-    figures_.worstDrawMs = drawEnd - logicEnd;
+    figures_.worstSoundMs = soundEnd - logicEnd;
+    figures_.worstDrawMs = drawEnd - soundEnd;
     figures_.worstSpareMs = end - drawEnd;
   }
 }

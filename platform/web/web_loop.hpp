@@ -35,9 +35,9 @@ struct LoopFigures {
   std::int64_t animationFrames = 0, logicFrames = 0;
   double firstMs = 0, lastMs = 0;      // page clock of the first and last animation frame
   double workMs = 0, worstWorkMs = 0;  // main-thread time spent per animation frame
-  // The worst frame's work in parts: its logic frames, drawing and presenting, the work made
-  // ahead in its spare time.
-  double worstLogicMs = 0, worstDrawMs = 0, worstSpareMs = 0;
+  // The worst frame's work in parts: its logic frames, the sound mixed ahead for the output,
+  // drawing and presenting, the work made ahead in its spare time.
+  double worstLogicMs = 0, worstSoundMs = 0, worstDrawMs = 0, worstSpareMs = 0;
   double droppedMs = 0;                // time not made up after stalls (gaps beyond the lag limit)
   std::int64_t lateEvents = 0;         // events judged as of a moment before their frame began
   double worstEventAgeMs = 0;          // the oldest of them

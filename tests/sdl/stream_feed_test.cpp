@@ -117,14 +117,22 @@ TEST(StreamFeed, GivesTheStreamInOrderThroughWrapsLoopsAndAStarvedStretch) {
 
 // The silence of a feed the callback outran is counted by its feeder, after the feed is gone too.
 TEST(StreamFeed, TheFeederCountsLateFramesOfFeedsItLetGo) {
-  StreamFeeder feeder(false);  // no worker: a feed is read full as it is added, then no more
+  // No worker: a feed is read a stretch ahead as it is added, then only when asked.
+  constexpr int kAhead = StreamFeed::kAheadWithoutWorker;
+  StreamFeeder feeder(false);
   auto feed = StreamFeed::make(std::make_shared<NotingStream>(3 * StreamFeed::kCapacity), 0, false);
   feeder.add(feed);
-  std::vector<std::int16_t> out(StreamFeed::kCapacity + 100);
+  EXPECT_EQ(feed->ahead(), kAhead);
+  std::vector<std::int16_t> out(kAhead + 100);
   feed->take(out.data(), static_cast<int>(out.size()));
-  EXPECT_EQ(out[StreamFeed::kCapacity - 1], sampleAt(StreamFeed::kCapacity - 1));
-  EXPECT_EQ(out[StreamFeed::kCapacity], 0);
+  EXPECT_EQ(out[kAhead - 1], sampleAt(kAhead - 1));
+  EXPECT_EQ(out[kAhead], 0);
   EXPECT_EQ(feeder.starved(), 100);
+  // Asked again, it reads on from where the taking stands, that stretch ahead and no more.
+  feeder.fillAll();
+  EXPECT_EQ(feed->ahead(), kAhead);
+  feed->take(out.data(), 10);
+  EXPECT_EQ(out[0], sampleAt(kAhead + 100));
   feeder.remove(feed.get());
   feed.reset();
   EXPECT_EQ(feeder.starved(), 100);

@@ -250,7 +250,7 @@ async function main() {
     const start4x = await levelStart(page);
     await page.emulateCPUThrottling(1);
     check(true, 'four times slower, a song change and the level after it play their tracks');
-    const parts = (f) => [f.worstLogicMs, f.worstDrawMs, f.worstSpareMs];
+    const parts = (f) => [f.worstLogicMs, f.worstSoundMs, f.worstDrawMs, f.worstSpareMs];
     Object.assign(figures, { songChangeWorstFrameMs4x: changeAt4x.worstWorkMs,
                              songChangeWorstFrameParts4x: parts(changeAt4x),
                              levelStartWorstFrameParts4x: parts(start4x.figures),
