@@ -1,9 +1,10 @@
 #pragma once
 // A streamed sound is read ahead of the audio callback, so the callback never synthesises a
-// track or reads a file: a StreamFeed holds the next three seconds of one voice,
-// filled by a StreamFeeder's worker (or, where there are no threads, once a frame), and the
-// callback only copies from it. One feed per start position: a seek makes a new one, so the
-// filling and the copying each keep to their own end of one ring.
+// track or reads a file: a StreamFeed holds the next three seconds of one voice, filled by a
+// StreamFeeder's worker (or, where there are no threads, 0.74 s of them, topped up once a
+// frame), and the callback only copies from it. One feed per start position: a seek makes a
+// new one, so the filling and the copying each keep to their own end of one ring.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
