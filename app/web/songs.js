@@ -154,12 +154,69 @@
     });
   }
 
-  // Any audio into the game's memory by `room(frames, channels)`: an MP3 a piece at a time,
-  // anything else by the browser's decoder whole. `bytes()` gives the file (see decodeMp3);
-  // the whole decoder is handed a copy of its own, as it takes the buffer away. Rejects for
-  // what is no audio it can decode.
+  // A 16-bit PCM WAV at the mixer's rate: where its sound lies. Null for any other, and for one
+  // whose header claims more sound than the file holds (the browser's decoder judges those).
+  function wavLayout(h, fileSize) {
+    var tag = function (at) { return String.fromCharCode(h[at], h[at + 1], h[at + 2], h[at + 3]); };
+    var u16 = function (at) { return h[at] | (h[at + 1] << 8); };
+    var u32 = function (at) { return u16(at) + u16(at + 2) * 65536; };
+    if (h.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
+    var fmt = null;
+    for (var at = 12; at + 8 <= h.length;) {
+      var size = u32(at + 4);
+      if (tag(at) === 'fmt ' && size >= 16 && at + 24 <= h.length) {
+        var format = u16(at + 8);
+        // WAVE_FORMAT_EXTENSIBLE: the format is the first part of its subformat.
+        if (format === 0xfffe && size >= 40 && at + 34 <= h.length) format = u16(at + 32);
+        fmt = { format: format, channels: u16(at + 10), rate: u32(at + 12), bits: u16(at + 22) };
+      } else if (tag(at) === 'data') {
+        if (!fmt || fmt.format !== 1 || fmt.bits !== 16 || fmt.channels < 1 || fmt.channels > 8 ||
+            fmt.rate !== Module._kes_songs_rate() || at + 8 + size > fileSize) return null;
+        return { start: at + 8, frames: Math.floor(size / (2 * fmt.channels)), channels: fmt.channels };
+      }
+      at += 8 + size + (size & 1);
+    }
+    return null;
+  }
+
+  // Such a WAV read into the game's memory a slice at a time and mixed down there, never whole
+  // as 32-bit sound (the browser's decoder holds a 10-minute song so twice, over 400 MB).
+  // `readBytes(at, end)` resolves to those bytes of the file. Resolves false for another file.
+  function decodeWav(size, readBytes, room) {
+    return readBytes(0, Math.min(size, 1 << 16)).then(function (head) {
+      var wav = wavLayout(head, size);
+      if (!wav) return false;
+      var ptr = room(wav.frames, wav.channels);
+      if (!ptr) return true;
+      var k = wav.channels, perSlice = Math.floor(SLICE / (2 * k)), done = 0;
+      function next() {
+        if (done >= wav.frames) return true;
+        var n = Math.min(wav.frames - done, perSlice), at = wav.start + done * 2 * k;
+        return readBytes(at, at + n * 2 * k).then(function (b) {
+          if (b.byteOffset & 1) b = b.slice();
+          var s = new Int16Array(b.buffer, b.byteOffset, n * k), out = Module.HEAP16, base = (ptr >> 1) + done;
+          for (var i = 0; i < n; i++) {
+            var v = 0;
+            for (var j = 0; j < k; j++) v += s[i * k + j];
+            out[base + i] = Math.round(v / k);
+          }
+          done += n;
+          return next();
+        });
+      }
+      return next();
+    });
+  }
+
+  // Any audio into the game's memory by `room(frames, channels)`: a WAV and an MP3 a piece at a
+  // time, anything else by the browser's decoder whole. `bytes()` gives the file (see
+  // decodeMp3); the whole decoder is handed a copy of its own, as it takes the buffer away.
+  // Rejects for what is no audio it can decode.
   function decodeInto(bytes, room) {
-    return decodeMp3(bytes, room).then(function (done) {
+    var inMemory = function (at, end) { return Promise.resolve(bytes().subarray(at, end)); };
+    return decodeWav(bytes().length, inMemory, room).then(function (done) {
+      return done || decodeMp3(bytes, room);
+    }).then(function (done) {
       if (done) return;
       return decode(bytes().slice().buffer).then(function (audio) {
         var out = room(audio.length, audio.numberOfChannels);
@@ -283,15 +340,23 @@
         return;
       }
       var at = part++;
+      var room = function (frames) {
+        var out = Module._kes_song_part(index, at, names.length, frames);
+        if (!out) throw new Error(names[at] + ' is too long');
+        return out;
+      };
       return read(id + '/' + names[at]).then(function (blob) {
         if (!blob) throw new Error(names[at] + ' is not in the browser storage');
-        return blob.arrayBuffer();
-      }).then(function (buffer) {
-        var bytes = new Uint8Array(buffer);
-        return decodeInto(function () { return bytes; }, function (frames) {
-          var out = Module._kes_song_part(index, at, names.length, frames);
-          if (!out) throw new Error(names[at] + ' is too long');
-          return out;
+        // A WAV is read from the store a slice at a time; anything else whole.
+        var slices = function (from, end) {
+          return blob.slice(from, end).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+        };
+        return decodeWav(blob.size, slices, room).then(function (done) {
+          if (done) return;
+          return blob.arrayBuffer().then(function (buffer) {
+            var bytes = new Uint8Array(buffer);
+            return decodeInto(function () { return bytes; }, room);
+          });
         });
       }).then(next);
     }

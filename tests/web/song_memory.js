@@ -72,12 +72,17 @@ function peaks(browser, page, tabPid) {
 
 // A long song added and played for a while: the tab's memory before it, at its peak while it
 // is added and while it plays, as figures.
-async function longSong(server, work, minutes, figures, chromium, newPhonePage) {
-  const long = path.join(work, 'Long Road.mp3');
+// `format` 'mp3' (made by lame, 128 kbit/s) or 'wav' (16-bit stereo at 44100 Hz).
+async function longSong(server, work, minutes, figures, chromium, newPhonePage, format = 'mp3') {
+  const long = path.join(work, `Long Road.${format}`);
   const wav = path.join(work, 'long.wav');
   fs.writeFileSync(wav, clickWav(minutes * 60));
-  execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
-  fs.rmSync(wav);
+  if (format === 'wav') {
+    fs.renameSync(wav, long);
+  } else {
+    execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
+    fs.rmSync(wav);
+  }
   const { browser, close } = await launch(chromium, { autoplay: 'no-user-gesture-required' });
   try {
     const errors = [];
@@ -96,7 +101,7 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage) 
     const addStart = Date.now();
     const line = await pick(page, [long], 300000);
     figures.longSongAddSeconds = (Date.now() - addStart) / 1000;
-    check(/^Added: Long Road/.test(line), `a ${minutes}-minute MP3 is added ("${line}")`);
+    check(/^Added: Long Road/.test(line), `a ${minutes}-minute ${format} is added ("${line}")`);
     figures.whileAdding = watch.take();
     await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
     await toMySongs(page);

@@ -5,9 +5,9 @@
 // was; MY SONGS opened and its levels played to completion by touch, their records found after
 // a reload; songs removed from the options panel, their records and audio with them. The
 // audio and the charts are made here (song_fixtures.js).
-//   node songs.js --site DIR [--out DIR] [--chromium PATH] [--long-song MINUTES]
-// --long-song also adds a song of that many minutes (an MP3 made by lame) in a browser of its
-// own, plays it for a while, and prints the tab's memory before and at its peak.
+//   node songs.js --site DIR [--out DIR] [--chromium PATH] [--long-song MINUTES [--long-format wav]]
+// --long-song also adds a song of that many minutes (an MP3 made by lame, or a WAV) in a browser
+// of its own, plays it for a while, and prints the tab's memory before and at its peak.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -22,6 +22,7 @@ const { longSong } = require('./song_memory');
 
 const { site, chromium } = siteOptions();
 const longMinutes = Number(option('--long-song', 0));
+const longFormat = option('--long-format', 'mp3');
 
 // A phone's tab: its errors, but for Chromium's own word on this machine's missing sound card
 // (not the page's) and the storage refusals the test brings about.
@@ -159,6 +160,8 @@ async function main() {
     const errors = [];
     const newPage = () => newPhonePage(browser, errors);
     let page = await newPage();
+    const heard = [];
+    page.on('console', (m) => heard.push(m.text()));
     // The development switch takes every note at the line: the level completes whatever the
     // taps meet.
     await openGame(page, server.url + '?set=hack=1');
@@ -186,6 +189,8 @@ async function main() {
     check(bellsId && /\[EASY\][^[]*source = sm/.test(songs[bellsId]['song.ini']) &&
           /\[HARD\][^[]*source = made/.test(songs[bellsId]['song.ini']),
           'the simfile song\'s EASY chart comes from the simfile, the others are made');
+    const bellsSeconds = bellsId && Number(/seconds = ([0-9.]+)/.exec(songs[bellsId]['song.ini'])[1]);
+    check(bellsSeconds === 8, `the WAV is added at its whole length (${bellsSeconds} s)`);
     check(walkId && /\[INSANE\][^[]*source = made/.test(songs[walkId]['song.ini']),
           'the lone song\'s charts are made');
     const walkSeconds = walkId && Number(/seconds = ([0-9.]+)/.exec(songs[walkId]['song.ini'])[1]);
@@ -230,6 +235,8 @@ async function main() {
     check(done['obj_prueba_lvl.completed'] === 1,
           `the level is completed when the song ends (${done.scene}, frame ${done.frame})`);
     check(done.song_id === bellsId, 'the level is the song\'s');
+    // The WAV read from its blob a slice at a time, at its whole length.
+    check(heard.some((t) => /song audio ready: 8\.0 s/.test(t)), 'the song\'s 8 s of audio are read for the level');
     const record = /EASY\s*=\s*([0-9.]+)/.exec((await library(page))[bellsId]['records.ini'] || '');
     check(record && Number(record[1]) > 0, `completing the level keeps a record (${record && record[1]})`);
 
@@ -278,7 +285,7 @@ async function main() {
     await otherGames(newPage, server, work);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
-    if (longMinutes > 0) await longSong(server, work, longMinutes, figures, chromium, newPhonePage);
+    if (longMinutes > 0) await longSong(server, work, longMinutes, figures, chromium, newPhonePage, longFormat);
   } finally {
     await close();
     server.stop();
