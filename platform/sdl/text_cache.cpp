@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sdl/tint_blend.hpp"
+
 namespace kes {
 
 namespace {
@@ -134,6 +136,13 @@ const TextCache::Picture* TextCache::get(const GlyphAtlas& atlas, int fontId,
   if (!comp) return nullptr;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const Copy& c = copies[i];
+    // The outline's copies, fifteen of them over the whole picture: SDL's tinting blitter made
+    // a new score's picture take a long frame on a slow phone.
+    const bool white = c.color.r == 255 && c.color.g == 255 && c.color.b == 255;
+    if (i > 0 && !white) {
+      blendTinted(*scaled, *comp, c.dx + ox - minX, c.dy + oy - minY, c.color);
+      continue;
+    }
     SDL_SetSurfaceColorMod(scaled.get(), c.color.r, c.color.g, c.color.b);
     // The first copy lands on nothing: copied as it is, its edges stay exact.
     SDL_SetSurfaceBlendMode(scaled.get(), i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
