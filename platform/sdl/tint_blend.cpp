@@ -12,12 +12,11 @@ void blendTinted(const SDL_Surface& src, SDL_Surface& dst, int x, int y, Color t
   for (int row = y0; row < y1; ++row) {
     const auto* s =
         reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src.pixels) +
-                                               static_cast<std::ptrdiff_t>(row - y) * src.pitch) -
-        x;
+                                               static_cast<std::ptrdiff_t>(row - y) * src.pitch);
     auto* d = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst.pixels) +
                                                static_cast<std::ptrdiff_t>(row) * dst.pitch);
     for (int col = x0; col < x1; ++col) {
-      const std::uint32_t sp = s[col];
+      const std::uint32_t sp = s[col - x];
       const std::uint32_t a = sp >> 24;
       if (a == 0) continue;
       // SDL's order: tint, then premultiply by coverage, then "over".
