@@ -84,7 +84,7 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
   }
   SongInfo& info = song.info;
   const SongFile& main = *song.audio.front();
-  info.id = songId(main.bytes);
+  info.id = main.held ? main.held->id : songId(main.bytes);
   std::error_code ec;
   if (std::filesystem::exists(songsDir_ / info.id, ec)) {
     r.error = refusal(song.origin, "already in the library as song " + info.id);
@@ -96,7 +96,8 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
   // page) then learns of all of them at once.
   std::vector<Pcm> parts;
   for (const SongFile* f : song.audio) {
-    DecodedAudio d = decoder_->decode(f->name, f->bytes);
+    DecodedAudio d =
+        f->held ? decoder_->decodeHeld(f->name, *f->held) : decoder_->decode(f->name, f->bytes);
     if (!d.pcm && r.error.empty()) r.error = refusal(song.originOf(*f), d.error);
     if (d.pcm && r.error.empty()) parts.push_back(std::move(*d.pcm));
   }
@@ -138,9 +139,9 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
   if (ec) why = ec.message();
   for (std::size_t i = 0; i < song.audio.size(); ++i) {
     if (!options.keepAudio) {
+      if (song.audio[i]->held && why.empty()) why = "its audio is not here to be written";
       write(info.audio[i], song.audio[i]->bytes);
-    } else if (why.empty() &&
-               !options.keepAudio(info.id, info.audio[i], song.audio[i]->bytes, &why) &&
+    } else if (why.empty() && !options.keepAudio(info.id, info.audio[i], *song.audio[i], &why) &&
                why.empty()) {
       why = "its audio could not be kept";
     }

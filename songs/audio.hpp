@@ -13,6 +13,8 @@
 
 namespace kes {
 
+struct HeldFile;
+
 // Limits of what a song's audio may be; beyond them a file is refused with its reason.
 inline constexpr double kMaxSongSeconds = 3600.0;
 inline constexpr int kMaxSongRate = 192000;
@@ -30,6 +32,15 @@ class AudioDecoder {
   virtual ~AudioDecoder() = default;
   // Decodes the file called `name` (its extension is only a hint) held in `bytes`.
   virtual DecodedAudio decode(std::string_view name, std::string_view bytes) const = 0;
+  // Decodes a file the front end keeps where it lies (see HeldFile): only a decoder of that
+  // front end can reach it.
+  virtual DecodedAudio decodeHeld(std::string_view name, const HeldFile& file) const {
+    (void)name;
+    (void)file;
+    DecodedAudio out;
+    out.error = "its bytes are not where this decoder can read them";
+    return out;
+  }
 };
 
 // Sums several decoded stems (a song and its guitar and rhythm parts) into one, each scaled so

@@ -12,18 +12,15 @@ std::string HandedDecoder::keyOf(std::string_view bytes) {
   return songId(bytes) + "-" + std::to_string(bytes.size());
 }
 
+std::string HandedDecoder::keyOf(const HeldFile& file) {
+  return file.id + "-" + std::to_string(file.size);
+}
+
 DecodedAudio HandedDecoder::decode(std::string_view name, std::string_view bytes) const {
   const std::string key = keyOf(bytes);
   std::lock_guard lock(mutex_);
-  if (auto it = handed_.find(key); it != handed_.end()) {
-    DecodedAudio out = std::move(it->second);
-    handed_.erase(it);
-    return out;
-  }
-  const bool noted =
-      std::any_of(wanted_.begin(), wanted_.end(), [&key](const Wanted& w) { return w.key == key; });
-  if (!noted) {
-    Wanted w{key, std::string(name), {}, {}, false};
+  return takeOrWant(key, [&] {
+    Wanted w{key, std::string(name), {}, {}, false, nullptr};
     // Compared as addresses: std::less orders any pointers, even of different buffers.
     const std::less<const char*> before;
     w.lent = std::any_of(lent_.begin(), lent_.end(), [&](std::string_view span) {
@@ -34,8 +31,28 @@ DecodedAudio HandedDecoder::decode(std::string_view name, std::string_view bytes
       w.where = bytes;
     else
       w.owned = std::string(bytes);
-    wanted_.push_back(std::move(w));
+    return w;
+  });
+}
+
+DecodedAudio HandedDecoder::decodeHeld(std::string_view name, const HeldFile& file) const {
+  const std::string key = keyOf(file);
+  std::lock_guard lock(mutex_);
+  return takeOrWant(key, [&] {
+    return Wanted{key, std::string(name), {}, {}, false, std::make_shared<HeldFile>(file)};
+  });
+}
+
+DecodedAudio HandedDecoder::takeOrWant(const std::string& key,
+                                       const std::function<Wanted()>& wanted) const {
+  if (auto it = handed_.find(key); it != handed_.end()) {
+    DecodedAudio out = std::move(it->second);
+    handed_.erase(it);
+    return out;
   }
+  const bool noted =
+      std::any_of(wanted_.begin(), wanted_.end(), [&key](const Wanted& w) { return w.key == key; });
+  if (!noted) wanted_.push_back(wanted());
   DecodedAudio out;
   out.error = kWaiting;
   return out;

@@ -5,13 +5,16 @@
 // refuses it as waiting; the front end decodes the wanted files and hands the sound in; the
 // second add finds it here. No platform code: the page's side lives in the front end.
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "songs/audio.hpp"
+#include "songs/library.hpp"
 
 namespace kes {
 
@@ -26,12 +29,16 @@ class HandedDecoder : public AudioDecoder {
     std::string owned;       // the file's bytes, copied when they were not lent
     std::string_view where;  // else where they lie
     bool lent = false;
+    // Set for a file the front end holds where it lies: it reads the bytes from there.
+    std::shared_ptr<const HeldFile> held;
     std::string_view bytes() const { return lent ? where : std::string_view(owned); }
   };
 
   // The handed sound of these bytes, taken (each is used once: by the add that asked for it);
   // else noted as wanted and refused with kWaiting.
   DecodedAudio decode(std::string_view name, std::string_view bytes) const override;
+  // The same for a held file: asked for by its id and size, as its bytes would be.
+  DecodedAudio decodeHeld(std::string_view name, const HeldFile& file) const override;
 
   // The files asked for and not handed in, each once, in the order asked.
   std::vector<Wanted> takeWanted();
@@ -43,10 +50,15 @@ class HandedDecoder : public AudioDecoder {
   // Forgets every handed sound not taken and every lent span (an add is over).
   void clear();
 
-  // The key of a file's bytes: their hash and length.
+  // The key of a file's bytes: their hash and length (a held file's are its id and size).
   static std::string keyOf(std::string_view bytes);
+  static std::string keyOf(const HeldFile& file);
 
  private:
+  // The handed sound of `key`, taken; else the file noted as `wanted()` makes it (once) and a
+  // refusal with kWaiting. Called with the lock held.
+  DecodedAudio takeOrWant(const std::string& key, const std::function<Wanted()>& wanted) const;
+
   mutable std::mutex mutex_;
   mutable std::map<std::string, DecodedAudio> handed_;
   mutable std::vector<Wanted> wanted_;

@@ -24,17 +24,27 @@ std::optional<int> songDifficulty(const std::string& name) {
   return std::nullopt;
 }
 
-std::string songId(std::string_view audioBytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : audioBytes) {
+void SongIdHash::add(std::string_view bytes) {
+  std::uint64_t h = h_;
+  for (const char c : bytes) {
     h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
+  h_ = h;
+}
+
+std::string SongIdHash::id() const {
   // The top 48 bits: FNV-1a mixes its last bytes least into the low ones.
   static const char* kHex = "0123456789abcdef";
   std::string id(12, '0');
-  for (int i = 0; i < 12; ++i) id[static_cast<std::size_t>(i)] = kHex[(h >> (60 - 4 * i)) & 0xf];
+  for (int i = 0; i < 12; ++i) id[static_cast<std::size_t>(i)] = kHex[(h_ >> (60 - 4 * i)) & 0xf];
   return id;
+}
+
+std::string songId(std::string_view audioBytes) {
+  SongIdHash h;
+  h.add(audioBytes);
+  return h.id();
 }
 
 std::filesystem::path defaultDataDir() {

@@ -8,6 +8,7 @@
 // song leaves the library as it was. No SDL here.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -57,11 +58,21 @@ struct SongInfo {
   std::array<SongChartInfo, kSongDifficulties> charts;
 };
 
+// A file whose bytes stay where the front end keeps them (the browser's picked audio file, its
+// blob read a slice at a time): the add never holds them. Its size and its id (songId of its
+// bytes, computed where they lie) stand in for them; `handle` names it to the front end.
+struct HeldFile {
+  std::uint64_t size = 0;
+  std::string id;
+  int handle = 0;
+};
+
 // One file given to `add`: its name (a relative path inside the song, "pack/song/x.sm", or a
-// bare name) and its bytes.
+// bare name) and its bytes, or, for a held file, nothing of them here.
 struct SongFile {
   std::string name;
   std::string bytes;
+  std::shared_ptr<const HeldFile> held = nullptr;
 };
 
 // What `add` is given: paths on this machine (an audio file, a song folder or a folder of
@@ -86,9 +97,10 @@ struct AddOptions {
   SongChartMaker maker;  // may be empty
   // Where a song's audio files go when not into its folder (the browser keeps them in a store
   // of its own, out of its in-memory files): called for each with the song's id, the stored
-  // file name and the bytes, before the song is put in place; false with the reason refuses
-  // the song. Empty: the audio is written into the song's folder.
-  std::function<bool(const std::string& id, const std::string& file, const std::string& bytes,
+  // file name and the file given (its bytes, or the held file), before the song is put in
+  // place; false with the reason refuses the song. Empty: the audio is written into the
+  // song's folder (a held file cannot be: the song is refused).
+  std::function<bool(const std::string& id, const std::string& file, const SongFile& given,
                      std::string* why)>
       keepAudio;
 };
@@ -151,6 +163,17 @@ class SongLibrary {
 
 // The id of a song: 12 hex digits of a 64-bit FNV-1a hash of its audio file's bytes.
 std::string songId(std::string_view audioBytes);
+
+// The same id taken a piece at a time, for a file read in slices: the pieces in order give
+// what songId gives for their bytes together.
+class SongIdHash {
+ public:
+  void add(std::string_view bytes);
+  std::string id() const;
+
+ private:
+  std::uint64_t h_ = 14695981039346656037ull;
+};
 
 // Where the game keeps its data when no folder is given (as the desktop game finds it):
 // $XDG_DATA_HOME or ~/.local/share, or %APPDATA% on Windows, then "Morrowgale Games/The

@@ -179,33 +179,89 @@
     return null;
   }
 
-  // Such a WAV read into the game's memory a slice at a time and mixed down there, never whole
-  // as 32-bit sound (the browser's decoder holds a 10-minute song so twice, over 400 MB).
-  // `readBytes(at, end)` resolves to those bytes of the file. Resolves false for another file.
-  function decodeWav(size, readBytes, room) {
-    return readBytes(0, Math.min(size, 1 << 16)).then(function (head) {
-      var wav = wavLayout(head, size);
+  // Such a WAV mixed down into the game's memory as its pieces are read, never whole as 32-bit
+  // sound (the browser's decoder holds a 10-minute song so twice, over 400 MB). `source` gives
+  // its size, `head()` (a promise of its first bytes) and `pieces(from, end, each)`, which
+  // hands each piece of those bytes to `each` in order, of any length. Resolves false for
+  // another file.
+  function decodeWav(source, room) {
+    return source.head().then(function (head) {
+      var wav = wavLayout(head, source.size);
       if (!wav) return false;
       var ptr = room(wav.frames, wav.channels);
       if (!ptr) return true;
-      var k = wav.channels, perSlice = Math.floor(SLICE / (2 * k)), done = 0;
-      function next() {
-        if (done >= wav.frames) return true;
-        var n = Math.min(wav.frames - done, perSlice), at = wav.start + done * 2 * k;
-        return readBytes(at, at + n * 2 * k).then(function (b) {
-          if (b.byteOffset & 1) b = b.slice();
-          var s = new Int16Array(b.buffer, b.byteOffset, n * k), out = Module.HEAP16, base = (ptr >> 1) + done;
-          for (var i = 0; i < n; i++) {
-            var v = 0;
-            for (var j = 0; j < k; j++) v += s[i * k + j];
-            out[base + i] = Math.round(v / k);
+      var k = wav.channels, frameBytes = 2 * k, done = 0, sum = 0, lane = 0, low = -1;
+      // Byte by byte: a piece may end inside a sample or a frame, and starts anywhere.
+      return source.pieces(wav.start, wav.start + wav.frames * frameBytes, function (b) {
+        var out = Module.HEAP16, base = ptr >> 1, n = b.length;
+        for (var i = 0; i < n; i++) {
+          if (low < 0) { low = b[i]; continue; }
+          sum += ((b[i] << 24) >> 16) | low;
+          low = -1;
+          if (++lane === k) {
+            if (done < wav.frames) out[base + done++] = Math.round(sum / k);
+            sum = 0;
+            lane = 0;
           }
-          done += n;
+        }
+      }).then(function () { return true; });
+    });
+  }
+
+  // A piece at a time: bytes [from, end) of a blob, each piece handed to `each(view)` before
+  // the next is read. Through the blob's byte stream into one buffer used again where the
+  // browser reads so (no pile of slices left for the collector), else slice by slice.
+  var PIECE = 1 << 20;
+  function blobPieces(blob, from, end, each) {
+    var part = blob.slice(from, end), reader = null;
+    try {
+      reader = part.stream().getReader({ mode: 'byob' });
+    } catch (e) {
+      reader = null;
+    }
+    if (reader) {
+      var buffer = new ArrayBuffer(PIECE);
+      var next = function () {
+        return reader.read(new Uint8Array(buffer, 0, PIECE)).then(function (r) {
+          if (r.done) return;
+          buffer = r.value.buffer;  // the same memory, handed back
+          each(r.value);
           return next();
         });
-      }
+      };
       return next();
-    });
+    }
+    var at = 0, size = part.size;
+    var slice = function () {
+      if (at >= size) return Promise.resolve();
+      var to = Math.min(size, at + PIECE);
+      return part.slice(at, to).arrayBuffer().then(function (b) {
+        at = to;
+        each(new Uint8Array(b));
+        return slice();
+      });
+    };
+    return slice();
+  }
+  function blobSource(blob) {
+    return {
+      size: blob.size,
+      head: function () {
+        return blob.slice(0, 1 << 16).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+      },
+      pieces: function (from, end, each) { return blobPieces(blob, from, end, each); }
+    };
+  }
+  // Bytes in memory (`bytes()` taken again for each piece: the game's memory may have grown).
+  function memorySource(bytes) {
+    return {
+      size: bytes().length,
+      head: function () { return Promise.resolve(bytes().subarray(0, 1 << 16)); },
+      pieces: function (from, end, each) {
+        for (var at = from; at < end; at += PIECE) each(bytes().subarray(at, Math.min(end, at + PIECE)));
+        return Promise.resolve();
+      }
+    };
   }
 
   // Any audio into the game's memory by `room(frames, channels)`: a WAV and an MP3 a piece at a
@@ -213,14 +269,24 @@
   // decodeMp3); the whole decoder is handed a copy of its own, as it takes the buffer away.
   // Rejects for what is no audio it can decode.
   function decodeInto(bytes, room) {
-    var inMemory = function (at, end) { return Promise.resolve(bytes().subarray(at, end)); };
-    return decodeWav(bytes().length, inMemory, room).then(function (done) {
+    return decodeWav(memorySource(bytes), room).then(function (done) {
       return done || decodeMp3(bytes, room);
     }).then(function (done) {
       if (done) return;
       return decode(bytes().slice().buffer).then(function (audio) {
         var out = room(audio.length, audio.numberOfChannels);
         if (out) mixInto(audio, out);
+      });
+    });
+  }
+  // The same from a blob (a picked file, or one from the store): a WAV read from it a piece at
+  // a time, anything else read whole into the page first.
+  function decodeBlob(blob, room) {
+    return decodeWav(blobSource(blob), room).then(function (done) {
+      if (done) return;
+      return blob.arrayBuffer().then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        return decodeInto(function () { return bytes; }, room);
       });
     });
   }
@@ -248,7 +314,6 @@
     }
   }
   function line(text) { window.kestrunePage.songsLine(text); }
-  var SLICE = 4 << 20;
   var nextFrame = function () { return new Promise(function (r) { setTimeout(r, 30); }); };
 
   // Hands the game the picked files ({name, file}), runs its add around the decoding of the
@@ -261,31 +326,42 @@
     if (!list.length) return Promise.resolve();
     line('Adding ' + (list.length === 1 ? list[0].name : list.length + ' files') + '...');
     Module._kes_songs_begin();
-    // Where each picked file lies in the game's memory: the add keeps such a file's audio as the
-    // picked file itself, not as a copy (kes_js_keep_audio).
+    // The picked files: an audio file stays where it lies (the page reads it from its File when
+    // it is decoded and stores the File itself), and only its id is taken, from its bytes read
+    // a piece at a time through the game's hash; any other (a chart, an archive) is copied into
+    // the game's memory, where the add reads it (kes_js_keep_audio finds either).
     var picked = Module.kesPicked = [];
     var i = 0;
     function nextFile() {
       if (i === list.length) return Promise.resolve(true);
       var f = list[i++];
       var size = f.file.size;
-      var p = Module.ccall('kes_songs_file', 'number', ['string', 'number'], [f.name, size]);
-      if (!p) {
+      var tooMuch = function () {
         line('Not added: ' + f.name + ': too much at once (at most 1 GB in one pick)');
-        return Promise.resolve(false);
-      }
-      picked.push({ ptr: p, size: size, file: f.file });
-      // Read a slice at a time straight into the game's memory: the file never lies whole in
-      // the page beside its copy there.
-      function slice(at) {
-        if (at >= size) return nextFile();
-        var end = Math.min(size, at + SLICE);
-        return f.file.slice(at, end).arrayBuffer().then(function (buf) {
-          Module.HEAPU8.set(new Uint8Array(buf), p + at);
-          return slice(end);
+        return false;
+      };
+      if (Module.ccall('kes_songs_kept_where_it_lies', 'number', ['string'], [f.name])) {
+        var handle = picked.length, room = Module._kes_songs_hash_room();
+        picked.push({ handle: handle, ptr: 0, size: size, file: f.file });
+        return blobPieces(f.file, 0, size, function (b) {
+          Module.HEAPU8.set(b, room);
+          Module._kes_songs_hash_slice(b.length);
+        }).then(function () {
+          if (!Module.ccall('kes_songs_held_file', 'number', ['string', 'number', 'number'],
+                            [f.name, size, handle])) return tooMuch();
+          return nextFile();
         });
       }
-      return slice(0);
+      var p = Module.ccall('kes_songs_file', 'number', ['string', 'number'], [f.name, size]);
+      if (!p) return Promise.resolve(tooMuch());
+      picked.push({ handle: -1, ptr: p, size: size, file: f.file });
+      // Read a piece at a time straight into the game's memory: the file never lies whole in
+      // the page beside its copy there.
+      var at = 0;
+      return blobPieces(f.file, 0, size, function (b) {
+        Module.HEAPU8.set(b, p + at);
+        at += b.length;
+      }).then(nextFile);
     }
     return nextFile().then(function (ok) {
       if (!ok) return null;
@@ -295,12 +371,18 @@
         function decodeNext() {
           if (w === wanted) return Promise.resolve();
           var at = w++;
-          var p = Module._kes_songs_wanted_bytes(at), n = Module._kes_songs_wanted_size(at);
-          // Decoded from the picked file's copy in the game's memory, not a second copy here.
-          var bytes = function () { return Module.HEAPU8.subarray(p, p + n); };
-          return decodeInto(bytes, function (frames, channels) {
+          var room = function (frames, channels) {
             return Module._kes_songs_sound(at, frames, channels);
-          }).then(null, function () {
+          };
+          var held = Module._kes_songs_wanted_held(at), decoding;
+          if (held >= 0) {
+            decoding = decodeBlob(picked[held].file, room);
+          } else {
+            // From the file's copy in the game's memory, not a second copy here.
+            var p = Module._kes_songs_wanted_bytes(at), n = Module._kes_songs_wanted_size(at);
+            decoding = decodeInto(function () { return Module.HEAPU8.subarray(p, p + n); }, room);
+          }
+          return decoding.then(null, function () {
             Module.ccall('kes_songs_sound_failed', null, ['number', 'string'],
                          [at, 'not audio this browser can decode']);
           }).then(decodeNext);
@@ -347,17 +429,7 @@
       };
       return read(id + '/' + names[at]).then(function (blob) {
         if (!blob) throw new Error(names[at] + ' is not in the browser storage');
-        // A WAV is read from the store a slice at a time; anything else whole.
-        var slices = function (from, end) {
-          return blob.slice(from, end).arrayBuffer().then(function (b) { return new Uint8Array(b); });
-        };
-        return decodeWav(blob.size, slices, room).then(function (done) {
-          if (done) return;
-          return blob.arrayBuffer().then(function (buffer) {
-            var bytes = new Uint8Array(buffer);
-            return decodeInto(function () { return bytes; }, room);
-          });
-        });
+        return decodeBlob(blob, room);
       }).then(next);
     }
     Promise.resolve().then(next).catch(function (e) {

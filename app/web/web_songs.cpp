@@ -9,6 +9,7 @@
 
 #include "platform/web/page.hpp"
 #include "songs/audio.hpp"
+#include "songs/gather.hpp"
 
 namespace kes::web {
 namespace {
@@ -17,15 +18,20 @@ namespace {
 constexpr std::size_t kKeepDecoded = 2;
 // What one pick may bring in: as the desktop's drop of loose files.
 constexpr std::size_t kMaxPickedBytes = std::size_t{1} << 30;
+// A held file's slices on their way through its id's hash: one buffer, used again for each.
+constexpr std::size_t kHashSlice = std::size_t{1} << 20;
 
 // clang-format off
 // The audio of an added song, kept aside for the page to store when the add is over
 // (songs.js), all in one write, or none of it. A file picked as it is goes as the picked file
 // itself (the browser copies it from the disk into its storage); one from inside an archive is
 // copied out of the game's memory (the Blob copies the view's bytes: no other copy is made).
-EM_JS(void, kes_js_keep_audio, (const char* key, const char* bytes, double size), {
+// A held file (`held` its handle, else -1) is the picked file of that handle.
+EM_JS(void, kes_js_keep_audio, (const char* key, const char* bytes, double size, int held), {
   var list = Module.kesKeptAudio || (Module.kesKeptAudio = []);
-  var picked = (Module.kesPicked || []).filter(function(f) { return f.ptr === bytes && f.size === size; });
+  var picked = (Module.kesPicked || []).filter(function(f) {
+    return held >= 0 ? f.handle === held : f.ptr === bytes && f.size === size;
+  });
   list.push({key: UTF8ToString(key),
              blob: picked.length ? picked[0].file : new Blob([HEAPU8.subarray(bytes, bytes + size)])});
 });
@@ -52,6 +58,7 @@ WebSongs::WebSongs(const std::string& dataDir, std::function<void(const std::str
 void WebSongs::beginAdd() {
   picked_ = {SongInput::fromFiles({})};
   pickedBytes_ = 0;
+  heldHash_ = SongIdHash{};
   wanted_.clear();
   handed_.clear();
   results_.clear();
@@ -65,6 +72,26 @@ char* WebSongs::addFile(const std::string& name, std::size_t bytes) {
   auto& files = picked_.front().files;
   files.push_back({name, std::string(bytes, '\0')});
   return files.back().bytes.data();
+}
+
+bool WebSongs::keptWhereItLies(const std::string& name) { return isAudioFileName(name); }
+
+char* WebSongs::hashRoom() {
+  slice_.resize(kHashSlice);
+  return slice_.data();
+}
+
+void WebSongs::hashSlice(std::size_t bytes) {
+  heldHash_.add(std::string_view(slice_.data(), std::min(bytes, slice_.size())));
+}
+
+bool WebSongs::addHeldFile(const std::string& name, std::size_t bytes, int handle) {
+  const SongIdHash hash = std::exchange(heldHash_, SongIdHash{});
+  if (picked_.empty() || bytes > kMaxPickedBytes - pickedBytes_) return false;
+  pickedBytes_ += bytes;
+  picked_.front().files.push_back(
+      {name, {}, std::make_shared<HeldFile>(HeldFile{bytes, hash.id(), handle})});
+  return true;
 }
 
 int WebSongs::runAdd() {
@@ -85,8 +112,10 @@ int WebSongs::runAdd() {
   // lie, with no copy made for it.
   for (const SongFile& f : picked_.front().files) decoder_->lend(f.bytes);
   results_ = library_.addKeptElsewhere(picked_, [](const std::string& id, const std::string& file,
-                                                   const std::string& bytes, std::string*) {
-    kes_js_keep_audio((id + "/" + file).c_str(), bytes.data(), static_cast<double>(bytes.size()));
+                                                   const SongFile& given, std::string*) {
+    kes_js_keep_audio((id + "/" + file).c_str(), given.bytes.data(),
+                      static_cast<double>(given.bytes.size()),
+                      given.held ? given.held->handle : -1);
     return true;
   });
   wanted_ = decoder_->takeWanted();
@@ -264,6 +293,24 @@ EMSCRIPTEN_KEEPALIVE void kes_songs_begin() {
 EMSCRIPTEN_KEEPALIVE char* kes_songs_file(const char* name, double bytes) {
   if (!kesWebSongs || !name || !(bytes >= 0)) return nullptr;
   return kesWebSongs->addFile(name, static_cast<std::size_t>(bytes));
+}
+EMSCRIPTEN_KEEPALIVE int kes_songs_kept_where_it_lies(const char* name) {
+  return name && kes::web::WebSongs::keptWhereItLies(name) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE char* kes_songs_hash_room() {
+  return kesWebSongs ? kesWebSongs->hashRoom() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE void kes_songs_hash_slice(double bytes) {
+  if (kesWebSongs && bytes > 0) kesWebSongs->hashSlice(static_cast<std::size_t>(bytes));
+}
+EMSCRIPTEN_KEEPALIVE int kes_songs_held_file(const char* name, double bytes, int handle) {
+  if (!kesWebSongs || !name || !(bytes >= 0)) return 0;
+  return kesWebSongs->addHeldFile(name, static_cast<std::size_t>(bytes), handle) ? 1 : 0;
+}
+// The handle of a wanted held file, -1 for one whose bytes are in the game's memory.
+EMSCRIPTEN_KEEPALIVE int kes_songs_wanted_held(int i) {
+  const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
+  return w && w->held ? w->held->handle : -1;
 }
 EMSCRIPTEN_KEEPALIVE int kes_songs_run() { return kesWebSongs ? kesWebSongs->runAdd() : 0; }
 EMSCRIPTEN_KEEPALIVE const char* kes_songs_wanted_name(int i) {

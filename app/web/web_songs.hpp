@@ -40,6 +40,15 @@ class WebSongs {
   void beginAdd();
   // Room for one picked file's bytes (its name a path inside the pick); null when refused.
   char* addFile(const std::string& name, std::size_t bytes);
+  // Whether a picked file of this name stays in the page (an audio file: only its id is
+  // taken, from its bytes read a slice at a time) instead of being copied in.
+  static bool keptWhereItLies(const std::string& name);
+  // Such a file's bytes through its id's hash: each slice put at hashRoom() (one buffer, the
+  // same each time) and taken by hashSlice; then addHeldFile hands the file in under the
+  // page's `handle` (false when the pick would be too large).
+  char* hashRoom();
+  void hashSlice(std::size_t bytes);
+  bool addHeldFile(const std::string& name, std::size_t bytes, int handle);
   // Runs the add; the number of audio files the page must decode first (0: the add is done,
   // and the audio to keep waits in the page).
   int runAdd();
@@ -74,6 +83,8 @@ class WebSongs {
   UserLibrary library_;
   std::vector<SongInput> picked_;  // one input: the pick's files, as one folder
   std::size_t pickedBytes_ = 0;
+  std::vector<char> slice_;  // hashRoom()
+  SongIdHash heldHash_;
   int runs_ = 0;
   std::vector<HandedDecoder::Wanted> wanted_;
   // Filled by the page, one per wanted file (none for a file it could not decode).

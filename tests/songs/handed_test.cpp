@@ -35,13 +35,14 @@ struct Kept {
   std::string refuse;                        // set: every file is refused with this
   AddOptions options() {
     AddOptions o;
-    o.keepAudio = [this](const std::string& id, const std::string& file, const std::string& b,
+    o.keepAudio = [this](const std::string& id, const std::string& file, const SongFile& given,
                          std::string* why) {
       if (!refuse.empty()) {
         *why = refuse;
         return false;
       }
-      bytes[id + "/" + file] = b;
+      bytes[id + "/" + file] =
+          given.held ? "held " + std::to_string(given.held->handle) : given.bytes;
       return true;
     };
     return o;
@@ -176,6 +177,72 @@ TEST(HandedAudio, AKeeperThatRefusesLeavesTheLibraryAsItWas) {
   EXPECT_NE(r[0].error.find("the browser's storage is full"), std::string::npos) << r[0].error;
   EXPECT_TRUE(lib.list().empty());
   EXPECT_TRUE(files(lib.folder()).empty());
+}
+
+// The browser keeps a picked audio file where it lies and hashes it a slice at a time: the
+// pieces must give the id the desktop gives the whole file, wherever the slices are cut.
+TEST(HandedAudio, AnIdTakenInSlicesIsTheIdOfTheWholeFile) {
+  std::string audio;
+  for (int i = 0; i < 5000; ++i) audio.push_back(static_cast<char>((i * 7919) >> 3));
+  for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, std::size_t{1000},
+                                  std::size_t{4999}, std::size_t{5000}, std::size_t{8192}}) {
+    SCOPED_TRACE(slice);
+    SongIdHash h;
+    h.add({});
+    for (std::size_t at = 0; at < audio.size(); at += slice)
+      h.add(std::string_view(audio).substr(at, slice));
+    EXPECT_EQ(h.id(), songId(audio));
+  }
+  EXPECT_NE(songId(audio), songId(audio.substr(1)));
+}
+
+// A held file has no bytes in the add: its song takes the id the front end computed, the page
+// is asked for it by its handle, and the keeper is handed the held file to store.
+TEST(HandedAudio, AHeldFileIsAskedForByItsHandleAndKeptAsItself) {
+  const auto data = test::freshDataDir();
+  auto decoder = std::make_shared<HandedDecoder>();
+  SongLibrary lib(data, decoder);
+  const std::string audio(3000, 'w');
+  const auto held = std::make_shared<HeldFile>(HeldFile{audio.size(), songId(audio), 7});
+  const char* chart =
+      "#TITLE:Held;\n#OFFSET:0;\n#BPMS:0=120;\n#NOTES:\n dance-single:\n x:\n Hard:\n 5:\n"
+      " 0:\n1000\n0100\n0010\n0001\n;\n";
+  const std::vector<SongInput> in = {
+      SongInput::fromFiles({{"held/held.sm", chart}, {"held/Held.wav", {}, held}})};
+  Kept kept;
+  lib.add(in, kept.options());
+  const auto wanted = decoder->takeWanted();
+  ASSERT_EQ(wanted.size(), 1u);
+  ASSERT_TRUE(wanted[0].held);
+  EXPECT_EQ(wanted[0].held->handle, 7);
+  EXPECT_TRUE(wanted[0].bytes().empty());
+  EXPECT_EQ(wanted[0].key, HandedDecoder::keyOf(audio));  // as the file's own bytes key it
+  DecodedAudio d;
+  d.pcm = silence(2);
+  decoder->hand(wanted[0].key, std::move(d));
+  const auto r = lib.add(in, kept.options());
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_TRUE(r[0].song) << r[0].error;
+  EXPECT_EQ(r[0].song->id, songId(audio));
+  EXPECT_EQ(r[0].song->title, "Held");
+  EXPECT_EQ(r[0].song->charts[1].notes, 4u);
+  EXPECT_EQ(kept.bytes,
+            (std::map<std::string, std::string>{{songId(audio) + "/Held.wav", "held 7"}}));
+
+  // Without a keeper its audio would have to be written from bytes the add does not have.
+  const auto data2 = test::freshDataDir();
+  SongLibrary writes(data2, decoder);
+  writes.add(in);
+  for (const auto& w : decoder->takeWanted()) {
+    DecodedAudio s;
+    s.pcm = silence(2);
+    decoder->hand(w.key, std::move(s));
+  }
+  const auto refused = writes.add(in);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_FALSE(refused[0].song);
+  EXPECT_NE(refused[0].error.find("its audio is not here"), std::string::npos) << refused[0].error;
+  EXPECT_TRUE(writes.list().empty());
 }
 
 }  // namespace

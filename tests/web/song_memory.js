@@ -66,6 +66,8 @@ function peaks(browser, page, tabPid) {
   })();
   return {
     take: () => Object.fromEntries(Object.entries(p).map(([k, v]) => [k, Math.round(v)])),
+    // From here on the peaks of what comes next alone.
+    restart: () => { for (const k of Object.keys(p)) p[k] = 0; },
     stop: async () => { clearInterval(sizes); running = false; await inside; },
   };
 }
@@ -103,6 +105,7 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
     figures.longSongAddSeconds = (Date.now() - addStart) / 1000;
     check(/^Added: Long Road/.test(line), `a ${minutes}-minute ${format} is added ("${line}")`);
     figures.whileAdding = watch.take();
+    watch.restart();
     await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
     await toMySongs(page);
     await tap(page, 360, 690);
@@ -110,14 +113,15 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
       x.playing.includes(x.menu_song), 'the long song to play', 120000);
     await sleep(5000);
     await watch.stop();
-    figures.throughPlaying = watch.take();
-    figures.tabPeakMB = figures.throughPlaying.tab;
+    figures.whilePlaying = watch.take();
+    figures.tabPeakMB = Math.max(figures.whileAdding.tab, figures.whilePlaying.tab);
     // A figure, not a check: headless Chromium draws with SwiftShader (in its GPU process, not
     // counted here), and this machine's load moves the figures by tens of MB.
-    console.log(`tab memory with a ${minutes}-minute song: ${figures.tabBeforeMB} MB before it, ` +
-                `peak ${figures.tabPeakMB} MB (the aim on a phone: under 250 MB); of it the game's ` +
-                `memory up to ${figures.throughPlaying.wasm} MB, the script's ${figures.throughPlaying.script} MB ` +
-                `and its buffers' ${figures.throughPlaying.buffers} MB`);
+    const a = figures.whileAdding, w = figures.whilePlaying;
+    console.log(`tab memory with a ${minutes}-minute ${format}: ${figures.tabBeforeMB} MB before it, ` +
+                `peak ${a.tab} MB adding and ${w.tab} MB playing (the aim on a phone: under 250 MB); ` +
+                `the game's memory up to ${a.wasm}, ${w.wasm} MB, the script's ${a.script}, ${w.script} MB ` +
+                `and its buffers' ${a.buffers}, ${w.buffers} MB`);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   } finally {
     await close();

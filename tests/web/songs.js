@@ -138,6 +138,13 @@ async function otherGames(newPage, server, work) {
   await page.close();
 }
 
+// A song's id as the desktop computes it from its audio file.
+function fnvId(bytes) {
+  let h = 14695981039346656037n;
+  for (const b of bytes) h = ((h ^ BigInt(b)) * 1099511628211n) & 0xffffffffffffffffn;
+  return (h >> 16n).toString(16).padStart(12, '0');
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-songs-'));
   const bells = path.join(work, 'tinbells.wav'), sm = path.join(work, 'tinbells.sm');
@@ -196,6 +203,10 @@ async function main() {
     const walkSeconds = walkId && Number(/seconds = ([0-9.]+)/.exec(songs[walkId]['song.ini'])[1]);
     check(Math.abs(walkSeconds - 10) < 0.005,
           `the MP3 is as long as the sound it was made from, its encoder delay dropped (${walkSeconds} s)`);
+    // The page takes a picked file's id from its bytes read a piece at a time: the same id as
+    // the desktop's, the top 48 bits of the whole file's 64-bit FNV-1a.
+    check(bellsId === fnvId(fs.readFileSync(bells)) && walkId === fnvId(fs.readFileSync(lone)),
+          `the songs' ids are their files' hashes, as on the desktop (${bellsId}, ${walkId})`);
     check(ids.every((id) => !Object.keys(songs[id]).some((f) => /\.(wav|mp3)$/.test(f))),
           'no audio is kept in the game\'s file tree');
     const keys = (await storedAudio(page)).sort();
