@@ -49,6 +49,9 @@ class FastLog2 {
 };
 
 constexpr double kAttackLow = 100.0, kAttackHigh = 4000.0;
+// Pitch classes are read under 2 kHz, where the notes' fundamentals and strong partials are
+// (measured from 1 to 4 kHz: within 0.005 of each other).
+constexpr double kChromaHigh = 2000.0;
 
 // The rise of the long window's log spectrum, each bin against itself a hop before. Only
 // 4 kHz and under count, so a working rate of 16 kHz or more is halved first (each two samples
@@ -70,6 +73,15 @@ void measureAttack(const Source& src, Features& f) {
   const std::int64_t count = n / hop + 1;
   f.attack.assign(static_cast<std::size_t>(count), 0.0f);
   const float gamma = 100.0f / (static_cast<float>(size) / 4.0f);
+  // Each bin's pitch class, from its frequency's distance to A (440 Hz) in semitones.
+  const int chromaTop = std::min(top, static_cast<int>(kChromaHigh / binHz));
+  std::vector<int> pitchClass(static_cast<std::size_t>(chromaTop) + 1, 0);
+  for (int bin = bottom; bin <= chromaTop; ++bin) {
+    const double semis = 12.0 * log2Exact(bin * binHz / 440.0);
+    pitchClass[static_cast<std::size_t>(bin)] =
+        ((static_cast<int>(std::floor(semis + 0.5)) % 12) + 12 + 9) % 12;
+  }
+  f.chroma.assign(static_cast<std::size_t>(count), {});
   const auto sample = [&](std::int64_t at) {
     if (at < 0 || at >= n) return 0.0f;
     const auto i = static_cast<std::size_t>(at * step);
@@ -98,6 +110,16 @@ void measureAttack(const Source& src, Features& f) {
         rise += std::max(0.0f, cur[bin] - prev[bin]);
       }
       f.attack[static_cast<std::size_t>(k0 + h)] = rise;
+      auto& chroma = f.chroma[static_cast<std::size_t>(k0 + h)];
+      for (int bin = bottom; bin <= chromaTop; ++bin)
+        chroma[static_cast<std::size_t>(pitchClass[static_cast<std::size_t>(bin)])] +=
+            std::sqrt(power[h][bin]);
+      float norm = 0;
+      for (float c : chroma) norm += c * c;
+      if (norm > 1e-12f) {
+        const float scale = 1.0f / std::sqrt(norm);
+        for (float& c : chroma) c *= scale;
+      }
       sum += rise;
       std::swap(prev, cur);
     }

@@ -40,6 +40,8 @@ struct Features {
   // a note that starts stands out there, a click or a hi-hat over a held chord much less.
   double attackHopSeconds = 0;  // attack value k is the rise from frame k - 1 to k
   std::vector<float> attack;    // mean 1
+  // The pitch classes sounding in each long window (C to B, unit length; zero in silence).
+  std::vector<std::array<float, 12>> chroma;
 };
 
 // The four-band log-spectral flux (each bin against the largest of its neighbours a frame

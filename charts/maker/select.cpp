@@ -1,6 +1,7 @@
 #include "charts/maker/select.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -57,6 +58,38 @@ constexpr int kMaxRun = 3;
 // attacks stand clear (the built-in levels: 0.25 to 0.67; a sparse song near 0) it is still
 // between them.
 constexpr float kWallMedian = 1.0f, kClearMedian = 0.6f;
+
+// A note under a held chord: its pitch classes change by less than this across it (1 minus
+// the cosine of the two) and its rise is under the song's mean (1). Chosen on the `muldjord`
+// songs among 0.02 to 0.1 and 0.7 to 1.5 (0.03 to 0.1 and 1 within 0.003 there).
+constexpr float kHeldChange = 0.05f, kHeldRise = 1.0f;
+
+// The pitch classes of the long window's frames [a, b], summed and of unit length.
+std::array<float, 12> chromaOver(const Features& f, std::int64_t a, std::int64_t b) {
+  std::array<float, 12> sum{};
+  const auto last = static_cast<std::int64_t>(f.chroma.size()) - 1;
+  for (std::int64_t j = std::max<std::int64_t>(0, a); j <= std::min(last, b); ++j) {
+    for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += f.chroma[static_cast<std::size_t>(j)][c];
+  }
+  float norm = 0;
+  for (float c : sum) norm += c * c;
+  if (norm > 1e-12f) {
+    const float scale = 1.0f / std::sqrt(norm);
+    for (float& c : sum) c *= scale;
+  }
+  return sum;
+}
+
+// How far the pitch classes after frame k differ from those before it: the frames two and
+// three hops either side (about 46 to 70 ms at 44.1 kHz), clear of the attack's own noise.
+// 1 where either side is silent: a note out of silence brings all its pitches.
+float pitchChange(const Features& f, std::int64_t k) {
+  if (f.chroma.empty()) return 1.0f;
+  const auto before = chromaOver(f, k - 3, k - 2), after = chromaOver(f, k + 2, k + 3);
+  float dot = 0;
+  for (std::size_t c = 0; c < before.size(); ++c) dot += before[c] * after[c];
+  return std::clamp(1.0f - dot, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -116,8 +149,10 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
     // The long window's rise within a hop of where the note will be: how much of a note starts
     // there.
     float rise = 0;
+    c.change = 1.0f;
     if (!f.attack.empty()) {
       const auto k = static_cast<std::int64_t>(std::llround(c.seconds / f.attackHopSeconds));
+      c.change = pitchChange(f, k);
       const auto last = static_cast<std::int64_t>(f.attack.size()) - 1;
       for (std::int64_t j = std::max<std::int64_t>(0, k - 1); j <= std::min(last, k + 1); ++j)
         rise = std::max(rise, f.attack[static_cast<std::size_t>(j)]);
@@ -132,7 +167,14 @@ std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats
     }
     out.push_back(c);
   }
-  return out;
+  // Under a held chord the drums go on: an onset that brings no new pitch and rises less than
+  // the song's mean is none of the notes (unless nothing else is left).
+  std::vector<Candidate> notes;
+  notes.reserve(out.size());
+  for (const Candidate& c : out) {
+    if (c.change >= kHeldChange || c.salience >= kHeldRise) notes.push_back(c);
+  }
+  return notes.empty() ? out : notes;
 }
 
 EnergyCurve::EnergyCurve(const Features& f) : hopSeconds_(f.hopSeconds * 16) {

@@ -17,11 +17,14 @@ struct Candidate {
   int band;
   GridPlace place;
   double salience;
-  bool accent;  // led by the lows with the middle hitting too: a chord's place
+  bool accent;   // led by the lows with the middle hitting too: a chord's place
+  float change;  // how far the pitch classes after it differ from those before, 0 to 1
 };
 
 // Each onset snapped to the nearest beat, half, quarter, third or sixth of a beat within
-// 25 ms, where most onsets around it are on the grid; elsewhere left where it was heard.
+// 25 ms, where most onsets around it are on the grid; elsewhere left where it was heard. An
+// onset that changes no pitch and rises less than the song's mean is left out: a drum under a
+// held chord, which nobody charts.
 std::vector<Candidate> placeOnGrid(const std::vector<Onset>& onsets, const Beats& beats,
                                    const Features& f);
 

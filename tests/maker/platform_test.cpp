@@ -68,7 +68,7 @@ TEST(MakerOnEveryPlatform, AnIntegerSongGivesTheseChartsBitForBit) {
   }
   // Made on Linux (gcc); Windows (mingw-w64, under wine) and the browser build must agree. A
   // change to the maker that moves any note changes this: make it anew with the figure printed.
-  EXPECT_EQ(h, 0x63fe94129e995b97ull) << std::hex << "the charts hash to 0x" << h;
+  EXPECT_EQ(h, 0xcddc6ed3ebdcd85eull) << std::hex << "the charts hash to 0x" << h;
 }
 
 }  // namespace
