@@ -1,9 +1,9 @@
 // The fuzz targets' binary seeds, made at build time by the same byte writers the tests use (the
 // hand-written text seeds stay in fuzz/corpus): WAV files of every sample form, a five-fret
-// MIDI file, a deflated and a stored song archive, and sounds for the chart maker. Each seed is
-// read back by the reader it is for, so a seed that would teach the fuzzer nothing fails the
-// build.
-//   make_seeds DIR   writes DIR/wav, DIR/midi, DIR/archive and DIR/autochart
+// MIDI file, a beatmap, a deflated and a stored song archive, and sounds for the chart maker. Each
+// seed is read back by the reader it is for, so a seed that would teach the fuzzer nothing fails
+// the build.
+//   make_seeds DIR   writes DIR/wav, DIR/midi, DIR/beatmap, DIR/archive and DIR/autochart
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/music/wav.hpp"
@@ -79,17 +80,25 @@ bool midiSeeds(const fs::path& dir) {
   return write(dir / "midi" / "guitar.mid", bytes);
 }
 
+// A seven-lane beatmap with a tap, a hold and a chord, used bare and inside an archive.
+constexpr std::string_view kBeatmap =
+    "osu file format v14\n\n[General]\nAudioFilename: a.mp3\nMode: 3\n\n[Metadata]\n"
+    "Title:Seed\nVersion:Normal\n\n[Difficulty]\nCircleSize:7\nOverallDifficulty:5\n\n"
+    "[Events]\n0,0,\"bg.jpg\",0,0\n\n[HitObjects]\n36,192,500,1,0,0:0:0:0:\n"
+    "475,192,600,128,0,900:0:0:0:0:\n256,192,600,1,0,0:0:0:0:\n";
+
+bool beatmapSeeds(const fs::path& dir) {
+  std::string error;
+  if (!kes::readChartFile("seven.osu", kBeatmap, error)) return refused("seven.osu", error);
+  return write(dir / "beatmap" / "seven.osu", std::string(kBeatmap));
+}
+
 // A song pack (a folder, a simfile and its audio, deflated) and a beatmap archive (stored).
 bool archiveSeeds(const fs::path& dir) {
   const std::string simfile =
       "#TITLE:Seed;\n#MUSIC:a.ogg;\n#OFFSET:-0.1;\n#BPMS:0=120,8=180;\n#STOPS:4=0.5;\n"
       "#NOTES:dance-single::Easy:3::\n1000\n0100\n0010\n0001\n,\n2000\n0000\n3000\n0M00\n,\n"
       "10000000\n01000000\n00L00000\n00040000\n;\n#NOTES:pump-single::Hard:8::\n10001\n01010\n;\n";
-  const std::string beatmap =
-      "osu file format v14\n\n[General]\nAudioFilename: a.mp3\nMode: 3\n\n[Metadata]\n"
-      "Title:Seed\nVersion:Normal\n\n[Difficulty]\nCircleSize:7\nOverallDifficulty:5\n\n"
-      "[Events]\n0,0,\"bg.jpg\",0,0\n\n[HitObjects]\n36,192,500,1,0,0:0:0:0:\n"
-      "475,192,600,128,0,900:0:0:0:0:\n256,192,600,1,0,0:0:0:0:\n";
   using kes::zip_bytes::zip;
   const struct {
     const char* file;
@@ -98,7 +107,7 @@ bool archiveSeeds(const fs::path& dir) {
       {"pack.zip", zip({{"Pack/", ""},
                         {"Pack/Song/song.sm", simfile, true},
                         {"Pack/Song/a.ogg", "OggS", true}})},
-      {"stored.osz", zip({{"map.osu", beatmap}})},
+      {"stored.osz", zip({{"map.osu", std::string(kBeatmap)}})},
   };
   for (const auto& s : seeds) {
     std::string error;
@@ -154,5 +163,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path dir = argv[1];
-  return wavSeeds(dir) && midiSeeds(dir) && archiveSeeds(dir) && autochartSeeds(dir) ? 0 : 1;
+  const bool made = wavSeeds(dir) && midiSeeds(dir) && beatmapSeeds(dir) && archiveSeeds(dir) &&
+                    autochartSeeds(dir);
+  return made ? 0 : 1;
 }
