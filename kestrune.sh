@@ -98,8 +98,10 @@ folder_options() {  # folder_options DIR
                   -DKES_WERROR=OFF -DKES_SANITIZE=OFF ;;
     build) echo "${common[@]}" -DKES_BUILD_TESTS=ON -DKES_BUILD_BENCH=ON \
              -DKES_WERROR=ON -DKES_SANITIZE=OFF ;;
-    build-asan) echo "${common[@]}" -DKES_BUILD_TESTS=ON -DKES_BUILD_BENCH=OFF \
-                  -DKES_WERROR=ON -DKES_SANITIZE=ON ;;
+    # clang compiles the sanitized build in about half of gcc's time (ASan and UBSan both
+    # instrument every function), and its warnings are errors there too.
+    build-asan) echo "${common[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DKES_BUILD_TESTS=ON \
+                  -DKES_BUILD_BENCH=OFF -DKES_WERROR=ON -DKES_SANITIZE=ON ;;
     *) echo "kestrune.sh: no options for $1" >&2; return 1 ;;
   esac
 }
@@ -108,6 +110,15 @@ build() {  # build DIR [cmake --build arguments...]
   local dir=$1; shift
   local options
   options=$(folder_options "$dir")
+  # A folder made with another compiler is configured afresh: CMake would start it over by
+  # itself, but without the options given.
+  local compiler made
+  compiler=$(sed -n 's/.*-DCMAKE_CXX_COMPILER=\([^ ]*\).*/\1/p' <<<"$options")
+  compiler=$(command -v "${compiler:-c++}" || true)
+  made=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
+  if [ -n "$made" ] && [ "$(command -v "$made" || true)" != "$compiler" ]; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   # shellcheck disable=SC2086  # the options are words without spaces
   cmake -S . -B "$dir" $options >/dev/null
   cmake --build "$dir" -j "$JOBS" "$@"
@@ -189,6 +200,11 @@ test_soak() {  # levels 1-2 on every difficulty, three rounds through the menus,
 test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressions) on build's and the browser build's own sources
   local dirs filters=()
   build build
+  # The browser's libraries (read below) build beside clang-tidy and cppcheck: most of their
+  # time is configure checks, one compiler at a time, which leave the other cores idle.
+  local deps_log=build/web-deps.log deps_pid
+  packaging/deps/build-web.sh build-web/deps >/dev/null 2>"$deps_log" &
+  deps_pid=$!
   dirs=$(IFS='|'; echo "${ANALYSED[*]}")
   for d in "${ANALYSED[@]}"; do filters+=("--file-filter=$d/*"); done
   local status=0
@@ -205,6 +221,10 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
   # Emscripten build, with emcc's target and sysroot, checked the same way. Emscripten's browser
   # build has no threads, so statics are not guarded there, and clang-tidy then takes every
   # extern declaration in a header for a static that may be initialized late: that check is off.
+  local deps_status=0
+  wait "$deps_pid" || deps_status=$?
+  cat "$deps_log" >&2
+  [ "$deps_status" -eq 0 ] || { echo "the browser's libraries did not build" >&2; return 1; }
   web_configure
   (. packaging/deps/web-env.sh build-web/deps &&
      python3 tools/analysis/web_compile_db.py build-web/cmake build/web-analysis) || return 1

@@ -55,41 +55,18 @@ build_zlib() {  # build_zlib SOURCE
   basename "$src" >"$stamp"
 }
 
-build sdl2 "${srcs[0]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
-# FreeType with none of its optional helpers: the game's fonts are plain TrueType/OpenType.
-build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-  -DFT_DISABLE_BROTLI=ON
-build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
-  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-# Song archives: zlib and libzip, static (inside the game's program, no DLLs to ship), without
-# the optional compressors and crypto.
-build_zlib "${srcs[3]}"
-build libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
-  -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
-  -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
-  -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
-# Static, so the programs that measure sound carry them inside. kissfft names its install
-# folders only on Unix: they are given here.
-build kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
-  -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DCMAKE_INSTALL_INCLUDEDIR=include \
-  -DCMAKE_INSTALL_LIBDIR=lib
-build ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
-# The song decoder's libraries, each a DLL that ships beside the game: libsndfile reads WAV,
-# FLAC, Ogg Vorbis, Opus and MP3 (mpg123; lame only because its MP3 support asks for both).
+# Libraries that need none of the others build side by side, in three lanes of about equal
+# length: a library's configure checks run one compiler at a time and leave the other cores idle.
+pids=()
+beside() { "$@" & pids+=($!); }
+wait_beside() {  # the status of every lane started beside the others
+  local pid status=0
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  pids=()
+  return $status
+}
+
 shared=(-DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF)
-# The .def files of libogg and libvorbis name no DLL, or another than the one built (ogg.dll for
-# libogg.dll), which mingw's linker refuses or writes into every import: they get the DLLs' names.
-sed -i 's/^LIBRARY ogg$/LIBRARY libogg/' "${audio[0]}/win32/ogg.def"
-build ogg "${audio[0]}" "${shared[@]}" -DINSTALL_DOCS=OFF
-for def in vorbis vorbisenc vorbisfile; do
-  sed -i "s/^LIBRARY\$/LIBRARY lib$def/" "${audio[1]}/win32/$def.def"
-done
-build vorbis "${audio[1]}" "${shared[@]}"
-build flac "${audio[2]}" "${shared[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
-  -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
-  -DWITH_FORTIFY_SOURCE=OFF
 # configure NAME SOURCE [configure options...]: the libraries without a whole CMake build
 # (lame has none; opus 1.3.1's tarball lacks a file its CMake build includes), cross.
 configure() {
@@ -106,17 +83,60 @@ configure() {
   basename "$src" >"$stamp"
   echo "   $name built in $((SECONDS - start)) s" >&2
 }
-# (_FORTIFY_SOURCE defined keeps configure from turning on checks that need mingw's libssp.)
-configure opus "${audio[3]}" --disable-doc --disable-extra-programs --disable-stack-protector \
-  CPPFLAGS=-D_FORTIFY_SOURCE=0
-build mpg123 "${audio[4]}/ports/cmake" "${shared[@]}" -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF
+# The .def files of libogg and libvorbis name no DLL, or another than the one built (ogg.dll for
+# libogg.dll), which mingw's linker refuses or writes into every import: they get the DLLs' names.
+sed -i 's/^LIBRARY ogg$/LIBRARY libogg/' "${audio[0]}/win32/ogg.def"
+for def in vorbis vorbisenc vorbisfile; do
+  sed -i "s/^LIBRARY\$/LIBRARY lib$def/" "${audio[1]}/win32/$def.def"
+done
 # lame 3.100's export list names a function it no longer has, which mingw's linker refuses.
 sed -i '/^lame_init_old$/d' "${audio[5]}/include/libmp3lame.sym"
-configure lame "${audio[5]}" --disable-frontend --disable-gtktest
+
+beside build sdl2 "${srcs[0]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+lane_game() {
+  # FreeType with none of its optional helpers: the game's fonts are plain TrueType/OpenType.
+  build freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON
+  # Song archives: zlib and libzip, static (inside the game's program, no DLLs to ship), without
+  # the optional compressors and crypto.
+  build_zlib "${srcs[3]}"
+  build libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
+    -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
+    -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  # Static, so the programs that measure sound carry them inside. kissfft names its install
+  # folders only on Unix: they are given here.
+  build kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
+    -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF -DCMAKE_INSTALL_INCLUDEDIR=include \
+    -DCMAKE_INSTALL_LIBDIR=lib
+  build ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+  build samplerate "${audio[7]}" "${shared[@]}" -DLIBSAMPLERATE_EXAMPLES=OFF
+  # (_FORTIFY_SOURCE defined keeps configure from turning on checks that need mingw's libssp.)
+  configure opus "${audio[3]}" --disable-doc --disable-extra-programs --disable-stack-protector \
+    CPPFLAGS=-D_FORTIFY_SOURCE=0
+}
+beside lane_game
+# The song decoder's libraries, each a DLL that ships beside the game: libsndfile reads WAV,
+# FLAC, Ogg Vorbis, Opus and MP3 (mpg123; lame only because its MP3 support asks for both).
+lane_codecs() {
+  build ogg "${audio[0]}" "${shared[@]}" -DINSTALL_DOCS=OFF
+  build vorbis "${audio[1]}" "${shared[@]}"
+  build flac "${audio[2]}" "${shared[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
+    -DWITH_FORTIFY_SOURCE=OFF
+  build mpg123 "${audio[4]}/ports/cmake" "${shared[@]}" -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF
+  configure lame "${audio[5]}" --disable-frontend --disable-gtktest
+}
+beside lane_codecs
+wait_beside
+# SDL2_ttf links SDL2 and FreeType; libsndfile every codec.
+build sdl2_ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
+  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 # mpg123 exports its large-file names on Windows (mpg123_seek_64...): libsndfile calls them
 # when built with 64-bit file offsets.
 build sndfile "${audio[6]}" "${shared[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
   -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_MANPAGES=OFF \
   -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64
-build samplerate "${audio[7]}" "${shared[@]}" -DLIBSAMPLERATE_EXAMPLES=OFF
 echo "$prefix"

@@ -26,15 +26,29 @@ build_one() {  # build_one NAME SOURCE [cmake options...]
   # The stamp names the source folder, so a new Debian version builds again.
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$src" ]; then return 0; fi
   echo "build-web: building $name from $src" >&2
+  local start=$SECONDS configured
   rm -rf "$deps/build/$name"
   emcmake cmake -S "$src" -B "$deps/build/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >"$deps/build/$name.log" 2>&1 ||
     { tail -n 30 "$deps/build/$name.log" >&2; return 1; }
+  configured=$SECONDS
   cmake --build "$deps/build/$name" -j "$jobs" >>"$deps/build/$name.log" 2>&1 &&
     cmake --install "$deps/build/$name" >>"$deps/build/$name.log" 2>&1 ||
     { tail -n 30 "$deps/build/$name.log" >&2; return 1; }
   echo "$src" >"$stamp"
+  echo "build-web: $name built in $((SECONDS - start)) s ($((configured - start)) s configuring)" >&2
+}
+
+# Libraries that need none of the others build side by side: most of SDL2's time is CMake's
+# configure checks, one emcc run after another, which leave the other cores idle.
+pids=()
+beside() { "$@" & pids+=($!); }
+wait_beside() {  # the status of every library started beside the others
+  local pid status=0
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  pids=()
+  return $status
 }
 
 # zlib: its C files compiled straight into a static library. (Its CMake build wants the
@@ -59,23 +73,28 @@ build_zlib() {  # build_zlib SOURCE
   echo "$(basename "$src") z_prefix" >"$stamp"
 }
 
-build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-build_one freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
-  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+beside build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+others() {
+  build_one freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # Song archives: zlib and libzip, static, without the optional compressors and crypto.
+  build_zlib "${srcs[3]}"
+  # CMake's type-size checks cannot read Emscripten's objects: the sizes are given.
+  build_one libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
+    -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4 \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
+    -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
+    -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  build_one kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
+    -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF
+  build_one ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+}
+beside others
+wait_beside
+# SDL2_ttf links SDL2 and FreeType.
 build_one sdl2-ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF
-# Song archives: zlib and libzip, static, without the optional compressors and crypto.
-build_zlib "${srcs[3]}"
-# CMake's type-size checks cannot read Emscripten's objects: the sizes are given.
-build_one libzip "${srcs[4]}" -DZLIB_INCLUDE_DIR="$prefix/include" \
-  -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8 -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4 \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DBUILD_SHARED_LIBS=OFF -DENABLE_BZIP2=OFF \
-  -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
-  -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF \
-  -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
-build_one kissfft "${srcs[5]}" -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
-  -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF
-build_one ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 # Header-only libraries: the machine's own copies, seen by the browser build without letting
 # the rest of /usr/include in.
 for h in SimpleIni.h nlohmann stb; do

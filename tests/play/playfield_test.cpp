@@ -46,7 +46,7 @@ TEST_F(PlayTest, DividersStandByDifficulty) {
                                   {"HARD", {180, 360, 540}},
                                   {"INSANE", {144, 288, 432, 576}}}) {
     HeadlessHost other(dir / difficulty, 3);
-    other.start([&] { other.g().dificultad = difficulty; });
+    other.start([&, name = difficulty] { other.g().dificultad = name; });
     other.game().gotoScene("Niveles");
     other.frame();
     std::set<double> xs;
