@@ -277,8 +277,10 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
   # Keep going past a test program that does not compile, so the others still build and run.
   cmake --build build-mingw -j "$JOBS" --target $targets -- -k || status=$?
   if command -v wine64 >/dev/null || command -v wine >/dev/null; then
-    # Now and then wine fails to start a program under load (no output, 0.00 s): a test is
-    # run again, up to three times, before it counts as failed.
+    # Each test program is one CTest test here, all its tests in one wine process (a wine start
+    # costs more than most tests; tests/CMakeLists.txt). Now and then wine fails to start a
+    # program under load (no output, 0.00 s): it is run again, up to three times, before it
+    # counts as failed.
     WINEDEBUG=-all run_ctest build-mingw -E '_NOT_BUILT' --timeout 600 \
       --repeat until-pass:3 || status=$?
     if command -v Xvfb >/dev/null && command -v import >/dev/null; then
