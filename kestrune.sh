@@ -355,7 +355,11 @@ web_build() {  # web_build NATIVE_DIR
   # 48: the page's own icon, fetched on every first visit; 192 and 512 for an installed copy.
   for size in 48 192 512; do "$native"/tools/art/kestrune-art --icon "$size" "$site/icon-$size.png"; done
   local version
-  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/songs.js "$site"/audio_worklet.js "$site"/index.html | sha256sum | cut -c1-12)
+  local later=() f  # the songs' decoder, when the prefix had libsndfile for it
+  for f in decoder_worker.js kestrune-decoder.js kestrune-decoder.wasm; do
+    [ -f "$site/$f" ] && later+=("$site/$f")
+  done
+  version=$(cat "$site"/kestrune.{js,wasm,data} "$site"/page.js "$site"/songs.js "$site"/audio_worklet.js "$site"/index.html "${later[@]}" | sha256sum | cut -c1-12)
   sed -i "s/^var VERSION = .*/var VERSION = 'kestrune-$version';/" "$site/sw.js"
   web_precompress "$site"
   echo "The browser version is in $site (./kestrune.sh serve to play it here)"

@@ -12,19 +12,17 @@
 namespace kes {
 namespace {
 
-// The file's bytes as libsndfile's virtual file: read-only, from memory.
-struct MemoryFile {
-  std::string_view bytes;
+// A source as libsndfile's virtual file: read-only.
+struct SourceFile {
+  SoundSource* source;
   sf_count_t pos = 0;
 };
 
-sf_count_t memLength(void* user) {
-  return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
-}
+sf_count_t srcLength(void* user) { return static_cast<SourceFile*>(user)->source->size(); }
 
-sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
-  auto* m = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(m->bytes.size());
+sf_count_t srcSeek(sf_count_t offset, int whence, void* user) {
+  auto* m = static_cast<SourceFile*>(user);
+  const sf_count_t size = m->source->size();
   sf_count_t base = 0;
   if (whence == SEEK_CUR) base = m->pos;
   if (whence == SEEK_END) base = size;
@@ -34,17 +32,53 @@ sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
   return m->pos;
 }
 
-sf_count_t memRead(void* out, sf_count_t count, void* user) {
-  auto* m = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(m->bytes.size());
-  const sf_count_t n = std::clamp<sf_count_t>(size - m->pos, 0, std::max<sf_count_t>(count, 0));
-  if (n > 0) std::memcpy(out, m->bytes.data() + m->pos, static_cast<std::size_t>(n));
-  m->pos += n;
-  return n;
+sf_count_t srcRead(void* out, sf_count_t count, void* user) {
+  auto* m = static_cast<SourceFile*>(user);
+  const sf_count_t n =
+      std::clamp<sf_count_t>(m->source->size() - m->pos, 0, std::max<sf_count_t>(count, 0));
+  // libsndfile takes a short read for the file's end: a source that gives less is asked again.
+  sf_count_t done = 0;
+  while (done < n) {
+    const auto got = static_cast<sf_count_t>(m->source->read(
+        m->pos + done, static_cast<char*>(out) + done, static_cast<std::size_t>(n - done)));
+    if (got <= 0) break;
+    done += got;
+  }
+  m->pos += done;
+  return done;
 }
 
-sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t memTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+sf_count_t srcWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t srcTell(void* user) { return static_cast<SourceFile*>(user)->pos; }
+
+// The file's bytes in memory, as the desktop reads them.
+class MemorySource final : public SoundSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t read(std::int64_t at, char* out, std::size_t n) override {
+    const auto from = static_cast<std::size_t>(std::clamp<std::int64_t>(at, 0, size()));
+    n = std::min(n, bytes_.size() - from);
+    if (n > 0) std::memcpy(out, bytes_.data() + from, n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// The sound kept whole, as the desktop plays it.
+class PcmSink final : public SoundSink {
+ public:
+  bool start(std::size_t maxFrames, int) override {
+    pcm.samples.reserve(maxFrames);
+    return true;
+  }
+  void samples(const std::int16_t* s, std::size_t n) override {
+    pcm.samples.insert(pcm.samples.end(), s, s + n);
+  }
+  Pcm pcm;
+};
 
 struct SndfileCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
@@ -83,139 +117,190 @@ class SndfileDecoder final : public AudioDecoder {
 
 DecodedAudio SndfileDecoder::decode(std::string_view name, std::string_view bytes) const {
   (void)name;
-  DecodedAudio out;
-  if (bytes.empty()) {
-    out.error = "empty file";
-    return out;
+  MemorySource source(bytes);
+  PcmSink sink;
+  DecodedAudio out = decodeSound(source, sink);
+  if (out.error.empty()) {
+    sink.pcm.samples.shrink_to_fit();
+    out.pcm = std::move(sink.pcm);
   }
-  MemoryFile mem{bytes, 0};
-  SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
+  return out;
+}
+
+}  // namespace
+
+struct SoundReader::Impl {
+  SourceFile src;
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &mem));
-  if (!file) {
-    out.error = std::string("not audio that can be read (") + sf_strerror(nullptr) + ")";
-    return out;
+  std::unique_ptr<SNDFILE, SndfileCloser> file;
+  std::unique_ptr<SRC_STATE, ResamplerCloser> resampler;
+  DecodedAudio state;
+  double ratio = 1;
+  bool lengthKnown = false;
+  std::size_t maxFrames = 0;
+  std::vector<float> block, mono, resampled;
+  std::vector<std::int16_t> block16;
+  sf_count_t total = 0;
+  bool over = false;
+
+  bool fail(std::string why) {
+    state.error = std::move(why);
+    over = true;
+    return false;
   }
-  out.sourceRate = info.samplerate;
-  out.sourceChannels = info.channels;
+  void open();
+  bool finish();
+};
+
+namespace {
+constexpr int kBlock = 8192;
+}  // namespace
+
+void SoundReader::Impl::open() {
+  if (src.source->size() <= 0) {
+    fail("empty file");
+    return;
+  }
+  SF_VIRTUAL_IO io{srcLength, srcSeek, srcRead, srcWrite, srcTell};
+  file.reset(sf_open_virtual(&io, SFM_READ, &info, &src));
+  if (!file) {
+    fail(std::string("not audio that can be read (") + sf_strerror(nullptr) + ")");
+    return;
+  }
+  state.sourceRate = info.samplerate;
+  state.sourceChannels = info.channels;
   if (info.channels <= 0) {
-    out.error = "the file has no channels";
-    return out;
+    fail("the file has no channels");
+    return;
   }
   if (info.samplerate <= 0) {
-    out.error = "the file gives a rate of 0 Hz";
-    return out;
+    fail("the file gives a rate of 0 Hz");
+    return;
   }
   if (info.channels > kMaxSongChannels) {
-    out.error = std::to_string(info.channels) + " channels: at most " +
-                std::to_string(kMaxSongChannels) + " are read";
-    return out;
+    fail(std::to_string(info.channels) + " channels: at most " + std::to_string(kMaxSongChannels) +
+         " are read");
+    return;
   }
   if (info.samplerate > kMaxSongRate) {
-    out.error = std::to_string(info.samplerate) + " Hz: rates above " +
-                std::to_string(kMaxSongRate) + " Hz are refused";
-    return out;
+    fail(std::to_string(info.samplerate) + " Hz: rates above " + std::to_string(kMaxSongRate) +
+         " Hz are refused");
+    return;
   }
   if (headerOverstates(file.get())) {
-    out.error = "lying about its length: its header gives more sound than the file holds";
-    return out;
+    fail("lying about its length: its header gives more sound than the file holds");
+    return;
   }
   const double declared = static_cast<double>(info.frames) / info.samplerate;
-  const bool lengthKnown = info.frames > 0 && info.frames < SF_COUNT_MAX;
+  lengthKnown = info.frames > 0 && info.frames < SF_COUNT_MAX;
   if (lengthKnown && declared > kMaxSongSeconds) {
-    out.error = seconds(declared) + " long: songs of over an hour are refused";
-    return out;
+    fail(seconds(declared) + " long: songs of over an hour are refused");
+    return;
   }
   // Floats in -1..1 whatever the file holds; integer files that clip in a float form are
   // scaled as integers are.
   sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
-  const double ratio = static_cast<double>(kSampleRate) / info.samplerate;
-  const bool resample = info.samplerate != kSampleRate;
-  int srcError = 0;
-  std::unique_ptr<SRC_STATE, ResamplerCloser> resampler;
-  if (resample) {
+  ratio = static_cast<double>(kSampleRate) / info.samplerate;
+  if (info.samplerate != kSampleRate) {
+    int srcError = 0;
     resampler.reset(src_new(SRC_SINC_FASTEST, 1, &srcError));
     if (!resampler) {
-      out.error = std::string("the resampler could not start: ") + src_strerror(srcError);
-      return out;
+      fail(std::string("the resampler could not start: ") + src_strerror(srcError));
+      return;
     }
   }
-  constexpr int kBlock = 8192;
-  const int channels = info.channels;
-  std::vector<float> block(static_cast<std::size_t>(kBlock) * channels);
-  std::vector<float> mono(kBlock);
-  std::vector<float> resampled(static_cast<std::size_t>(kBlock * ratio) + 64);
-  Pcm pcm;
+  block.resize(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(info.channels));
+  mono.resize(kBlock);
+  resampled.resize(static_cast<std::size_t>(kBlock * ratio) + 64);
+  block16.resize(std::max(resampled.size(), mono.size()));
   if (lengthKnown)
-    pcm.samples.reserve(static_cast<std::size_t>(static_cast<double>(info.frames) * ratio) + 64);
-  const auto maxFrames = static_cast<sf_count_t>(kMaxSongSeconds * info.samplerate);
-  sf_count_t total = 0;
-  bool end = false;
-  while (!end) {
-    const sf_count_t got = sf_readf_float(file.get(), block.data(), kBlock);
-    if (got < 0) break;
-    end = got < kBlock;
-    total += got;
-    if (total > maxFrames) {
-      out.error = "over an hour of audio: songs of over an hour are refused";
-      return out;
-    }
-    const float scale = 1.0f / static_cast<float>(channels);
-    for (sf_count_t f = 0; f < got; ++f) {
-      float s = 0;
-      for (int c = 0; c < channels; ++c) s += block[static_cast<std::size_t>(f * channels + c)];
-      mono[static_cast<std::size_t>(f)] = s * scale;
-    }
-    if (!resample) {
-      for (sf_count_t f = 0; f < got; ++f)
-        pcm.samples.push_back(toSample(mono[static_cast<std::size_t>(f)]));
-      continue;
-    }
-    SRC_DATA d{};
-    d.data_in = mono.data();
-    d.input_frames = static_cast<long>(got);
-    d.src_ratio = ratio;
-    d.end_of_input = end ? 1 : 0;
-    // A block's input may take several calls to pass through; the end flushes what the
-    // filter still holds.
-    do {
-      d.data_out = resampled.data();
-      d.output_frames = static_cast<long>(resampled.size());
-      if (const int e = src_process(resampler.get(), &d); e != 0) {
-        out.error = std::string("resampling failed: ") + src_strerror(e);
-        return out;
-      }
-      for (long f = 0; f < d.output_frames_gen; ++f)
-        pcm.samples.push_back(toSample(resampled[static_cast<std::size_t>(f)]));
-      d.data_in += d.input_frames_used;
-      d.input_frames -= d.input_frames_used;
-    } while (d.input_frames > 0 || (end && d.output_frames_gen > 0));
-  }
-  if (const int e = sf_error(file.get()); e != SF_ERR_NO_ERROR) {
-    out.error = std::string("damaged: ") + sf_error_number(e);
-    return out;
-  }
-  if (total == 0) {
-    out.error = "damaged or cut short: no sound could be read from it";
-    return out;
-  }
+    maxFrames = static_cast<std::size_t>(static_cast<double>(info.frames) * ratio) + 64;
+}
+
+// The checks once the sound is over: false, with the error, for a file that failed them.
+bool SoundReader::Impl::finish() {
+  over = true;
+  if (const int e = sf_error(file.get()); e != SF_ERR_NO_ERROR)
+    return fail(std::string("damaged: ") + sf_error_number(e));
+  if (total == 0) return fail("damaged or cut short: no sound could be read from it");
   // A header that promises more than the file holds: cut short, or lying about its length.
   // MP3s without a length header only have an estimate from their size, so they get room.
   const bool mp3 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
   const double tolerance = mp3 ? 0.05 : 0.0;
   if (lengthKnown &&
-      static_cast<double>(total) < static_cast<double>(info.frames) * (1 - tolerance)) {
-    out.error = "truncated: it holds " + seconds(static_cast<double>(total) / info.samplerate) +
-                " of the " + seconds(declared) + " its header gives";
-    return out;
-  }
-  pcm.samples.shrink_to_fit();
-  out.pcm = std::move(pcm);
-  return out;
+      static_cast<double>(total) < static_cast<double>(info.frames) * (1 - tolerance))
+    return fail("truncated: it holds " + seconds(static_cast<double>(total) / info.samplerate) +
+                " of the " + seconds(static_cast<double>(info.frames) / info.samplerate) +
+                " its header gives");
+  return false;
 }
 
-}  // namespace
+SoundReader::SoundReader(SoundSource& source) : impl_(std::make_unique<Impl>()) {
+  impl_->src.source = &source;
+  impl_->open();
+}
+
+SoundReader::~SoundReader() = default;
+
+const DecodedAudio& SoundReader::state() const { return impl_->state; }
+std::size_t SoundReader::maxFrames() const { return impl_->maxFrames; }
+
+bool SoundReader::step(SoundSink& sink) {
+  Impl& m = *impl_;
+  if (m.over) return false;
+  const int channels = m.info.channels;
+  const sf_count_t got = sf_readf_float(m.file.get(), m.block.data(), kBlock);
+  if (got < 0) return m.finish();
+  const bool end = got < kBlock;
+  m.total += got;
+  if (m.total > static_cast<sf_count_t>(kMaxSongSeconds * m.info.samplerate))
+    return m.fail("over an hour of audio: songs of over an hour are refused");
+  const float scale = 1.0f / static_cast<float>(channels);
+  for (sf_count_t f = 0; f < got; ++f) {
+    float s = 0;
+    for (int c = 0; c < channels; ++c) s += m.block[static_cast<std::size_t>(f * channels + c)];
+    m.mono[static_cast<std::size_t>(f)] = s * scale;
+  }
+  if (!m.resampler) {
+    for (sf_count_t f = 0; f < got; ++f)
+      m.block16[static_cast<std::size_t>(f)] = toSample(m.mono[static_cast<std::size_t>(f)]);
+    sink.samples(m.block16.data(), static_cast<std::size_t>(got));
+    return end ? m.finish() : true;
+  }
+  SRC_DATA d{};
+  d.data_in = m.mono.data();
+  d.input_frames = static_cast<long>(got);
+  d.src_ratio = m.ratio;
+  d.end_of_input = end ? 1 : 0;
+  // A block's input may take several calls to pass through; the end flushes what the
+  // filter still holds.
+  do {
+    d.data_out = m.resampled.data();
+    d.output_frames = static_cast<long>(m.resampled.size());
+    if (const int e = src_process(m.resampler.get(), &d); e != 0)
+      return m.fail(std::string("resampling failed: ") + src_strerror(e));
+    for (long f = 0; f < d.output_frames_gen; ++f)
+      m.block16[static_cast<std::size_t>(f)] = toSample(m.resampled[static_cast<std::size_t>(f)]);
+    sink.samples(m.block16.data(), static_cast<std::size_t>(d.output_frames_gen));
+    d.data_in += d.input_frames_used;
+    d.input_frames -= d.input_frames_used;
+  } while (d.input_frames > 0 || (end && d.output_frames_gen > 0));
+  return end ? m.finish() : true;
+}
+
+DecodedAudio decodeSound(SoundSource& source, SoundSink& sink) {
+  SoundReader reader(source);
+  if (!reader.state().error.empty()) return reader.state();
+  if (!sink.start(reader.maxFrames(), reader.state().sourceChannels)) {
+    DecodedAudio out = reader.state();
+    out.error = "not decoded: the sound has nowhere to go";
+    return out;
+  }
+  while (reader.step(sink)) {
+  }
+  return reader.state();
+}
 
 std::shared_ptr<const AudioDecoder> makeSndfileDecoder() {
   return std::make_shared<SndfileDecoder>();

@@ -31,9 +31,20 @@ self.addEventListener('activate', function (e) {
   }).then(function () { return self.clients.claim(); }));
 });
 
+// The songs' decoder is fetched only when a song is first added or played, never on a first
+// visit: it joins the offline copy then.
+var LATER = /\/(decoder_worker\.js|kestrune-decoder\.(js|wasm))$/;
+
 self.addEventListener('fetch', function (e) {
   if (e.request.method !== 'GET') return;
   e.respondWith(caches.match(e.request, { ignoreSearch: true }).then(function (hit) {
-    return hit || fetch(e.request);
+    if (hit) return hit;
+    return fetch(e.request).then(function (r) {
+      if (r.ok && LATER.test(new URL(e.request.url).pathname)) {
+        var copy = r.clone();
+        caches.open(VERSION).then(function (c) { return c.put(e.request, copy); }).catch(function () {});
+      }
+      return r;
+    });
   }));
 });

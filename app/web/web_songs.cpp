@@ -158,6 +158,13 @@ std::int16_t* WebSongs::handSound(int i, std::size_t frames, int channels) {
   return handed_[at]->samples.data();
 }
 
+void WebSongs::trimSound(int i, std::size_t frames) {
+  if (!wanted(i) || static_cast<std::size_t>(i) >= handed_.size()) return;
+  auto& h = handed_[static_cast<std::size_t>(i)];
+  // Never longer: the room was the most the file could give. (No copy: the room stays.)
+  if (h && frames < h->samples.size()) h->samples.resize(frames);
+}
+
 void WebSongs::handError(int i, const std::string& why) {
   if (!wanted(i)) return;
   DecodedAudio d;
@@ -254,6 +261,14 @@ std::int16_t* WebSongs::songPart(int index, int part, int parts, std::size_t fra
   return p.samples.data();
 }
 
+void WebSongs::trimPart(int index, int part, std::size_t frames) {
+  auto it = loading_.find(index);
+  if (it == loading_.end() || part < 0 || static_cast<std::size_t>(part) >= it->second.parts.size())
+    return;
+  auto& samples = it->second.parts[static_cast<std::size_t>(part)].samples;
+  if (frames < samples.size()) samples.resize(frames);
+}
+
 void WebSongs::songReady(int index) {
   auto it = loading_.find(index);
   if (it == loading_.end()) return;
@@ -328,6 +343,13 @@ EMSCRIPTEN_KEEPALIVE double kes_songs_wanted_size(int i) {
 EMSCRIPTEN_KEEPALIVE std::int16_t* kes_songs_sound(int i, double frames, int channels) {
   if (!kesWebSongs || !(frames >= 0)) return nullptr;
   return kesWebSongs->handSound(i, static_cast<std::size_t>(frames), channels);
+}
+EMSCRIPTEN_KEEPALIVE void kes_songs_sound_length(int i, double frames) {
+  if (kesWebSongs && frames >= 0) kesWebSongs->trimSound(i, static_cast<std::size_t>(frames));
+}
+EMSCRIPTEN_KEEPALIVE void kes_song_part_length(int index, int part, double frames) {
+  if (kesWebSongs && frames >= 0)
+    kesWebSongs->trimPart(index, part, static_cast<std::size_t>(frames));
 }
 EMSCRIPTEN_KEEPALIVE void kes_songs_sound_failed(int i, const char* why) {
   if (kesWebSongs) kesWebSongs->handError(i, why ? why : "not audio");

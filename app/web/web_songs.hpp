@@ -57,6 +57,8 @@ class WebSongs {
   // refused with the reason) when it is too long or has too many channels.
   std::int16_t* handSound(int i, std::size_t frames, int channels);
   void handError(int i, const std::string& why);
+  // The sound handed in was shorter than its room: only `frames` of it are the file's.
+  void trimSound(int i, std::size_t frames);
   // The page's store answered: true when the kept audio is written.
   void finishAdd(bool stored);
 
@@ -71,6 +73,7 @@ class WebSongs {
 
   // --- the page's calls while a song is played ---
   std::int16_t* songPart(int index, int part, int parts, std::size_t frames);
+  void trimPart(int index, int part, std::size_t frames);
   void songReady(int index);
   void songFailed(int index, const std::string& why);
 

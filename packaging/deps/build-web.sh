@@ -2,7 +2,8 @@
 # Builds the browser build's libraries with Emscripten, from Debian's own source packages:
 #   packaging/deps/build-web.sh DEPSDIR
 # SDL2, FreeType, SDL2_ttf, zlib, libzip, kissfft and libebur128 are built static and installed
-# under DEPSDIR/prefix; the header-only libraries the game uses (SimpleIni, nlohmann-json, stb)
+# under DEPSDIR/prefix, and for the songs' decoder (a module of its own, run in a Web Worker)
+# libsndfile with libogg, libvorbis, FLAC and Opus, and libsamplerate; the header-only libraries the game uses (SimpleIni, nlohmann-json, stb)
 # are linked in from the
 # machine's own packages under DEPSDIR/prefix/include. A library already built is not built
 # again, so a second run takes seconds. Emscripten's environment (a writable copy of its cache)
@@ -19,6 +20,8 @@ mkdir -p "$prefix/include" "$deps/build"
 
 mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf zlib libzip \
   kissfft libebur128)
+mapfile -t audio < <("$here/debian-sources.sh" "$deps" libogg libvorbis flac opus libsndfile \
+  libsamplerate)
 
 build_one() {  # build_one NAME SOURCE [cmake options...]
   local name=$1 src=$2 stamp=$prefix/.built-$1
@@ -73,6 +76,55 @@ build_zlib() {  # build_zlib SOURCE
   echo "$(basename "$src") z_prefix" >"$stamp"
 }
 
+# Opus: its configure script (1.3.1's tarball lacks a file its CMake build includes), with no
+# run-time CPU detection or intrinsics, which WebAssembly has none of. Its config.sub predates
+# Emscripten's name, so it is told of a plain cross build: emconfigure's emcc does the rest.
+build_opus() {  # build_opus SOURCE
+  local src=$1 stamp=$prefix/.built-opus bdir=$deps/build/opus
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$src" ]; then return 0; fi
+  echo "build-web: building opus from $src" >&2
+  local start=$SECONDS
+  rm -rf "$bdir" && mkdir -p "$bdir"
+  { (cd "$bdir" && emconfigure "$src/configure" --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared \
+      --enable-static --disable-doc --disable-extra-programs --disable-rtcd \
+      --disable-intrinsics --disable-stack-protector --disable-hardening &&
+    emmake make -j "$jobs" && emmake make install)
+  } >"$deps/build/opus.log" 2>&1 || { tail -n 30 "$deps/build/opus.log" >&2; return 1; }
+  echo "$src" >"$stamp"
+  echo "build-web: opus built in $((SECONDS - start)) s" >&2
+}
+
+# The songs' decoder: only the libraries, static, none of their programs, tests or documents.
+# MP3 is left out: the page decodes it with the browser's own decoder (WebCodecs), and
+# libsndfile's MP3 support would bring mpg123 and lame along.
+nothing=(-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
+# CMake's type-size checks cannot read Emscripten's objects: WebAssembly's sizes are given.
+sizes() {  # sizes VARIABLE=BYTES...
+  local v
+  for v in "$@"; do echo "-DHAVE_${v%%=*}=TRUE" "-D$v"; done
+}
+songs_decoder() {
+  # shellcheck disable=SC2046  # one word each
+  build_one ogg "${audio[0]}" "${nothing[@]}" -DINSTALL_DOCS=OFF $(sizes INT16_SIZE=2 \
+    UINT16_SIZE=2 U_INT16_SIZE=2 INT32_SIZE=4 UINT32_SIZE=4 U_INT32_SIZE=4 INT64_SIZE=8 \
+    SHORT_SIZE=2 INT_SIZE=4 LONG_SIZE=4 LONG_LONG_SIZE=8)
+  build_one vorbis "${audio[1]}" "${nothing[@]}"
+  build_one flac "${audio[2]}" "${nothing[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
+    -DWITH_FORTIFY_SOURCE=OFF -DWITH_ASM=OFF -DWITH_AVX=OFF
+  build_opus "${audio[3]}"
+  # shellcheck disable=SC2046
+  build_one sndfile "${audio[4]}" "${nothing[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF \
+    -DINSTALL_PKGCONFIG_MODULE=OFF -DBUILD_REGTEST=OFF $(sizes SIZEOF_INT64_T=8 SIZEOF_LONG=4 \
+    SIZEOF_LONG_LONG=8 SIZEOF_SSIZE_T=4 SIZEOF_WCHAR_T=4 SIZEOF_VOIDP=4 SIZEOF_OFF_T=8)
+  # Only the fastest sinc converter, the one the game resamples with: the better ones' tables
+  # would be 1.4 MB of the decoder's download.
+  build_one samplerate "${audio[5]}" "${nothing[@]}" -DLIBSAMPLERATE_EXAMPLES=OFF \
+    -DLIBSAMPLERATE_INSTALL=ON -DLIBSAMPLERATE_ENABLE_SINC_MEDIUM_CONVERTER=OFF \
+    -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF
+}
+
 beside build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 others() {
   build_one freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
@@ -91,6 +143,8 @@ others() {
   build_one ebur128 "${srcs[6]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 }
 beside others
+# The songs' decoder's libraries need none of the game's.
+beside songs_decoder
 wait_beside
 # SDL2_ttf links SDL2 and FreeType.
 build_one sdl2-ttf "${srcs[2]}" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_HARFBUZZ=OFF \

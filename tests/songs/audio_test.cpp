@@ -128,5 +128,71 @@ TEST(SongAudio, CutShortCompressedFilesAreRefusedOrReadForWhatIsThere) {
   }
 }
 
+// The browser's worker reads a file from its blob in pieces and sends the sound on in blocks:
+// whatever pieces the source gives, the sound is the one decoding it whole gives, and a sink
+// that will not take the sound stops it before any comes.
+TEST(SongAudio, AFileReadInPiecesDecodesAsTheWholeFileDoes) {
+  class Pieces final : public SoundSource {
+   public:
+    Pieces(std::string bytes, std::size_t most) : bytes_(std::move(bytes)), most_(most) {}
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::size_t read(std::int64_t at, char* out, std::size_t n) override {
+      const auto from = static_cast<std::size_t>(at);
+      n = std::min({n, most_, bytes_.size() - from});
+      std::copy_n(bytes_.data() + from, n, out);
+      return n;
+    }
+
+   private:
+    std::string bytes_;
+    std::size_t most_;
+  };
+  class Sink final : public SoundSink {
+   public:
+    explicit Sink(bool takes) : takes_(takes) {}
+    bool start(std::size_t maxFrames, int channels) override {
+      starts.push_back({maxFrames, static_cast<std::size_t>(channels)});
+      return takes_;
+    }
+    void samples(const std::int16_t* s, std::size_t n) override { got.insert(got.end(), s, s + n); }
+    std::vector<std::pair<std::size_t, std::size_t>> starts;
+    std::vector<std::int16_t> got;
+
+   private:
+    bool takes_;
+  };
+  const auto dir = test::freshDataDir();
+  const std::string wav = test::burstWav(48000, 2);
+  std::vector<std::pair<std::string, std::string>> files = {{"wav", wav}};
+  test::writeFile(dir / "s.wav", wav);
+  for (const test::Encoder& e : test::kEncoders) {
+    if (!test::haveProgram(e.program) || std::string(e.extension) == "mp3") continue;
+    const auto out = dir / (std::string("s.") + e.extension);
+    ASSERT_TRUE(test::encode(e, dir / "s.wav", out));
+    files.emplace_back(e.extension, test::readFile(out));
+  }
+  const auto decoder = makeSndfileDecoder();
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    const DecodedAudio whole = decoder->decode("s." + what, bytes);
+    ASSERT_TRUE(whole.pcm) << whole.error;
+    for (const std::size_t most : {std::size_t{1}, std::size_t{1000}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(most);
+      Pieces source(bytes, most);
+      Sink sink(true);
+      const DecodedAudio r = decodeSound(source, sink);
+      EXPECT_EQ(r.error, "");
+      EXPECT_EQ(sink.got, whole.pcm->samples);
+      ASSERT_EQ(sink.starts.size(), 1u);
+      EXPECT_GE(sink.starts[0].first, sink.got.size());  // room enough for what came
+      EXPECT_EQ(sink.starts[0].second, 2u);
+    }
+    Pieces source(bytes, 4096);
+    Sink refusing(false);
+    EXPECT_NE(decodeSound(source, refusing).error, "");
+    EXPECT_TRUE(refusing.got.empty());
+  }
+}
+
 }  // namespace
 }  // namespace kes

@@ -72,19 +72,34 @@ function peaks(browser, page, tabPid) {
   };
 }
 
+// How each format is made from the 16-bit stereo WAV at 44100 Hz, by Debian's encoders (the
+// test command installs them): each at its usual settings.
+const ENCODE = {
+  mp3: (wav, out) => ['lame', ['--quiet', '-b', '128', wav, out]],
+  ogg: (wav, out) => ['oggenc', ['-Q', '-o', out, wav]],
+  flac: (wav, out) => ['flac', ['-s', '-f', '-o', out, wav]],
+  opus: (wav, out) => ['opusenc', ['--quiet', wav, out]],
+};
+
 // A long song added and played for a while: the tab's memory before it, at its peak while it
 // is added and while it plays, as figures.
-// `format` 'mp3' (made by lame, 128 kbit/s) or 'wav' (16-bit stereo at 44100 Hz).
-async function longSong(server, work, minutes, figures, chromium, newPhonePage, format = 'mp3') {
+// `format` 'wav' (16-bit stereo at 44100 Hz) or one of ENCODE's; `decoder` 'page' to have the
+// page's own decoders take it instead of the songs' decoder.
+async function longSong(server, work, minutes, figures, chromium, newPhonePage, format = 'mp3',
+                        decoder = 'worker') {
+  if (format !== 'wav' && !ENCODE[format]) throw new Error(`--long-format ${format}: not one of wav, ${Object.keys(ENCODE)}`);
   const long = path.join(work, `Long Road.${format}`);
   const wav = path.join(work, 'long.wav');
   fs.writeFileSync(wav, clickWav(minutes * 60));
   if (format === 'wav') {
     fs.renameSync(wav, long);
   } else {
-    execFileSync('lame', ['--quiet', '-b', '128', wav, long]);
+    const [program, args] = ENCODE[format](wav, long);
+    execFileSync(program, args);
     fs.rmSync(wav);
   }
+  figures.longSongFileMB = Math.round(fs.statSync(long).size / 104857.6) / 10;
+  figures.longSongDecoder = decoder;
   const { browser, close } = await launch(chromium, { autoplay: 'no-user-gesture-required' });
   try {
     const errors = [];
@@ -99,12 +114,21 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
     figures.wasmBeforeMB = await page.evaluate(() => Math.round(Module.HEAPU8.length / 1048576));
     const h = await (await page.target().createCDPSession()).send('Runtime.getHeapUsage');
     figures.scriptBeforeMB = Math.round((h.usedSize + h.embedderHeapUsedSize) / 1048576);
+    if (decoder === 'page') await page.evaluate(() => { window.kestruneNoDecoderWorker = true; });
+    // The page's longest still moment while the song is added: its longest task.
+    await page.evaluate(() => {
+      window.longestTaskMs = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.longestTaskMs = Math.max(window.longestTaskMs, e.duration);
+      }).observe({ entryTypes: ['longtask'] });
+    });
     const watch = peaks(browser, page, tabPid);
     const addStart = Date.now();
     const line = await pick(page, [long], 300000);
     figures.longSongAddSeconds = (Date.now() - addStart) / 1000;
     check(/^Added: Long Road/.test(line), `a ${minutes}-minute ${format} is added ("${line}")`);
     figures.whileAdding = watch.take();
+    figures.longestTaskAddingMs = Math.round(await page.evaluate(() => window.longestTaskMs));
     watch.restart();
     await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
     await toMySongs(page);

@@ -5,9 +5,12 @@
 // was; MY SONGS opened and its levels played to completion by touch, their records found after
 // a reload; songs removed from the options panel, their records and audio with them. The
 // audio and the charts are made here (song_fixtures.js).
-//   node songs.js --site DIR [--out DIR] [--chromium PATH] [--long-song MINUTES [--long-format wav]]
-// --long-song also adds a song of that many minutes (an MP3 made by lame, or a WAV) in a browser
-// of its own, plays it for a while, and prints the tab's memory before and at its peak.
+//   node songs.js --site DIR [--out DIR] [--chromium PATH]
+//                 [--long-song MINUTES [--long-format FORMAT] [--long-decoder page] [--long-only]]
+// --long-song also adds a song of that many minutes (FORMAT mp3, the default, wav, ogg, flac or
+// opus, made by Debian's encoders) in a browser of its own, plays it for a while, and prints the
+// tab's memory before it and at its peaks while adding and playing; --long-decoder page has the
+// page's own decoders take it, as without the songs' decoder; --long-only skips the rest.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -23,6 +26,10 @@ const { longSong } = require('./song_memory');
 const { site, chromium } = siteOptions();
 const longMinutes = Number(option('--long-song', 0));
 const longFormat = option('--long-format', 'mp3');
+// The long song alone, without the test of the songs before it.
+const longOnly = process.argv.includes('--long-only');
+// 'page': the long song decoded by the page's own decoders, as without the songs' decoder.
+const longDecoder = option('--long-decoder', 'worker');
 
 // A phone's tab: its errors, but for Chromium's own word on this machine's missing sound card
 // (not the page's) and the storage refusals the test brings about.
@@ -72,6 +79,10 @@ async function otherGames(newPage, server, work) {
   check(noteTimes.length === frets.seconds.length && Math.abs(lastRead - last) < 0.002,
         `the five-fret notes follow the MIDI tempo change (${noteTimes.length} notes, the last at ` +
         `${lastRead.toFixed(3)} s, ${last} s in the file)`);
+  // The archive's WAV (handed to the worker as a blob of the game's copy) and both Ogg stems.
+  check(['audio.wav', 'song.ogg', 'guitar.ogg'].every((f) =>
+    said.some((t) => new RegExp(`kestrune: \\S*${f.replace('.', '\\.')}: decoded by the songs' decoder`).test(t))),
+        'the archive\'s WAV and the Ogg stems are decoded by the songs\' decoder');
   const blobs = await storedAudio(page);
   check(fretsId && ['song.ogg', 'guitar.ogg'].every((f) => blobs.includes(`${fretsId}/${f}`)),
         'the song and its guitar stem are kept as blobs');
@@ -147,6 +158,19 @@ function fnvId(bytes) {
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrune-songs-'));
+  if (longOnly && longMinutes > 0) {
+    const server = await serve(site);
+    const figures = {};
+    try {
+      await longSong(server, work, longMinutes, figures, chromium, newPhonePage, longFormat, longDecoder);
+    } finally {
+      server.stop();
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+    console.log('figures: ' + JSON.stringify(figures));
+    if (failures()) process.exit(1);
+    return;
+  }
   const bells = path.join(work, 'tinbells.wav'), sm = path.join(work, 'tinbells.sm');
   fs.writeFileSync(bells, clickWav(8));
   fs.writeFileSync(sm, simfile('tinbells.wav'));
@@ -157,6 +181,9 @@ async function main() {
   execFileSync('lame', ['--quiet', '-b', '128', loneWav, lone]);
   const broken = path.join(work, 'broken.mp3');
   fs.writeFileSync(broken, 'this is no audio at all, only words\n'.repeat(40));
+  const cut = path.join(work, 'Cut.wav');
+  const whole = clickWav(4);
+  fs.writeFileSync(cut, whole.subarray(0, whole.length / 2));
   const later = path.join(work, 'Later.wav');
   fs.writeFileSync(later, clickWav(3));
 
@@ -187,6 +214,11 @@ async function main() {
     const refused = await pick(page, [broken]);
     check(/^Not added: .*broken\.mp3: not audio this browser can decode/.test(refused),
           `a file that is no audio is refused in one line ("${refused}")`);
+    // A WAV cut short, its header claiming twice what is left: the songs' decoder refuses it as
+    // the desktop does, in the desktop's words.
+    const cutShort = await pick(page, [cut]);
+    check(/^Not added: .*Cut\.wav: lying about its length/.test(cutShort),
+          `a WAV that lies about its length is refused as on the desktop ("${cutShort}")`);
 
     let songs = await library(page);
     const ids = Object.keys(songs);
@@ -203,6 +235,12 @@ async function main() {
     const walkSeconds = walkId && Number(/seconds = ([0-9.]+)/.exec(songs[walkId]['song.ini'])[1]);
     check(Math.abs(walkSeconds - 10) < 0.005,
           `the MP3 is as long as the sound it was made from, its encoder delay dropped (${walkSeconds} s)`);
+    // The WAV and everything libsndfile reads go through the songs' decoder (its worker); the
+    // MP3 and the file that is no audio to the page's own decoders.
+    const by = (name, who) => heard.some((t) => t.includes(`kestrune: ${name}: ${who}`));
+    check(by('tinbells.wav', 'decoded by the songs\' decoder') && by('Drum Walk.mp3', 'the page decodes it') &&
+          by('broken.mp3', 'the page decodes it'),
+          'the WAV is decoded by the songs\' decoder, the MP3s by the page');
     // The page takes a picked file's id from its bytes read a piece at a time: the same id as
     // the desktop's, the top 48 bits of the whole file's 64-bit FNV-1a.
     check(bellsId === fnvId(fs.readFileSync(bells)) && walkId === fnvId(fs.readFileSync(lone)),
@@ -224,8 +262,11 @@ async function main() {
         throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       };
     });
+    // And the page's own decoders take the file, as they do when the worker cannot start.
+    await page.evaluate(() => { window.kestruneNoDecoderWorker = true; });
     const full = await pick(page, [later]);
-    await page.evaluate(() => window.restorePut());
+    await page.evaluate(() => { window.restorePut(); window.kestruneNoDecoderWorker = false; });
+    check(by('Later.wav', 'the page decodes it'), 'without the songs\' decoder the page decodes the WAV');
     check(/^Not added: Later: the browser refused to store its audio/.test(full),
           `a refused storage tells the player ("${full}")`);
     check(JSON.stringify(Object.keys(await library(page)).sort()) === JSON.stringify(ids.sort()),
@@ -246,8 +287,10 @@ async function main() {
     check(done['obj_prueba_lvl.completed'] === 1,
           `the level is completed when the song ends (${done.scene}, frame ${done.frame})`);
     check(done.song_id === bellsId, 'the level is the song\'s');
-    // The WAV read from its blob a slice at a time, at its whole length.
-    check(heard.some((t) => /song audio ready: 8\.0 s/.test(t)), 'the song\'s 8 s of audio are read for the level');
+    // The WAV read from its blob by the songs' decoder, at its whole length.
+    check(heard.some((t) => /song audio ready: 8\.0 s/.test(t)) &&
+          heard.filter((t) => t.includes('kestrune: tinbells.wav: decoded by the songs\' decoder')).length === 2,
+          'the song\'s 8 s of audio are read for the level by the songs\' decoder');
     const record = /EASY\s*=\s*([0-9.]+)/.exec((await library(page))[bellsId]['records.ini'] || '');
     check(record && Number(record[1]) > 0, `completing the level keeps a record (${record && record[1]})`);
 
@@ -296,7 +339,9 @@ async function main() {
     await otherGames(newPage, server, work);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await browser.close();
-    if (longMinutes > 0) await longSong(server, work, longMinutes, figures, chromium, newPhonePage, longFormat);
+    if (longMinutes > 0) {
+      await longSong(server, work, longMinutes, figures, chromium, newPhonePage, longFormat, longDecoder);
+    }
   } finally {
     await close();
     server.stop();
