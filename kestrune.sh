@@ -201,18 +201,19 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
   local dirs filters=()
   build build
   # The browser's libraries (read below) build beside clang-tidy and cppcheck: most of their
-  # time is configure checks, one compiler at a time, which leave the other cores idle.
+  # time is configure checks, one compiler at a time, which leave the other cores idle. The
+  # analysers yield to them (nice), so that the checks' single thread is not slowed.
   local deps_log=build/web-deps.log deps_pid
   packaging/deps/build-web.sh build-web/deps >/dev/null 2>"$deps_log" &
   deps_pid=$!
   dirs=$(IFS='|'; echo "${ANALYSED[*]}")
   for d in "${ANALYSED[@]}"; do filters+=("--file-filter=$d/*"); done
   local status=0
-  run-clang-tidy-14 -p build -j "$JOBS" -quiet "$(pwd)/($dirs)/" 2>&1 |
+  nice -n 10 run-clang-tidy-14 -p build -j "$JOBS" -quiet "$(pwd)/($dirs)/" 2>&1 |
     { grep -v -E '^(clang-tidy-14 |Suppressed [0-9]+ warnings|Use -header-filter|Use -system-headers)|[0-9]+ warnings? generated' || true; } ||
     status=1
   mkdir -p build/cppcheck
-  cppcheck --project=build/compile_commands.json "${filters[@]}" --std=c++20 \
+  nice -n 10 cppcheck --project=build/compile_commands.json "${filters[@]}" --std=c++20 \
     --enable=warning,performance,portability --inline-suppr \
     --suppressions-list=.cppcheck-suppressions --cppcheck-build-dir=build/cppcheck \
     -j "$JOBS" --quiet --error-exitcode=1 \
