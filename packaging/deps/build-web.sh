@@ -125,7 +125,10 @@ songs_decoder() {
     -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF
 }
 
-beside build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# SDL2 links libsamplerate for its own resampling whenever it finds it in the prefix, which
+# hangs on which library finished first; SDL's built-in resampler serves the game.
+beside build_one sdl2 "${srcs[0]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DSDL_LIBSAMPLERATE=OFF
 others() {
   build_one freetype "${srcs[1]}" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
