@@ -299,7 +299,7 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
 test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js; songs.js: the player's songs)
   web_build build
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-  node --test tests/web/serve_test.js
+  node --test tests/web/serve_test.js tests/web/decoder_test.js
   node tests/web/run.js --site build-web/site --out build-web/browser-test
   node tests/web/songs.js --site build-web/site --out build-web/browser-test
 }

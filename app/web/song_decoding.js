@@ -318,8 +318,7 @@
   // `trim(frames)` gives the length the worker's sound really had; `name` names the file on
   // the console, with the decoder that took it.
   function decodeBlob(blob, room, trim, name) {
-    // An MP3 is the page's (WebCodecs): the songs' decoder is built without MP3.
-    var worked = /\.mp3$/i.test(name) ? Promise.resolve(false) : decodeInWorker(blob, room);
+    var worked = decodeInWorker(blob, room);
     return worked.then(function (frames) {
       if (typeof frames === 'number') trim(frames);
       console.log('kestrune: ' + name + (frames === false ? ': the page decodes it' :

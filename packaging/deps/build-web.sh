@@ -3,7 +3,7 @@
 #   packaging/deps/build-web.sh DEPSDIR
 # SDL2, FreeType, SDL2_ttf, zlib, libzip, kissfft and libebur128 are built static and installed
 # under DEPSDIR/prefix, and for the songs' decoder (a module of its own, run in a Web Worker)
-# libsndfile with libogg, libvorbis, FLAC and Opus, and libsamplerate; the header-only libraries the game uses (SimpleIni, nlohmann-json, stb)
+# libsndfile with libogg, libvorbis, FLAC, Opus, mpg123 and lame, and libsamplerate; the header-only libraries the game uses (SimpleIni, nlohmann-json, stb)
 # are linked in from the
 # machine's own packages under DEPSDIR/prefix/include. A library already built is not built
 # again, so a second run takes seconds. Emscripten's environment (a writable copy of its cache)
@@ -20,14 +20,30 @@ mkdir -p "$prefix/include" "$deps/build"
 
 mapfile -t srcs < <("$here/debian-sources.sh" "$deps" libsdl2 freetype libsdl2-ttf zlib libzip \
   kissfft libebur128)
-mapfile -t audio < <("$here/debian-sources.sh" "$deps" libogg libvorbis flac opus libsndfile \
-  libsamplerate)
+mapfile -t audio < <("$here/debian-sources.sh" "$deps" libogg libvorbis flac opus mpg123 lame \
+  libsndfile libsamplerate)
+
+# A library is built when its stamp names its source folder (a new Debian version builds again)
+# and its recipe file holds the options it was built with (a changed recipe builds again on every
+# machine with a cache). Two files: a script from before the recipes still reads the stamp alone.
+built() {  # built NAME SOURCE [options...]
+  local name=$1 src=$2
+  shift 2
+  [ "$(cat "$prefix/.built-$name" 2>/dev/null)" = "$src" ] &&
+    [ -f "$prefix/.built-$name.recipe" ] &&
+    [ "$(cat "$prefix/.built-$name.recipe")" = "$(printf '%s\n' "$@")" ]
+}
+mark_built() {  # mark_built NAME SOURCE [options...]
+  local name=$1 src=$2
+  shift 2
+  printf '%s\n' "$@" >"$prefix/.built-$name.recipe"
+  echo "$src" >"$prefix/.built-$name"
+}
 
 build_one() {  # build_one NAME SOURCE [cmake options...]
-  local name=$1 src=$2 stamp=$prefix/.built-$1
+  local name=$1 src=$2
   shift 2
-  # The stamp names the source folder, so a new Debian version builds again.
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$src" ]; then return 0; fi
+  if built "$name" "$src" "$@"; then return 0; fi
   echo "build-web: building $name from $src" >&2
   local start=$SECONDS configured
   rm -rf "$deps/build/$name"
@@ -39,7 +55,7 @@ build_one() {  # build_one NAME SOURCE [cmake options...]
   cmake --build "$deps/build/$name" -j "$jobs" >>"$deps/build/$name.log" 2>&1 &&
     cmake --install "$deps/build/$name" >>"$deps/build/$name.log" 2>&1 ||
     { tail -n 30 "$deps/build/$name.log" >&2; return 1; }
-  echo "$src" >"$stamp"
+  mark_built "$name" "$src" "$@"
   echo "build-web: $name built in $((SECONDS - start)) s ($((configured - start)) s configuring)" >&2
 }
 
@@ -80,23 +96,41 @@ build_zlib() {  # build_zlib SOURCE
 # run-time CPU detection or intrinsics, which WebAssembly has none of. Its config.sub predates
 # Emscripten's name, so it is told of a plain cross build: emconfigure's emcc does the rest.
 build_opus() {  # build_opus SOURCE
-  local src=$1 stamp=$prefix/.built-opus bdir=$deps/build/opus
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$src" ]; then return 0; fi
+  local src=$1 bdir=$deps/build/opus
+  local flags=(--host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static
+    --disable-doc --disable-extra-programs --disable-rtcd --disable-intrinsics
+    --disable-stack-protector --disable-hardening)
+  if built opus "$src" "${flags[@]}"; then return 0; fi
   echo "build-web: building opus from $src" >&2
   local start=$SECONDS
   rm -rf "$bdir" && mkdir -p "$bdir"
-  { (cd "$bdir" && emconfigure "$src/configure" --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared \
-      --enable-static --disable-doc --disable-extra-programs --disable-rtcd \
-      --disable-intrinsics --disable-stack-protector --disable-hardening &&
+  { (cd "$bdir" && emconfigure "$src/configure" "${flags[@]}" &&
     emmake make -j "$jobs" && emmake make install)
   } >"$deps/build/opus.log" 2>&1 || { tail -n 30 "$deps/build/opus.log" >&2; return 1; }
-  echo "$src" >"$stamp"
+  mark_built opus "$src" "${flags[@]}"
   echo "build-web: opus built in $((SECONDS - start)) s" >&2
 }
 
+# lame: its configure script (it has no CMake build), the library alone. libsndfile's MP3
+# support asks for it beside mpg123 though the game only reads MP3s; its own MP3 decoder is left
+# out, mpg123 decodes.
+build_lame() {  # build_lame SOURCE
+  local src=$1 bdir=$deps/build/lame
+  local flags=(--host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static
+    --disable-frontend --disable-gtktest --disable-decoder --disable-analyzer-hooks --disable-cpml)
+  if built lame "$src" "${flags[@]}"; then return 0; fi
+  echo "build-web: building lame from $src" >&2
+  local start=$SECONDS
+  rm -rf "$bdir" && mkdir -p "$bdir"
+  { (cd "$bdir" && emconfigure "$src/configure" "${flags[@]}" &&
+    emmake make -j "$jobs" -C libmp3lame && emmake make -C libmp3lame install &&
+    emmake make -C include install)
+  } >"$deps/build/lame.log" 2>&1 || { tail -n 30 "$deps/build/lame.log" >&2; return 1; }
+  mark_built lame "$src" "${flags[@]}"
+  echo "build-web: lame built in $((SECONDS - start)) s" >&2
+}
+
 # The songs' decoder: only the libraries, static, none of their programs, tests or documents.
-# MP3 is left out: the page decodes it with the browser's own decoder (WebCodecs), and
-# libsndfile's MP3 support would bring mpg123 and lame along.
 nothing=(-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
 # CMake's type-size checks cannot read Emscripten's objects: WebAssembly's sizes are given.
 sizes() {  # sizes VARIABLE=BYTES...
@@ -113,14 +147,32 @@ songs_decoder() {
     -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
     -DWITH_FORTIFY_SOURCE=OFF -DWITH_ASM=OFF -DWITH_AVX=OFF
   build_opus "${audio[3]}"
+  # mpg123's generic C decoder (WebAssembly is no processor it has assembly for), the library
+  # alone: no programs, no audio output library.
+  # (Its build calls check_type_size without including it: it is included for it. It knows of
+  # no FPU on a processor it does not know, and would build the fixed-point decoder, which gives
+  # no float output: libsndfile asks for floats.)
+  echo 'include(CheckTypeSize)' >"$deps/build/mpg123-checks.cmake"
+  build_one mpg123 "${audio[4]}/ports/cmake" "${nothing[@]}" -DBUILD_PROGRAMS=OFF \
+    -DBUILD_LIBOUT123=OFF -DCMAKE_PROJECT_mpg123_INCLUDE="$deps/build/mpg123-checks.cmake" \
+    -DSIZEOF_LONG=4 -DSIZEOF_OFF_T=8 -DHAVE_FPU=ON
+  build_lame "${audio[5]}"
+  # A new codec library builds libsndfile again.
+  if [ "$prefix/.built-mpg123" -nt "$prefix/.built-sndfile" ] ||
+    [ "$prefix/.built-lame" -nt "$prefix/.built-sndfile" ]; then
+    rm -f "$prefix/.built-sndfile"
+  fi
+  # mpg123's header names its 64-bit-offset functions (mpg123_open_handle_64...) only with
+  # 64-bit file offsets asked for: without them libsndfile would call its long-offset ones.
   # shellcheck disable=SC2046
-  build_one sndfile "${audio[4]}" "${nothing[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
-    -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF \
+  build_one sndfile "${audio[6]}" "${nothing[@]}" -DCMAKE_C_FLAGS=-D_FILE_OFFSET_BITS=64 \
+    -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_MANPAGES=OFF \
     -DINSTALL_PKGCONFIG_MODULE=OFF -DBUILD_REGTEST=OFF $(sizes SIZEOF_INT64_T=8 SIZEOF_LONG=4 \
     SIZEOF_LONG_LONG=8 SIZEOF_SSIZE_T=4 SIZEOF_WCHAR_T=4 SIZEOF_VOIDP=4 SIZEOF_OFF_T=8)
   # Only the fastest sinc converter, the one the game resamples with: the better ones' tables
   # would be 1.4 MB of the decoder's download.
-  build_one samplerate "${audio[5]}" "${nothing[@]}" -DLIBSAMPLERATE_EXAMPLES=OFF \
+  build_one samplerate "${audio[7]}" "${nothing[@]}" -DLIBSAMPLERATE_EXAMPLES=OFF \
     -DLIBSAMPLERATE_INSTALL=ON -DLIBSAMPLERATE_ENABLE_SINC_MEDIUM_CONVERTER=OFF \
     -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF
 }

@@ -104,6 +104,8 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
   try {
     const errors = [];
     const page = await newPhonePage(browser, errors);
+    const said = [];
+    page.on('console', (m) => said.push(m.text()));
     await openGame(page, server.url + '?set=hack=1');
     await sleep(3000);
     // The game's tab: the largest renderer, far above the blank and the spare ones.
@@ -127,6 +129,11 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
     const line = await pick(page, [long], 300000);
     figures.longSongAddSeconds = (Date.now() - addStart) / 1000;
     check(/^Added: Long Road/.test(line), `a ${minutes}-minute ${format} is added ("${line}")`);
+    // The figures are those of the decoder asked for.
+    const took = said.filter((t) => t.startsWith(`kestrune: Long Road.${format}: `));
+    check(took.length > 0 && took.every((t) => t.includes(decoder === 'page' ? 'the page decodes it' :
+                                                           "decoded by the songs' decoder")),
+          `the song is decoded by the ${decoder === 'page' ? "page's own decoders" : "songs' decoder"} (${took.join('; ')})`);
     figures.whileAdding = watch.take();
     figures.longestTaskAddingMs = Math.round(await page.evaluate(() => window.longestTaskMs));
     watch.restart();

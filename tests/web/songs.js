@@ -174,8 +174,8 @@ async function main() {
   const bells = path.join(work, 'tinbells.wav'), sm = path.join(work, 'tinbells.sm');
   fs.writeFileSync(bells, clickWav(8));
   fs.writeFileSync(sm, simfile('tinbells.wav'));
-  // The lone song an MP3 made by lame (the test command installs it): decoded a few frames at a
-  // time, its encoder delay and padding dropped by its gapless header.
+  // The lone song an MP3 made by lame (the test command installs it): decoded by the songs'
+  // decoder, its encoder delay and padding dropped by its gapless header.
   const loneWav = path.join(work, 'walk.wav'), lone = path.join(work, 'Drum Walk.mp3');
   fs.writeFileSync(loneWav, clickWav(10));
   execFileSync('lame', ['--quiet', '-b', '128', loneWav, lone]);
@@ -186,6 +186,9 @@ async function main() {
   fs.writeFileSync(cut, whole.subarray(0, whole.length / 2));
   const later = path.join(work, 'Later.wav');
   fs.writeFileSync(later, clickWav(3));
+  const laterWav = path.join(work, 'stroll.wav'), laterMp3 = path.join(work, 'Stroll.mp3');
+  fs.writeFileSync(laterWav, clickWav(6));
+  execFileSync('lame', ['--quiet', '-b', '128', laterWav, laterMp3]);
 
   const server = await serve(site);
   const figures = {};
@@ -235,12 +238,13 @@ async function main() {
     const walkSeconds = walkId && Number(/seconds = ([0-9.]+)/.exec(songs[walkId]['song.ini'])[1]);
     check(Math.abs(walkSeconds - 10) < 0.005,
           `the MP3 is as long as the sound it was made from, its encoder delay dropped (${walkSeconds} s)`);
-    // The WAV and everything libsndfile reads go through the songs' decoder (its worker); the
-    // MP3 and the file that is no audio to the page's own decoders.
+    // The WAV and the MP3 go through the songs' decoder (its worker), the MP3's length above
+    // its own; the file that is no audio of any kind it reads to the page's own decoders.
     const by = (name, who) => heard.some((t) => t.includes(`kestrune: ${name}: ${who}`));
-    check(by('tinbells.wav', 'decoded by the songs\' decoder') && by('Drum Walk.mp3', 'the page decodes it') &&
-          by('broken.mp3', 'the page decodes it'),
-          'the WAV is decoded by the songs\' decoder, the MP3s by the page');
+    check(by('tinbells.wav', 'decoded by the songs\' decoder') &&
+          by('Drum Walk.mp3', 'decoded by the songs\' decoder') && by('broken.mp3', 'the page decodes it'),
+          'the WAV and the MP3 are decoded by the songs\' decoder, the file that is no audio by the page (' +
+          heard.filter((t) => /kestrune: (tinbells|Drum Walk|broken)/.test(t)).join('; ') + ')');
     // The page takes a picked file's id from its bytes read a piece at a time: the same id as
     // the desktop's, the top 48 bits of the whole file's 64-bit FNV-1a.
     check(bellsId === fnvId(fs.readFileSync(bells)) && walkId === fnvId(fs.readFileSync(lone)),
@@ -271,6 +275,17 @@ async function main() {
           `a refused storage tells the player ("${full}")`);
     check(JSON.stringify(Object.keys(await library(page)).sort()) === JSON.stringify(ids.sort()),
           'a refused storage leaves the library as it was');
+    // An MP3 without the songs' decoder: the page's WebCodecs path, its encoder delay and
+    // padding dropped by the same gapless header.
+    await page.evaluate(() => { window.kestruneNoDecoderWorker = true; });
+    const strolled = await pick(page, [laterMp3]);
+    await page.evaluate(() => { window.kestruneNoDecoderWorker = false; });
+    const strollIni = Object.values(await library(page)).map((f) => f['song.ini'])
+      .find((t) => /title = Stroll/.test(t || '')) || '';
+    const strollSeconds = Number((/seconds = ([0-9.]+)/.exec(strollIni) || [])[1]);
+    check(/^Added: Stroll/.test(strolled) && by('Stroll.mp3', 'the page decodes it') &&
+          Math.abs(strollSeconds - 6) < 0.005,
+          `without the songs' decoder the page decodes an MP3 to its sound's length ("${strolled}", ${strollSeconds} s)`);
 
     // MY SONGS, the simfile song on EASY, played to its end; shots fired by touch on the way.
     await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
