@@ -5,6 +5,7 @@
 
 #include "platform/scene.hpp"
 #include "play/grades.hpp"
+#include "screens/menus.hpp"
 #include "state/globals_table.hpp"
 
 using nlohmann::ordered_json;
@@ -38,6 +39,11 @@ ordered_json traceField(const TraceSource& src, const std::string& f) {
     Entity* fader = scene.first(kindId("obj_negro"));
     if (!fader) return nullptr;
     return number(*fader->field("alpha"));
+  }
+  if (f == "takes_taps") {
+    auto takes = menuTakesTaps(scene, game.g);
+    if (!takes) return nullptr;
+    return *takes;
   }
   if (f == "playing") return src.playing;
   if (f == "gain") return number(src.gain);
@@ -87,7 +93,7 @@ ordered_json traceField(const TraceSource& src, const std::string& f) {
 
 const std::vector<std::string>& traceOwnFields() {
   static const std::vector<std::string> names = {
-      "frame",  "scene",     "fader",  "playing",       "gain",    "texts",
+      "frame",  "scene",     "fader",  "takes_taps",    "playing", "gain",      "texts",
       "events", "hitline_y", "grades", "sync_error_ms", "song_id", "song_title"};
   return names;
 }

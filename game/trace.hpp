@@ -19,10 +19,10 @@ struct TraceSource {
   std::optional<double> syncErrorSeconds;  // play clock minus the track as heard, in a level
 };
 
-// frame, scene, fader, playing, gain, texts, events, hitline_y, grades, sync_error_ms,
-// song_id and song_title (of the chosen user song while its album is current); a
-// shared value by name; count:KIND, parked:KIND; KIND.FIELD or a bare field of the first awake
-// entity that has it. Null when the frame has no such thing.
+// frame, scene, fader, takes_taps (whether the menu screen shown acts on a tap now), playing, gain,
+// texts, events, hitline_y, grades, sync_error_ms, song_id and song_title (of the chosen user song
+// while its album is current); a shared value by name; count:KIND, parked:KIND; KIND.FIELD or a
+// bare field of the first awake entity that has it. Null when the frame has no such thing.
 nlohmann::ordered_json traceField(const TraceSource& src, const std::string& f);
 // The trace's own names above, in the order "all" gives them.
 const std::vector<std::string>& traceOwnFields();

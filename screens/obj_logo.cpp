@@ -124,6 +124,12 @@ void obj_logo::onDrawScreen() {
   }
 }
 
+bool splashAwaitsTap(const Scene& scene) {
+  for (const Entity* e : scene.all(obj_logo::kKind))
+    if (e->depth == kPromptDepth) return true;
+  return false;
+}
+
 std::optional<double> obj_logo::field(std::string_view name) const {
   if (name == "alpha") return textAlpha;
   if (name == "paso") return paso;

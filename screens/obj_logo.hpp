@@ -28,4 +28,7 @@ class obj_logo : public Entity {
   void tap();
 };
 
+// Whether the splash's prompt still waits for its tap (once tapped the splash fades on by itself).
+bool splashAwaitsTap(const Scene& scene);
+
 }  // namespace kes

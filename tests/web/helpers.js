@@ -126,9 +126,9 @@ async function waitFor(page, fields, test, what, timeoutMs = 15000) {
   throw new Error(`timed out waiting for ${what}; last trace ${JSON.stringify(t)}`);
 }
 
-// A scene has come and its fade-in is done.
-const settled = (page, scene) => waitFor(page, 'scene,fader',
-  (t) => t.scene === scene && (t.fader === null || t.fader < 0.02), `${scene} to settle`);
+// A menu screen has come and takes taps: its fade-in done and no control's action under way.
+const settled = (page, scene, timeoutMs = 30000) => waitFor(page, 'scene,fader,takes_taps',
+  (t) => t.scene === scene && t.takes_taps === true, `${scene} to settle`, timeoutMs);
 
 // The page loaded and the game running: when it was ready, on the page clock.
 async function startGame(page, url) {
@@ -166,24 +166,48 @@ async function tap(page, gx, gy) {
   await page.touchscreen.tap(p.x, p.y);
 }
 
-// From the splash to the settled album screen, by touch. The splash takes its tap once its
-// logo has come in: tap again until it does, but only while the splash is still there (on a
-// loaded machine the last tap may take just after the wait gave up, and another would open an
-// album).
-async function toAlbums(page) {
-  for (let i = 0; ; i++) {
-    if ((await trace(page, 'scene')).scene === 'rm_valores') await tap(page, 360, 800);
-    try {
-      await waitFor(page, 'scene', (t) => t.scene === 'rm_Albunes', 'the album screen', 1500);
-      break;
-    } catch (e) {
-      if (i === 5) throw e;
+// Logic frames a menu screen that takes taps is given to take one before the tap counts as
+// lost (at 60 frames a second, a second of the game's own time).
+const kTapFrames = 60;
+
+// A tap at (gx, gy) of the game's screen on the menu screen `scene`, sent only once that screen
+// is there and takes taps, then waited on until the game has taken it: `taken` holds of the
+// trace (by default the screen no longer takes taps, as an arrow, a cover or the splash's prompt
+// hold off the next tap until their action is done). A tap is sent again only when the game
+// ran kTapFrames frames after it with that screen still there and taking taps, so never into
+// another screen. `fields` are read for `taken` besides scene, frame and takes_taps. The trace
+// at which it was taken.
+async function tapOn(page, scene, gx, gy, what, { taken = null, fields = '' } = {}) {
+  const read = 'scene,frame,takes_taps' + (fields ? ',' + fields : '');
+  const done = (t) => t.scene !== scene || (taken ? taken(t) : t.takes_taps === false);
+  for (let sent = 1; ; sent++) {
+    const ready = await waitFor(page, read, (t) => t.scene === scene && t.takes_taps === true,
+                                `${scene} to take ${what}`, 30000);
+    await tap(page, gx, gy);
+    const t = await waitFor(page, read, (x) => done(x) || x.frame >= ready.frame + kTapFrames,
+                            `${what} to be taken`, 60000);
+    if (done(t)) return t;
+    if (sent === 3) {
+      throw new Error(`${scene} did not take ${what} in ${sent} taps; last trace ${JSON.stringify(t)}`);
     }
+    console.log(`  (${what} on ${scene} not taken in ${kTapFrames} frames: sent again)`);
   }
+}
+
+// From the splash to the settled album screen, by touch.
+async function toAlbums(page) {
+  await tapOn(page, 'rm_valores', 360, 800, 'the tap to start');
   await settled(page, 'rm_Albunes');
 }
 
+// The game's data written back into the browser's storage: every flush asked for so far is done
+// (the game asks for one in the frame it saves).
+const stored = (page) => page.waitForFunction(() => {
+  const s = Module.kesStorage;
+  return !s || (!s.busy && !s.again);
+}, { polling: 50, timeout: 30000 });
+
 module.exports = {
   option, siteOptions, sleep, check, failures, serve, launch, phoneViewport, phonePage, trace,
-  waitFor, settled, startGame, openGame, toPage, tap, toAlbums,
+  waitFor, settled, startGame, openGame, toPage, tap, tapOn, toAlbums, stored,
 };

@@ -8,7 +8,7 @@
 const fs = require('fs');
 const path = require('path');
 const { siteOptions, sleep, check, failures, serve, launch, phoneViewport, phonePage, trace,
-        waitFor, settled, openGame, toPage, tap, toAlbums } = require('./helpers');
+        waitFor, settled, openGame, toPage, tapOn, toAlbums, stored } = require('./helpers');
 
 const { site, out, chromium } = siteOptions();
 
@@ -56,7 +56,7 @@ async function shot(page, name) {
 // From the splash to the song screen, by touch.
 async function toSongScreen(page) {
   await toAlbums(page);
-  await tap(page, 360, 690);  // the first album's cover
+  await tapOn(page, 'rm_Albunes', 360, 690, 'the first album\'s cover');
   await settled(page, 'rm_menu');
 }
 
@@ -76,7 +76,7 @@ async function songChanges(page) {
   await page.evaluate(() => window.kestrune.figures());
   for (const arrowX of [630, 90]) {
     const was = (await trace(page, 'nivel')).nivel;
-    await tap(page, arrowX, 1090);
+    await tapOn(page, 'rm_menu', arrowX, 1090, 'an arrow');
     await waitFor(page, 'nivel,menu_song,playing,fader', (t) => t.nivel !== was &&
       t.playing.includes(t.menu_song) && t.fader === 0, 'the new song', 30000);
   }
@@ -87,8 +87,9 @@ async function songChanges(page) {
 // and unless `locked` is false the play clock locked onto it as heard. The level's trace then,
 // with the loop's figures from the tap on.
 async function levelStart(page, locked = true) {
+  await settled(page, 'rm_menu');
   await page.evaluate(() => window.kestrune.figures());
-  await tap(page, 360, 690);
+  await tapOn(page, 'rm_menu', 360, 690, 'the cover');
   const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
     x.playing.includes(x.menu_song), 'the level track', 30000);
   if (locked) await waitForLock(page);
@@ -141,13 +142,13 @@ async function main() {
     for (let i = 0; i < 3; i++) {
       const before = (await trace(page, 'dificultad')).dificultad;
       if (before === 'HARD') break;
-      await tap(page, 135, 1290);
-      await waitFor(page, 'dificultad', (t) => t.dificultad !== before, 'the difficulty to change');
+      await tapOn(page, 'rm_menu', 135, 1290, 'the difficulty button',
+                  { fields: 'dificultad', taken: (t) => t.dificultad !== before });
     }
     check((await trace(page, 'dificultad')).dificultad === 'HARD', 'the difficulty button changes the difficulty');
     if ((await trace(page, 'gamemodes')).gamemodes !== 2) {
-      await tap(page, 360, 1090);
-      await waitFor(page, 'gamemodes', (t) => t.gamemodes === 2, 'game mode 2');
+      await tapOn(page, 'rm_menu', 360, 1090, 'the game mode toggle',
+                  { fields: 'gamemodes', taken: (t) => t.gamemodes === 2 });
     }
 
     // Once the pictures are made, a song change there and back by the arrows, and the cover
@@ -233,7 +234,9 @@ async function main() {
     await page.keyboard.press('Escape');
     await waitFor(page, 'texts', (t) => !t.texts.includes('TAP TEST'), 'the tap test to close');
     await toSongScreen(page);
-    await tap(page, 285, 1290);  // calibration
+    await tapOn(page, 'rm_menu', 285, 1290, 'the calibration button', {
+      taken: () => true,  // it opens the page's dialog, which the next line waits for
+    });
     await page.waitForSelector('#dialog-input', { visible: true });
     check(await page.evaluate(() => document.activeElement.id === 'dialog-input'),
           'the calibration dialog is a focused input (the phone keyboard comes up)');
@@ -264,7 +267,7 @@ async function main() {
     raised = await trace(page, records);
     slot = `pianorecord2[${raised.nivel}]`;
     check(raised[slot] > old[slot], `completing the level raises its record (${old[slot]} -> ${raised[slot]})`);
-    await sleep(500);  // the save's flush into IndexedDB
+    await stored(page);  // the record's save written back into IndexedDB
     await page.close();
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 

@@ -4,7 +4,7 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { sleep, check, launch, openGame, tap, waitFor } = require('./helpers');
+const { sleep, check, launch, openGame, tapOn, waitFor } = require('./helpers');
 const { clickWav } = require('./song_fixtures');
 const { pick, toMySongs } = require('./song_steps');
 
@@ -139,7 +139,7 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
     watch.restart();
     await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
     await toMySongs(page);
-    await tap(page, 360, 690);
+    await tapOn(page, 'rm_menu', 360, 690, 'the cover');
     await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
       x.playing.includes(x.menu_song), 'the long song to play', 120000);
     await sleep(5000);

@@ -3,7 +3,7 @@
 // and playing a song's level by touch, and removing a song from the options panel.
 'use strict';
 const path = require('path');
-const { sleep, check, trace, waitFor, settled, tap, toAlbums } = require('./helpers');
+const { sleep, check, trace, waitFor, settled, tap, tapOn, toAlbums, stored } = require('./helpers');
 
 // The line the page shows about songs, once it says something other than "Adding ...".
 async function songsLine(page, what, timeoutMs = 60000) {
@@ -56,20 +56,11 @@ const storedAudio = (page) => page.evaluate(() => new Promise((resolve) => {
 async function toMySongs(page) {
   await toAlbums(page);
   for (let i = 0; i < 3 && (await trace(page, 'Albun')).Albun !== 3; i++) {
-    await tap(page, 90, 1090);
-    await sleep(400);
+    await tapOn(page, 'rm_Albunes', 90, 1090, 'the left arrow');
+    await settled(page, 'rm_Albunes');
   }
   check((await trace(page, 'Albun')).Albun === 3, 'the album screen has a third album, MY SONGS');
-  // The cover takes its tap once the album change has settled: tap again until it has.
-  for (let i = 0; ; i++) {
-    await tap(page, 360, 690);
-    try {
-      await waitFor(page, 'scene', (t) => t.scene === 'rm_menu', 'the song screen', 3000);
-      break;
-    } catch (e) {
-      if (i === 3) throw e;
-    }
-  }
+  await tapOn(page, 'rm_Albunes', 360, 690, 'the cover of MY SONGS');
   await settled(page, 'rm_menu');
 }
 
@@ -77,8 +68,8 @@ async function toMySongs(page) {
 async function chooseSong(page, title) {
   for (let i = 0; i < 4; i++) {
     if ((await trace(page, 'song_title')).song_title === title) return true;
-    await tap(page, 630, 1090);
-    await sleep(500);
+    await tapOn(page, 'rm_menu', 630, 1090, 'the right arrow');
+    await settled(page, 'rm_menu');
   }
   return (await trace(page, 'song_title')).song_title === title;
 }
@@ -86,21 +77,23 @@ async function chooseSong(page, title) {
 // From the song screen, the shown song's level played to its end by touch, tapping the lanes
 // at `lanesX` in turn: the trace at its completion, with the sound that played.
 async function playToEnd(page, lanesX) {
-  await tap(page, 360, 690);
+  await tapOn(page, 'rm_menu', 360, 690, 'the cover');
   const t = await waitFor(page, 'scene,menu_song,playing', (x) => x.scene === 'Niveles' &&
     x.playing.includes(x.menu_song), 'the song\'s audio (read from IndexedDB) to play', 30000);
   // Well past the song's end: a loaded machine draws the level at a few frames a second.
   const until = Date.now() + 60000;
   let lane = 0;
   while (Date.now() < until) {
-    const x = await trace(page, 'obj_prueba_lvl.completed');
-    if (x['obj_prueba_lvl.completed'] === 1) break;
+    // Only into the level: once it is over the song screen comes back, whose arrows stand where
+    // the lanes were.
+    const x = await trace(page, 'scene,obj_prueba_lvl.completed');
+    if (x.scene !== 'Niveles' || x['obj_prueba_lvl.completed'] === 1) break;
     await tap(page, lanesX[lane++ % lanesX.length], 1100);
     await sleep(250);
   }
   const done = await trace(page, 'obj_prueba_lvl.completed,obj_prueba_lvl.song_lanes,dificultad,song_id,scene,frame');
   done.sound = t.menu_song;
-  await sleep(1000);  // the record's write and its flush into the browser's storage
+  await stored(page);  // the record's write, saved in the frame the level was completed
   return done;
 }
 
@@ -123,7 +116,7 @@ async function removeInPanel(page, id, remove) {
     await page.tap(button);
     line = await songsLine(page, 'the removal', 15000);
     await page.waitForFunction((b) => !document.querySelector(b), {}, button);
-    await sleep(1000);  // the data folder's flush into the browser's storage
+    await stored(page);  // the data folder written back, asked for before the line was said
   } else {
     await page.tap(`${button} + button`);
   }

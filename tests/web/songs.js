@@ -16,8 +16,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { option, siteOptions, sleep, check, failures, serve, launch, phonePage, trace, waitFor,
-        startGame, openGame, tap } = require('./helpers');
+const { option, siteOptions, sleep, check, failures, serve, launch, phonePage, trace, waitFor, settled,
+        startGame, openGame, tapOn } = require('./helpers');
 const { clickWav, simfile, oszArchive, fiveFretFolder } = require('./song_fixtures');
 const { songsLine, pick, library, storedAudio, toMySongs, chooseSong, playToEnd, recordOf,
         removeInPanel } = require('./song_steps');
@@ -95,8 +95,7 @@ async function otherGames(newPage, server, work) {
     said.length = 0;
     // A completed level goes back to the song screen by itself.
     if ((await trace(page, 'scene')).scene === 'rm_valores') await toMySongs(page);
-    else await waitFor(page, 'scene,fader', (x) => x.scene === 'rm_menu' && (x.fader === null || x.fader < 0.02),
-                       'the song screen after the level', 30000);
+    else await settled(page, 'rm_menu', 60000);
     check(await chooseSong(page, title), `the song screen steps to ${title}`);
     const done = await playToEnd(page, lanesX);
     check(done['obj_prueba_lvl.completed'] === 1 && done.song_id === id,
@@ -293,8 +292,8 @@ async function main() {
     check(await chooseSong(page, 'Tin Bells'), 'the song screen\'s arrows step to the song');
     for (let i = 0; i < 3 && (await trace(page, 'dificultad')).dificultad !== 'EASY'; i++) {
       const before = (await trace(page, 'dificultad')).dificultad;
-      await tap(page, 135, 1290);
-      await waitFor(page, 'dificultad', (x) => x.dificultad !== before, 'the difficulty to change');
+      await tapOn(page, 'rm_menu', 135, 1290, 'the difficulty button',
+                  { fields: 'dificultad', taken: (x) => x.dificultad !== before });
     }
     check((await trace(page, 'dificultad')).dificultad === 'EASY', 'the song plays on EASY');
     const done = await playToEnd(page, [90, 270, 450, 630]);
@@ -346,9 +345,12 @@ async function main() {
     const said = [];
     page.on('console', (m) => said.push(m.text()));
     await openGame(page, server.url + '?song=0123456789ab');
-    await sleep(500);
-    check((await trace(page, 'scene')).scene === 'rm_valores' &&
-          said.some((t) => t.includes('kestrune: ?song=0123456789ab: no such song in the library')),
+    const told = (t) => t.includes('kestrune: ?song=0123456789ab: no such song in the library');
+    for (const until = Date.now() + 15000; !said.some(told) && Date.now() < until;) await sleep(50);
+    // Half a second of the game's frames after it said so, still on the splash.
+    const toldAt = (await trace(page, 'frame')).frame;
+    const ranOn = await waitFor(page, 'frame,scene', (t) => t.frame >= toldAt + 30, 'the game to run on');
+    check(ranOn.scene === 'rm_valores' && said.some(told),
           'an unknown ?song= is said on the console and the game stays on its menus');
     await page.close();
     await otherGames(newPage, server, work);

@@ -9,8 +9,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { option, siteOptions, sleep, serve, launch, phonePage, trace, waitFor, startGame, tap } =
-  require('./helpers');
+const { option, siteOptions, sleep, serve, launch, phonePage, trace, waitFor, settled, startGame,
+        tapOn, toAlbums } = require('./helpers');
 
 const numbers = (text) => text.split(',').map(Number);
 const { site, out, chromium } = siteOptions();
@@ -124,19 +124,14 @@ async function run(server, notes, rate, earlyMs, delayMs) {
     const page = await phonePage(browser, errors, { consoleErrors: false });
     await startGame(page, `${server.url}?set=nivel=1&set=dificultad=INSANE&set=gamemodes=2`);
     await waitFor(page, 'scene', (t) => t.scene === 'rm_valores', 'the splash', 30000);
-    // Splash, album screen, song screen: each settled screen takes its tap (the splash once its
-    // logo has come in, so it may need a few).
-    for (let i = 0; ; i++) {
-      const t = await trace(page, 'scene,fader');
-      if (t.scene === 'rm_menu') break;
-      if (i === 40) throw new Error(`the song screen did not come: ${JSON.stringify(t)}`);
-      if (!(t.fader > 0.02)) await tap(page, 360, t.scene === 'rm_Albunes' ? 690 : 800);
-      await sleep(500);
-    }
-    await waitFor(page, 'scene,fader,nivel,dificultad', (t) => t.scene === 'rm_menu' &&
-      !(t.fader > 0.02) && t.nivel === 1 && t.dificultad === 'INSANE', 'level 1 on INSANE', 20000);
+    // Splash, album screen, song screen, each tap sent once its screen takes it.
+    await toAlbums(page);
+    await tapOn(page, 'rm_Albunes', 360, 690, 'the first album\'s cover');
+    await settled(page, 'rm_menu');
+    await waitFor(page, 'scene,takes_taps,nivel,dificultad', (t) => t.scene === 'rm_menu' &&
+      t.takes_taps === true && t.nivel === 1 && t.dificultad === 'INSANE', 'level 1 on INSANE', 20000);
     await page.emulateCPUThrottling(rate);
-    await tap(page, 360, 690);
+    await tapOn(page, 'rm_menu', 360, 690, 'the cover');
     await waitFor(page, 'scene', (t) => t.scene === 'Niveles', 'the level', 30000);
     // The touch zones of INSANE, for lane codes 1 to 5 (keys A, S, J, K, L), in the canvas's 0-1
     // coordinates: the zones lie on the screen as they are, whichever way the view is turned.
