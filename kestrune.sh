@@ -204,7 +204,7 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
   # time is configure checks, one compiler at a time, which leave the other cores idle. The
   # analysers yield to them (nice), so that the checks' single thread is not slowed.
   local deps_log=build/web-deps.log deps_pid
-  packaging/deps/build-web.sh build-web/deps >/dev/null 2>"$deps_log" &
+  with_deps_lock build-web/deps packaging/deps/build-web.sh build-web/deps >/dev/null 2>"$deps_log" &
   deps_pid=$!
   dirs=$(IFS='|'; echo "${ANALYSED[*]}")
   for d in "${ANALYSED[@]}"; do filters+=("--file-filter=$d/*"); done
@@ -246,12 +246,24 @@ test_analysis() {  # clang-tidy (.clang-tidy) and cppcheck (.cppcheck-suppressio
 VERSION=$(sed -n 's/^project(kestrune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 WINDOWS_ZIP=build-mingw/kestrune-$VERSION-windows-x64.zip
 
+# One build of a libraries folder at a time: two builds into one folder (two checkouts linked to
+# one shared cache, or two commands at once) would write over each other's files. The lock is a
+# file inside the folder, so everything that shares the folder shares the lock (flock is
+# util-linux's, on every Debian).
+with_deps_lock() {  # with_deps_lock DEPS_DIR COMMAND...
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  flock "$dir/.lock" "$@"
+}
+
 # The Windows build (mingw-w64) in build-mingw: the SDL libraries from Debian's source
 # packages once (cached in build-mingw/deps), then the game, packed into $WINDOWS_ZIP.
 windows_zip() {  # windows_zip [cmake options...]
   # Each step checked by hand: callers test this function, which turns errexit off inside it.
   rm -f "$WINDOWS_ZIP"
-  JOBS=$JOBS packaging/deps/build-mingw.sh build-mingw/deps >/dev/null || return 1
+  with_deps_lock build-mingw/deps env JOBS="$JOBS" packaging/deps/build-mingw.sh build-mingw/deps \
+    >/dev/null || return 1
   # The program's icon, drawn by the art tool of a native build.
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
   cmake --build build -j "$JOBS" --target kestrune-art >/dev/null || return 1
@@ -334,7 +346,7 @@ web_precompress() {  # web_precompress SITE
 # The Emscripten build configured in build-web/cmake, its libraries from Debian's source
 # packages (cached in build-web/deps).
 web_configure() {
-  packaging/deps/build-web.sh build-web/deps >/dev/null
+  with_deps_lock build-web/deps packaging/deps/build-web.sh build-web/deps >/dev/null
   (
     . packaging/deps/web-env.sh build-web/deps
     local prefix=$PWD/build-web/deps/prefix

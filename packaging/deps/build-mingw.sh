@@ -57,14 +57,8 @@ build_zlib() {  # build_zlib SOURCE
 
 # Libraries that need none of the others build side by side, in three lanes of about equal
 # length: a library's configure checks run one compiler at a time and leave the other cores idle.
-pids=()
-beside() { "$@" & pids+=($!); }
-wait_beside() {  # the status of every lane started beside the others
-  local pid status=0
-  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-  pids=()
-  return $status
-}
+# shellcheck source=lib.sh
+. "$root/packaging/deps/lib.sh"
 
 shared=(-DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF)
 # configure NAME SOURCE [configure options...]: the libraries without a whole CMake build

@@ -61,14 +61,8 @@ build_one() {  # build_one NAME SOURCE [cmake options...]
 
 # Libraries that need none of the others build side by side: most of SDL2's time is CMake's
 # configure checks, one emcc run after another, which leave the other cores idle.
-pids=()
-beside() { "$@" & pids+=($!); }
-wait_beside() {  # the status of every library started beside the others
-  local pid status=0
-  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-  pids=()
-  return $status
-}
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 
 # zlib: its C files compiled straight into a static library. (Its CMake build wants the
 # Windows resource files that Debian's source leaves out, and renames files in the source.)
