@@ -162,10 +162,11 @@ async function main() {
     check(true, `a cover tap right after a song change starts the level, and its track (sound ${lvl.menu_song}) plays`);
     // Two fingers land at one moment on lanes A and S: two shots, both from that moment. A shot
     // that has already met a note is gone from the count but has left its sign in the tally, so
-    // shots fired = shots alive + signs, taken from one trace.
-    // (The screen clear, and before the first notes: a note that goes by leaves a sign too.)
+    // shots fired = shots alive + the signs shots leave, taken from one trace. A note that goes
+    // by unshot leaves a sign of its own, the last grade: on a slow machine the first notes
+    // may reach the line before the fingers land, so those signs are not counted.
     await waitFor(page, 'fader', (t) => t.fader === null || t.fader === 0, 'the level to clear');
-    const fired = (t) => t['count:obj_bala'] + (t.grades || []).reduce((x, y) => x + y, 0);
+    const fired = (t) => t['count:obj_bala'] + (t.grades || []).slice(0, 4).reduce((x, y) => x + y, 0);
     const before = await trace(page, 'count:obj_bala,grades');
     const a = await toPage(page, 90, 1100), s = await toPage(page, 270, 1100);
     const cdp = await page.createCDPSession();
