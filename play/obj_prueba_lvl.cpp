@@ -104,11 +104,13 @@ void obj_prueba_lvl::onBeginUpdate() {
     const std::int64_t age = input().pressAgeMicros(k.key);
     if (age <= 0) {
       scene().create<obj_bala>(k.x, line->y);
+      ++shots;
       continue;
     }
     const LinePlace then = line->placeAt(frameStart - age);
     if (!then.gateOpen) continue;  // pressed while the fader was not clear: not kept for later
     scene().create<obj_bala>(k.x, then.y).firedEarlier(line->ticks() - then.ticks);
+    ++shots;
   }
 }
 
@@ -236,6 +238,7 @@ std::optional<double> obj_prueba_lvl::field(std::string_view name) const {
   if (name == "fpn") return fpn;
   if (name == "jojojo") return jojojo;
   if (name == "completed") return completed ? 1 : 0;
+  if (name == "shots") return shots;
   if (name == "song_lanes") return G(*this).songLanes;
   if (name.size() > 5 && name.substr(0, 5) == "Alarm") {
     int slot = -1;

@@ -36,6 +36,7 @@ class obj_prueba_lvl : public Entity {
   int fpn = 0;                                 // chart entries read so far
   double jojojo = 20;                          // track pixels per tick of chart time
   std::vector<std::string> Alarm_, Nota_;      // the level's chart, entries from index 1
+  int shots = 0;                               // shots the lane keys fired, gone ones too
   bool completed = false;                      // the completion watch has found the track ended
   bool userSong = false;                       // the level is a user song's, its chart theirs
 

@@ -97,6 +97,7 @@ TEST_F(InputTest, AShotThatMeetsNothingGoesOnceTwoThousandPixelsAheadOfTheLine) 
   }
   EXPECT_GE(frames, 36);
   EXPECT_LE(frames, 39);
+  EXPECT_EQ(ctrl().field("shots"), 1) << "the level still counts the shot that is gone";
 }
 
 TEST_F(InputTest, AHeldKeyFiresOnceAndAgainAfterARelease) {
@@ -116,6 +117,7 @@ TEST_F(InputTest, NothingFiresWhileTheFaderIsNotClear) {
   EXPECT_EQ(count(obj_bala::kKind), 0);
   frames(3);
   EXPECT_EQ(count(obj_bala::kKind), 0) << "a press is not kept for later";
+  EXPECT_EQ(ctrl().field("shots"), 0);
 }
 
 // A press that arrives late counts by the gate of its own moment: one made while the fader
@@ -134,6 +136,7 @@ TEST_F(InputTest, ALatePressFiresByTheGateOfItsMoment) {
   after.ageMicros = k60fps - 1;
   frame({before, after});
   ASSERT_EQ(count(obj_bala::kKind), 1);
+  EXPECT_EQ(ctrl().field("shots"), 1) << "the press kept out is not counted";
   EXPECT_EQ(scene().first(obj_bala::kKind)->x, 504) << "S, pressed as the fader cleared";
 }
 

@@ -160,19 +160,17 @@ async function main() {
                              songChangeDroppedMs1x: changeAt1x.droppedMs });
     const lvl = await levelStart(page, false);
     check(true, `a cover tap right after a song change starts the level, and its track (sound ${lvl.menu_song}) plays`);
-    // Two fingers land at one moment on lanes A and S: two shots, both from that moment. A shot
-    // that has already met a note is gone from the count but has left its sign in the tally, so
-    // shots fired = shots alive + the signs shots leave, taken from one trace. A note that goes
-    // by unshot leaves a sign of its own, the last grade: on a slow machine the first notes
-    // may reach the line before the fingers land, so those signs are not counted.
+    // Two fingers land at one moment on lanes A and S: two shots, both from that moment, by the
+    // level's own count of the shots fired (a shot that met a note is gone, and on a slow machine
+    // the first notes may reach the line, and leave their signs, before the fingers land).
     await waitFor(page, 'fader', (t) => t.fader === null || t.fader === 0, 'the level to clear');
-    const fired = (t) => t['count:obj_bala'] + (t.grades || []).slice(0, 4).reduce((x, y) => x + y, 0);
-    const before = await trace(page, 'count:obj_bala,grades');
+    const fired = (t) => t['obj_prueba_lvl.shots'];
+    const before = await trace(page, 'obj_prueba_lvl.shots');
     const a = await toPage(page, 90, 1100), s = await toPage(page, 270, 1100);
     const cdp = await page.createCDPSession();
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [
       { x: a.x, y: a.y, id: 1 }, { x: s.x, y: s.y, id: 2 }] });
-    const shots = await waitFor(page, 'count:obj_bala,grades', (t) => fired(t) > fired(before),
+    const shots = await waitFor(page, 'obj_prueba_lvl.shots', (t) => fired(t) > fired(before),
                                 'the shots');
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     check(fired(shots) - fired(before) === 2,
