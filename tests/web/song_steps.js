@@ -82,16 +82,24 @@ async function playToEnd(page, lanesX) {
     x.playing.includes(x.menu_song), 'the song\'s audio (read from IndexedDB) to play', 30000);
   // Well past the song's end: a loaded machine draws the level at a few frames a second.
   const until = Date.now() + 60000;
-  let lane = 0;
-  while (Date.now() < until) {
+  const fields = 'scene,frame,obj_prueba_lvl.completed,obj_prueba_lvl.song_lanes,dificultad,song_id';
+  let done = null;
+  for (let lane = 0; Date.now() < until; lane++) {
     // Only into the level: once it is over the song screen comes back, whose arrows stand where
     // the lanes were.
-    const x = await trace(page, 'scene,obj_prueba_lvl.completed');
-    if (x.scene !== 'Niveles' || x['obj_prueba_lvl.completed'] === 1) break;
-    await tap(page, lanesX[lane++ % lanesX.length], 1100);
+    const x = await trace(page, fields);
+    if (x.scene !== 'Niveles') {
+      // Back on the song screen between two looks (a slow machine looks seldom): only a
+      // completed level's banner leads there by itself. The level's last trace stands for it.
+      if (done && x.scene === 'rm_menu') done['obj_prueba_lvl.completed'] = 1;
+      break;
+    }
+    done = x;
+    if (x['obj_prueba_lvl.completed'] === 1) break;
+    await tap(page, lanesX[lane % lanesX.length], 1100);
     await sleep(250);
   }
-  const done = await trace(page, 'obj_prueba_lvl.completed,obj_prueba_lvl.song_lanes,dificultad,song_id,scene,frame');
+  if (!done) throw new Error('the level was gone before it was first looked at');
   done.sound = t.menu_song;
   await stored(page);  // the record's write, saved in the frame the level was completed
   return done;
