@@ -94,26 +94,41 @@ AddResult storeSong(const std::filesystem::path& songsDir_, const AudioDecoder* 
   // with nothing kept, and its length is known for song.ini.
   // Every part is asked for even after one fails: a decoder that answers later (the browser's
   // page) then learns of all of them at once.
+  // A lone audio file to be charted may come back charted where it was decoded, without its
+  // samples (stems are mixed here first, so they always come as samples).
+  const bool toChart =
+      options.maker && song.audio.size() == 1 &&
+      std::any_of(song.charts.begin(), song.charts.end(), [](const auto& c) { return !c; });
   std::vector<Pcm> parts;
+  std::shared_ptr<const ChartedSound> charted;
   for (const SongFile* f : song.audio) {
-    DecodedAudio d =
-        f->held ? decoder_->decodeHeld(f->name, *f->held) : decoder_->decode(f->name, f->bytes);
-    if (!d.pcm && r.error.empty()) r.error = refusal(song.originOf(*f), d.error);
-    if (d.pcm && r.error.empty()) parts.push_back(std::move(*d.pcm));
+    DecodedAudio d = toChart   ? decoder_->decodeToChart(f->name, f->bytes, f->held.get())
+                     : f->held ? decoder_->decodeHeld(f->name, *f->held)
+                               : decoder_->decode(f->name, f->bytes);
+    if (!d.pcm && !d.charted && r.error.empty()) r.error = refusal(song.originOf(*f), d.error);
+    if (!r.error.empty()) continue;
+    if (d.pcm)
+      parts.push_back(std::move(*d.pcm));
+    else
+      charted = std::move(d.charted);
   }
   if (!r.error.empty()) return r;
   std::vector<const Pcm*> ptrs;
   ptrs.reserve(parts.size());
   for (const Pcm& p : parts) ptrs.push_back(&p);
   // One part is used as it is: a long song's samples are not copied for nothing.
-  const Pcm mixed =
-      parts.size() == 1 ? std::move(parts.front()) : mixStems(ptrs.data(), ptrs.size());
-  info.seconds = mixed.seconds();
+  const Pcm mixed = charted             ? Pcm{}
+                    : parts.size() == 1 ? std::move(parts.front())
+                                        : mixStems(ptrs.data(), ptrs.size());
+  info.seconds = charted ? static_cast<double>(charted->frames) / kSampleRate : mixed.seconds();
   for (int d = 0; d < kSongDifficulties; ++d) {
     auto& notes = song.charts[static_cast<std::size_t>(d)];
     SongChartInfo& c = info.charts[static_cast<std::size_t>(d)];
     if (!notes && options.maker) {
-      notes = options.maker(mixed, d);
+      if (!charted)
+        notes = options.maker(mixed, d);
+      else if (const auto& made = charted->notes[static_cast<std::size_t>(d)]; !made.empty())
+        notes = made;
       if (notes) c = SongChartInfo{"", "made", "", 0, songChartLanes(*notes)};
     }
     if (!notes) {

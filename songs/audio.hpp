@@ -5,6 +5,7 @@
 // safe to call from a worker thread: the game decodes while the level fades in.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace kes {
 
 struct HeldFile;
+struct ChartedSound;
 
 // Limits of what a song's audio may be; beyond them a file is refused with its reason.
 inline constexpr double kMaxSongSeconds = 3600.0;
@@ -25,6 +27,9 @@ struct DecodedAudio {
   std::string error;       // otherwise why not, in a few words ("not audio", "truncated")
   int sourceRate = 0;      // what the file held, for messages and song.ini
   int sourceChannels = 0;
+  // From decodeToChart, in place of `pcm`: the sound's length and the charts made from it
+  // where it was decoded.
+  std::shared_ptr<const ChartedSound> charted;
 };
 
 class AudioDecoder {
@@ -40,6 +45,14 @@ class AudioDecoder {
     DecodedAudio out;
     out.error = "its bytes are not where this decoder can read them";
     return out;
+  }
+  // Decodes the lone audio file of a song whose charts are to be made from it (`held` set for
+  // a held file). A decoder that runs the chart maker where it decodes (the browser's songs'
+  // decoder, off the page's thread) may give `charted` instead of the samples, so the add
+  // never holds them; by default the samples.
+  virtual DecodedAudio decodeToChart(std::string_view name, std::string_view bytes,
+                                     const HeldFile* held) const {
+    return held ? decodeHeld(name, *held) : decode(name, bytes);
   }
 };
 

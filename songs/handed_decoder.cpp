@@ -43,6 +43,18 @@ DecodedAudio HandedDecoder::decodeHeld(std::string_view name, const HeldFile& fi
   });
 }
 
+DecodedAudio HandedDecoder::decodeToChart(std::string_view name, std::string_view bytes,
+                                          const HeldFile* held) const {
+  DecodedAudio out = held ? decodeHeld(name, *held) : decode(name, bytes);
+  if (out.error == kWaiting) {
+    const std::string key = held ? keyOf(*held) : keyOf(bytes);
+    std::lock_guard lock(mutex_);
+    for (Wanted& w : wanted_)
+      if (w.key == key) w.toChart = true;
+  }
+  return out;
+}
+
 DecodedAudio HandedDecoder::takeOrWant(const std::string& key,
                                        const std::function<Wanted()>& wanted) const {
   if (auto it = handed_.find(key); it != handed_.end()) {

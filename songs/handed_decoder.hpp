@@ -31,6 +31,9 @@ class HandedDecoder : public AudioDecoder {
     bool lent = false;
     // Set for a file the front end holds where it lies: it reads the bytes from there.
     std::shared_ptr<const HeldFile> held;
+    // Asked for by decodeToChart: the front end may hand in its length and made charts
+    // (DecodedAudio::charted) in place of its sound.
+    bool toChart = false;
     std::string_view bytes() const { return lent ? where : std::string_view(owned); }
   };
 
@@ -39,6 +42,9 @@ class HandedDecoder : public AudioDecoder {
   DecodedAudio decode(std::string_view name, std::string_view bytes) const override;
   // The same for a held file: asked for by its id and size, as its bytes would be.
   DecodedAudio decodeHeld(std::string_view name, const HeldFile& file) const override;
+  // The same, the file noted as one whose charts are wanted.
+  DecodedAudio decodeToChart(std::string_view name, std::string_view bytes,
+                             const HeldFile* held) const override;
 
   // The files asked for and not handed in, each once, in the order asked.
   std::vector<Wanted> takeWanted();

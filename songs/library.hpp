@@ -36,6 +36,13 @@ struct SongNote {
   int lane = 1;
 };
 
+// A song's sound charted where it was decoded, in place of its samples: its length and the
+// chart maker's notes of each difficulty (empty where it made none).
+struct ChartedSound {
+  std::size_t frames = 0;  // at kSampleRate
+  std::array<std::vector<SongNote>, kSongDifficulties> notes;
+};
+
 // Where a difficulty's chart came from: the reader's format ("sm", "ssc", "osu", "mid",
 // "chart", "kestrune"), "recorder" (recorded in the game), "made" (the chart maker), or empty
 // when the song has none for it.

@@ -245,5 +245,83 @@ TEST(HandedAudio, AHeldFileIsAskedForByItsHandleAndKeptAsItself) {
   EXPECT_TRUE(writes.list().empty());
 }
 
+// A song whose charts are to be made from its lone audio file: the page may chart the sound
+// where it decodes it and hand in only its length and the charts, which the add takes as the
+// maker's. Stems, a song charted by its own files, or an add without the maker ask for samples.
+TEST(HandedAudio, ALoneSongToChartTakesItsLengthAndChartsInPlaceOfItsSamples) {
+  // One Hard chart: it plays HARD and INSANE, EASY is left to the maker.
+  const char* hardOnly =
+      "#TITLE:Half;\n#OFFSET:0;\n#BPMS:0=120;\n#NOTES:\n dance-single:\n x:\n Hard:\n 1:\n"
+      " 0:\n1000\n0100\n;\n";
+  const std::vector<SongFile> stems = {
+      {"b/notes.chart",
+       "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n"
+       "[ExpertSingle]\n{\n  0 = N 0 0\n}\n"},
+      {"b/song.ogg", "s"},
+      {"b/guitar.ogg", "g"}};
+  struct Case {
+    const char* what;
+    std::vector<SongFile> files;
+    bool withMaker;
+    bool toChart;
+    std::array<const char*, kSongDifficulties> sources;  // once charted
+  };
+  const std::vector<Case> cases = {
+      {"a lone audio file", {{"Lone.wav", "lone"}}, true, true, {"made", "", "made"}},
+      {"a simfile's song charting HARD and INSANE",
+       {{"h/half.sm", hardOnly}, {"h/Half.ogg", "half"}},
+       true,
+       true,
+       {"made", "sm", "sm"}},
+      {"an add without the maker", {{"Lone.wav", "lone"}}, false, false, {}},
+      {"stems", stems, true, false, {}},
+  };
+  // HARD made empty: no chart for it.
+  const ChartedSound made{3 * kSampleRate + 7,
+                          {std::vector<SongNote>{{0.5, 1}, {1.0, 3}}, std::vector<SongNote>{},
+                           std::vector<SongNote>{{0.25, 2}, {0.25, 5}, {2.0, 4}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto data = test::freshDataDir();
+    auto decoder = std::make_shared<HandedDecoder>();
+    SongLibrary lib(data, decoder);
+    Kept kept;
+    AddOptions options = kept.options();
+    if (c.withMaker)
+      options.maker = [](const Pcm&, int) -> std::optional<std::vector<SongNote>> {
+        ADD_FAILURE() << "the maker ran again in the add";
+        return std::vector<SongNote>{{0.1, 1}};
+      };
+    const std::vector<SongInput> in = {SongInput::fromFiles(c.files)};
+    lib.add(in, options);
+    const auto wanted = decoder->takeWanted();
+    ASSERT_FALSE(wanted.empty());
+    for (const auto& w : wanted) EXPECT_EQ(w.toChart, c.toChart) << w.name;
+    if (!c.toChart) continue;
+    ASSERT_EQ(wanted.size(), 1u);
+    DecodedAudio d;
+    d.charted = std::make_shared<const ChartedSound>(made);
+    decoder->hand(wanted[0].key, std::move(d));
+    const auto r = lib.add(in, options);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_TRUE(r[0].song) << r[0].error;
+    EXPECT_DOUBLE_EQ(r[0].song->seconds, 3.0 + 7.0 / kSampleRate);
+    for (int k = 0; k < kSongDifficulties; ++k) {
+      SCOPED_TRACE(kSongDifficultyNames[static_cast<std::size_t>(k)]);
+      const auto& chart = r[0].song->charts[static_cast<std::size_t>(k)];
+      const auto& meant = made.notes[static_cast<std::size_t>(k)];
+      EXPECT_EQ(chart.source, c.sources[static_cast<std::size_t>(k)]);
+      if (chart.source != std::string("made")) continue;
+      const auto notes = lib.notes(r[0].song->id, k);
+      ASSERT_EQ(notes.size(), meant.size());
+      for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_NEAR(notes[i].seconds, meant[i].seconds, 1e-6);
+        EXPECT_EQ(notes[i].lane, meant[i].lane);
+      }
+    }
+    EXPECT_EQ(r[0].song->charts[2].lanes, c.sources[2] == std::string("made") ? 5 : 4);
+  }
+}
+
 }  // namespace
 }  // namespace kes
