@@ -310,6 +310,7 @@ test_windows() {  # the game and its unit tests for Windows, run under wine
 
 test_web() {  # the browser build played by touch in headless Chromium (tests/web/run.js; songs.js: the player's songs)
   web_build build
+  build build --target kestrune-chart  # the desktop's charts, which the browser's must be
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   node --test tests/web/serve_test.js tests/web/decoder_test.js
   node tests/web/run.js --site build-web/site --out build-web/browser-test

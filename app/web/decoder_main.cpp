@@ -2,7 +2,9 @@
 // starts only when a song is added or played (decoder_worker.js), so a first visit never
 // fetches it. It decodes the player's file where it lies, its blob read a window at a time,
 // with the desktop's decoder (libsndfile, libsamplerate), a block at a time as the page asks
-// for the next piece of the mixer's mono 16-bit: a long song is never held whole here.
+// for the next piece of the mixer's mono 16-bit: a long song is never held whole here, but for
+// one the page asks to have charted: that one is gathered here whole and charted by the chart
+// maker off the page's thread, and only its length and charts go back.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/maker/maker.hpp"
 #include "songs/sndfile_decoder.hpp"
 
 namespace {
@@ -75,15 +78,25 @@ class Pending final : public kes::SoundSink {
   std::size_t taken_ = 0;
 };
 
+// The whole sound of a song to chart.
+class Whole final : public kes::SoundSink {
+ public:
+  bool start(std::size_t, int) override { return true; }
+  void samples(const std::int16_t* s, std::size_t n) override { all.insert(all.end(), s, s + n); }
+  std::vector<std::int16_t> all;
+};
+
 // The file being decoded: one at a time.
 struct Decoding {
   explicit Decoding(double size) : source(size), reader(source) {}
   BlobSource source;
   kes::SoundReader reader;
   Pending pending;
+  Whole whole;
 };
 std::unique_ptr<Decoding> decoding;
 std::string error;
+std::vector<double> made;  // kes_chart's answer
 
 }  // namespace
 
@@ -118,6 +131,46 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* kes_next(int most, int* count) {
   const std::int16_t* at = decoding->pending.take(want, n);
   *count = static_cast<int>(n);
   return at;
+}
+
+// Decodes at least `most` more samples of the sound to chart, kept whole here: 1 while more
+// may come, 0 once it is over (kes_chart then charts it).
+EMSCRIPTEN_KEEPALIVE int kes_gather(int most) {
+  if (!decoding || most <= 0) return 0;
+  auto& all = decoding->whole.all;
+  // Room for the sound the file says it holds, at once: no copy of a long song as it grows.
+  if (all.capacity() == 0)
+    all.reserve(std::min(decoding->reader.maxFrames(),
+                         static_cast<std::size_t>(kes::kMaxSongSeconds * kes::kSampleRate)));
+  const std::size_t until = all.size() + static_cast<std::size_t>(most);
+  while (all.size() < until)
+    if (!decoding->reader.step(decoding->whole)) return 0;
+  return 1;
+}
+
+// The charts of the sound gathered, as the desktop's add makes them: per difficulty (EASY,
+// HARD, INSANE) its note count, then each note's seconds and lane; `*frames` the sound's
+// length, `*count` the numbers. Nothing when the sound was not read whole (kes_error says why).
+// The sound goes after it.
+EMSCRIPTEN_KEEPALIVE const double* kes_chart(double* frames, int* count) {
+  made.clear();
+  *frames = 0;
+  *count = 0;
+  if (!decoding || !decoding->reader.state().error.empty()) return nullptr;
+  auto& all = decoding->whole.all;
+  *frames = static_cast<double>(all.size());
+  const kes::maker::MadeCharts charts =
+      kes::maker::makeCharts(all.data(), all.size(), 1, kes::kSampleRate);
+  std::vector<std::int16_t>().swap(all);
+  for (const kes::maker::MadeChart& c : charts.charts) {
+    made.push_back(static_cast<double>(c.notes.size()));
+    for (const kes::maker::MadeNote& n : c.notes) {
+      made.push_back(n.seconds);
+      made.push_back(n.lane);
+    }
+  }
+  *count = static_cast<int>(made.size());
+  return made.data();
 }
 
 // The error that stopped the sound (empty when it was read whole); the file is closed.

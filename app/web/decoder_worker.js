@@ -2,10 +2,14 @@
 // file) is decoded where it lies by kestrune-decoder (libsndfile, libsamplerate), and its sound
 // is handed back a piece at a time into buffers the page sends and gets back, so no piece is
 // left behind for the collector; the file is read ahead the same way.
-//   in:  { blob }, then { more: ArrayBuffer }...
+// A song the page wants charted is instead gathered here whole and charted by the chart maker,
+// off the page's thread, and only its length and charts go back.
+//   in:  { blob }, then { more: ArrayBuffer }... or { chart: true }
 //   out: { start: MAX_FRAMES, channels } (or { end, error, known } for a file it cannot read),
 //        { samples: ArrayBuffer, count } for each buffer, { end: true, error: TEXT, known: true,
 //        spotReads: N } once the sound is over (N windows were not read ahead); { failed: TEXT } when the decoder cannot start.
+//        For { chart: true }: { charted: ArrayBuffer (kes_chart's numbers), frames, spotReads }
+//        once charted, or the { end } above for a sound that was not read whole.
 'use strict';
 importScripts('kestrune-decoder.js');
 var decoder = KestruneDecoder();
@@ -67,6 +71,24 @@ function reading(M, blob) {
   };
 }
 
+// Lets the blob's read-ahead in between pieces of the sound gathered (a message: unlike a
+// timer, never held back to 4 ms).
+var channel = new MessageChannel(), waiting = [];
+channel.port1.onmessage = function () { var r = waiting.shift(); if (r) r(); };
+function yieldOnce() {
+  return new Promise(function (r) { waiting.push(r); channel.port2.postMessage(0); });
+}
+var GATHER = 1 << 20;  // samples decoded between two looks at the read-ahead
+function chart(M) {
+  if (M._kes_gather(GATHER)) return yieldOnce().then(function () { return chart(M); });
+  var at = M._kes_chart(outs, outs + 8) >> 3, count = M.HEAP32[(outs + 8) >> 2];
+  var frames = M.HEAPF64[outs >> 3];
+  var numbers = M.HEAPF64.slice(at, at + count);
+  var error = M.UTF8ToString(M._kes_error());
+  if (error || !count) postMessage({ end: true, error: error || 'no sound in it', known: true });
+  else postMessage({ charted: numbers.buffer, frames: frames, spotReads: M.kesSpotReads }, [numbers.buffer]);
+}
+
 onmessage = function (e) {
   var m = e.data;
   decoder.then(function (M) {
@@ -77,6 +99,9 @@ onmessage = function (e) {
       var known = M.HEAP32[outs >> 2] !== 0;
       if (error) postMessage({ end: true, error: error, known: known });
       else postMessage({ start: M.HEAPF64[(outs + 8) >> 3], channels: M.HEAP32[(outs + 4) >> 2] });
+    } else if (m.chart) {
+      // Failing midway (out of memory): the page then decodes and charts the song itself.
+      return Promise.resolve(M).then(chart).catch(function (err) { postMessage({ failed: String(err) }); });
     } else if (m.more) {
       var room = new Int16Array(m.more);
       var at = M._kes_next(room.length, outs) >> 1, count = M.HEAP32[outs >> 2];

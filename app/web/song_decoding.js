@@ -260,12 +260,15 @@
   // a piece at a time: resolves to the frames it gave (true when `room` refused the file),
   // false when the worker cannot take it (it cannot start, or the file is of no kind it reads,
   // or gives no length), and rejects with the worker's reason for a file it refuses.
-  function decodeInWorker(blob, room) {
+  // With `charted`, the worker charts the sound itself and keeps it: `charted(frames, channels,
+  // numbers)` is handed its length and charts (Float64Array, see decoder_main.cpp's kes_chart)
+  // instead, and the promise resolves true.
+  function decodeInWorker(blob, room, charted) {
     var job = workerJobs.then(function () {
       var w = startWorker();
       if (!w) return false;
       return new Promise(function (resolve, reject) {
-        var base = 0, at = 0, most = 0;
+        var base = 0, at = 0, most = 0, channels = 0;
         var done = function (how, value) {
           w.terminate();
           how(value);
@@ -279,6 +282,10 @@
           } else if (m.start !== undefined) {
             most = m.start;
             if (!most) return done(resolve, false);
+            if (charted) {
+              channels = m.channels;
+              return w.postMessage({ chart: true });
+            }
             var ptr = room(most, m.channels);
             if (!ptr) return done(resolve, true);
             base = ptr >> 1;
@@ -286,6 +293,10 @@
               var b = new ArrayBuffer(2 * PIECE_SAMPLES);
               w.postMessage({ more: b }, [b]);
             }
+          } else if (m.charted) {
+            spotReads = m.spotReads;
+            charted(m.frames, channels, new Float64Array(m.charted));
+            done(resolve, true);
           } else if (m.samples) {
             var n = Math.min(m.count, most - at);
             Module.HEAP16.set(new Int16Array(m.samples, 0, n), base + at);
@@ -316,13 +327,15 @@
   // The same from a blob (a picked file, or one from the store): the worker first; without it,
   // a WAV read from the blob a piece at a time, anything else read whole into the page first.
   // `trim(frames)` gives the length the worker's sound really had; `name` names the file on
-  // the console, with the decoder that took it.
-  function decodeBlob(blob, room, trim, name) {
-    var worked = decodeInWorker(blob, room);
+  // the console, with the decoder that took it. With `charted` (see decodeInWorker) the worker
+  // charts it where it can; the page's own decoders hand in the sound, for the game to chart.
+  function decodeBlob(blob, room, trim, name, charted) {
+    var worked = decodeInWorker(blob, room, charted);
     return worked.then(function (frames) {
       if (typeof frames === 'number') trim(frames);
       console.log('kestrune: ' + name + (frames === false ? ': the page decodes it' :
-                  ': decoded by the songs\' decoder (' + spotReads + ' reads on the spot)'));
+                  ': decoded by the songs\' decoder' + (charted ? ', which charted it' : '') +
+                  ' (' + spotReads + ' reads on the spot)'));
       if (frames !== false) return;
       return decodeWav(blobSource(blob), room).then(function (done) {
         if (done) return;

@@ -104,13 +104,21 @@
             return Module._kes_songs_sound(at, frames, channels);
           };
           var trim = function (frames) { Module._kes_songs_sound_length(at, frames); };
+          // A lone song to chart: charted off the page's thread where the worker can, so the
+          // add never takes its sound.
+          var charted = Module._kes_songs_wanted_to_chart(at) ? function (frames, channels, numbers) {
+            var ptr = Module._malloc(Math.max(8, numbers.byteLength));
+            Module.HEAPF64.set(numbers, ptr >> 3);
+            Module._kes_songs_charted(at, frames, channels, ptr, numbers.length);
+            Module._free(ptr);
+          } : null;
           var held = Module._kes_songs_wanted_held(at);
           // A file from inside an archive lies in the game's memory: the worker is handed a
           // blob of it (the browser's copy; the add's copy goes with the add).
           var p = Module._kes_songs_wanted_bytes(at), n = Module._kes_songs_wanted_size(at);
           var blob = held >= 0 ? picked[held].file : new Blob([Module.HEAPU8.subarray(p, p + n)]);
           var name = Module.UTF8ToString(Module._kes_songs_wanted_name(at));
-          return decodeBlob(blob, room, trim, name).then(null, function (e) {
+          return decodeBlob(blob, room, trim, name, charted).then(null, function (e) {
             Module.ccall('kes_songs_sound_failed', null, ['number', 'string'],
                          [at, e && e.refusal ? e.message : 'not audio this browser can decode']);
           }).then(decodeNext);

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -136,20 +137,48 @@ const HandedDecoder::Wanted* WebSongs::wanted(int i) const {
                                                         : nullptr;
 }
 
+namespace {
+
+// Why a sound of this shape is refused, empty when it is not.
+std::string refusalOf(std::size_t frames, int channels) {
+  if (channels < 1 || channels > kMaxSongChannels)
+    return std::to_string(channels) + " channels (at most " + std::to_string(kMaxSongChannels) +
+           ")";
+  if (static_cast<double>(frames) > kMaxSongSeconds * kSampleRate) return "over an hour long";
+  if (frames == 0) return "no sound in it";
+  return "";
+}
+
+// The songs' decoder's charts (see WebSongs::handCharts); nothing when they are not sound.
+std::optional<ChartedSound> chartsOf(std::size_t frames, const double* numbers, std::size_t count) {
+  ChartedSound out;
+  out.frames = frames;
+  std::size_t at = 0;
+  for (auto& notes : out.notes) {
+    if (!numbers || at >= count) return std::nullopt;
+    const double n = numbers[at++];
+    if (!(n >= 0) || n != std::floor(n) || n > static_cast<double>((count - at) / 2))
+      return std::nullopt;
+    notes.resize(static_cast<std::size_t>(n));
+    for (SongNote& note : notes) {
+      const double seconds = numbers[at++], lane = numbers[at++];
+      if (!std::isfinite(seconds) || seconds < 0 || !(lane >= 1 && lane <= 5) ||
+          lane != std::floor(lane))
+        return std::nullopt;
+      note = {seconds, static_cast<int>(lane)};
+    }
+  }
+  if (at != count) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 std::int16_t* WebSongs::handSound(int i, std::size_t frames, int channels) {
   if (!wanted(i)) return nullptr;
   const auto at = static_cast<std::size_t>(i);
-  if (channels < 1 || channels > kMaxSongChannels) {
-    handError(i, std::to_string(channels) + " channels (at most " +
-                     std::to_string(kMaxSongChannels) + ")");
-    return nullptr;
-  }
-  if (static_cast<double>(frames) > kMaxSongSeconds * kSampleRate) {
-    handError(i, "over an hour long");
-    return nullptr;
-  }
-  if (frames == 0) {
-    handError(i, "no sound in it");
+  if (const std::string why = refusalOf(frames, channels); !why.empty()) {
+    handError(i, why);
     return nullptr;
   }
   handed_[at].emplace();
@@ -169,6 +198,26 @@ void WebSongs::handError(int i, const std::string& why) {
   if (!wanted(i)) return;
   DecodedAudio d;
   d.error = why;
+  decoder_->hand(wanted_[static_cast<std::size_t>(i)].key, std::move(d));
+  if (static_cast<std::size_t>(i) < handed_.size()) handed_[static_cast<std::size_t>(i)].reset();
+}
+
+void WebSongs::handCharts(int i, std::size_t frames, int channels, const double* numbers,
+                          std::size_t count) {
+  if (!wanted(i) || !wanted(i)->toChart) return;
+  if (const std::string why = refusalOf(frames, channels); !why.empty()) {
+    handError(i, why);
+    return;
+  }
+  auto charts = chartsOf(frames, numbers, count);
+  if (!charts) {
+    handError(i, "the songs' decoder's charts are not sound");
+    return;
+  }
+  DecodedAudio d;
+  d.sourceRate = kSampleRate;
+  d.sourceChannels = channels;
+  d.charted = std::make_shared<const ChartedSound>(std::move(*charts));
   decoder_->hand(wanted_[static_cast<std::size_t>(i)].key, std::move(d));
   if (static_cast<std::size_t>(i) < handed_.size()) handed_[static_cast<std::size_t>(i)].reset();
 }
@@ -343,6 +392,22 @@ EMSCRIPTEN_KEEPALIVE double kes_songs_wanted_size(int i) {
 EMSCRIPTEN_KEEPALIVE std::int16_t* kes_songs_sound(int i, double frames, int channels) {
   if (!kesWebSongs || !(frames >= 0)) return nullptr;
   return kesWebSongs->handSound(i, static_cast<std::size_t>(frames), channels);
+}
+// Whether a wanted file is to be charted by the songs' decoder (handed in by kes_songs_charted).
+EMSCRIPTEN_KEEPALIVE int kes_songs_wanted_to_chart(int i) {
+  const auto* w = kesWebSongs ? kesWebSongs->wanted(i) : nullptr;
+  return w && w->toChart ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void kes_songs_charted(int i, double frames, int channels,
+                                            const double* numbers, int count) {
+  if (!kesWebSongs) return;
+  if (!(frames >= 0) || count < 0) {
+    kesWebSongs->handError(i, "the songs' decoder's charts are not sound");
+    return;
+  }
+  // (A length past any song's is refused as over an hour, and never overflows here.)
+  kesWebSongs->handCharts(i, static_cast<std::size_t>(std::min(frames, 1e15)), channels, numbers,
+                          static_cast<std::size_t>(count));
 }
 EMSCRIPTEN_KEEPALIVE void kes_songs_sound_length(int i, double frames) {
   if (kesWebSongs && frames >= 0) kesWebSongs->trimSound(i, static_cast<std::size_t>(frames));

@@ -57,6 +57,11 @@ class WebSongs {
   // refused with the reason) when it is too long or has too many channels.
   std::int16_t* handSound(int i, std::size_t frames, int channels);
   void handError(int i, const std::string& why);
+  // For a wanted file to chart (Wanted::toChart), the songs' decoder's answer in place of its
+  // sound: its length, its channels and its charts as `count` numbers (per difficulty the note
+  // count, then each note's seconds and lane).
+  void handCharts(int i, std::size_t frames, int channels, const double* numbers,
+                  std::size_t count);
   // The sound handed in was shorter than its room: only `frames` of it are the file's.
   void trimSound(int i, std::size_t frames);
   // The page's store answered: true when the kept audio is written.

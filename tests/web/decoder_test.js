@@ -1,8 +1,10 @@
 // The songs' decoder (kestrune-decoder.wasm, app/web/decoder_main.cpp) run in node through the
 // calls its worker makes: WAVs and MP3s at the common rates, made here (the MP3s by lame), come
 // out as the mixer's mono 16-bit at 44100 Hz, as long as the sound they were made from and with
-// their clicks where the WAV has them (an MP3's encoder delay and padding dropped).
-//   node --test tests/web/decoder_test.js   (KES_WEB_SITE: the built site; build-web/site)
+// their clicks where the WAV has them (an MP3's encoder delay and padding dropped); a song to
+// chart is charted in the decoder as the desktop's `kestrune-chart song add` charts it.
+//   node --test tests/web/decoder_test.js   (KES_WEB_SITE: the built site; build-web/site;
+//   KES_CHART: the desktop's kestrune-chart, build/tools/chart/kestrune-chart)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -13,6 +15,7 @@ const vm = require('vm');
 const { execFileSync } = require('child_process');
 
 const site = process.env.KES_WEB_SITE || path.join(__dirname, '../../build-web/site');
+const chartTool = process.env.KES_CHART || path.join(__dirname, '../../build/tools/chart/kestrune-chart');
 const kMixerRate = 44100;
 
 // The decoder's module as its worker loads it (it is built for a worker: the worker's names are
@@ -53,6 +56,34 @@ async function decode(bytes) {
     let n = 0;
     for (const p of pieces) { samples.set(p, n); n += p.length; }
     return { error: M.UTF8ToString(M._kes_error()), known, samples };
+  } finally {
+    M._free(outs);
+  }
+}
+
+// The file gathered and charted in the decoder, as its worker does for a song to chart: its
+// length and each difficulty's notes as [seconds, lane], or what refused it.
+async function chart(bytes) {
+  const M = await decoder();
+  M.kesRead = (at, out, n) => {
+    const piece = bytes.subarray(at, at + n);
+    M.HEAPU8.set(piece, out);
+    return piece.length;
+  };
+  const outs = M._malloc(16);
+  try {
+    const error = M.UTF8ToString(M._kes_open(bytes.length, outs, outs + 4, outs + 8));
+    if (error) return { error };
+    while (M._kes_gather(1 << 16)) { /* the whole sound */ }
+    const at = M._kes_chart(outs, outs + 8) >> 3, count = M.HEAP32[(outs + 8) >> 2];
+    const frames = M.HEAPF64[outs >> 3], numbers = Array.from(M.HEAPF64.subarray(at, at + count));
+    const charts = [];
+    for (let i = 0; i < numbers.length;) {
+      const n = numbers[i++], notes = [];
+      for (let k = 0; k < n; k++, i += 2) notes.push([numbers[i], numbers[i + 1]]);
+      charts.push(notes);
+    }
+    return { error: M.UTF8ToString(M._kes_error()), frames, charts };
   } finally {
     M._free(outs);
   }
@@ -136,4 +167,35 @@ test('bytes that are no audio are left to the page, a cut WAV is refused as on t
   const cut = await decode(whole.subarray(0, whole.length / 2));
   assert.strictEqual(cut.known, true);
   assert.match(cut.error, /lying about its length/);
+});
+
+// The charts a lone song gets in the browser are made in the decoder's worker: they must be the
+// desktop's for the same file, note for note, or a song added in the browser would play other
+// charts than the same song added on the desktop.
+test('a song charted in the decoder gets the charts the desktop\'s add makes', async () => {
+  assert.ok(fs.existsSync(chartTool), `${chartTool} is missing: build kestrune-chart first`);
+  const wavFile = path.join(work, 'charted.wav'), mp3File = path.join(work, 'Charted.mp3');
+  fs.writeFileSync(wavFile, clicks(44100, 2, 20));
+  execFileSync('lame', ['--quiet', '-b', '128', wavFile, mp3File]);
+  for (const file of [wavFile, mp3File]) {
+    const data = fs.mkdtempSync(path.join(work, 'data-'));
+    const added = JSON.parse(execFileSync(chartTool, ['song', 'add', file, '--data', data], { encoding: 'utf8' }));
+    const shown = JSON.parse(execFileSync(chartTool, ['song', 'show', added.id, '--json', '--data', data],
+                                          { encoding: 'utf8' }));
+    const made = await chart(fs.readFileSync(file));
+    assert.strictEqual(made.error, '', `${file}: ${made.error}`);
+    assert.strictEqual(Math.round(made.frames / kMixerRate * 1000), Math.round(added.seconds * 1000),
+                       `${file}: ${made.frames} frames, the desktop ${added.seconds} s`);
+    ['EASY', 'HARD', 'INSANE'].forEach((d, i) => {
+      const desktop = shown[d].notes, browser = made.charts[i];
+      assert.ok(desktop.length > 10, `${file} ${d}: the desktop made ${desktop.length} notes`);
+      assert.strictEqual(browser.length, desktop.length, `${file} ${d}: note count`);
+      // The desktop's notes went through its chart file (ticks of 1/60 s, six decimals).
+      browser.forEach(([seconds, lane], k) => {
+        assert.strictEqual(lane, desktop[k][1], `${file} ${d}: lane of note ${k}`);
+        assert.ok(Math.abs(seconds - desktop[k][0]) < 1e-5,
+                  `${file} ${d}: note ${k} at ${seconds} s, the desktop's at ${desktop[k][0]} s`);
+      });
+    });
+  }
 });

@@ -30,6 +30,8 @@ const longFormat = option('--long-format', 'mp3');
 const longOnly = process.argv.includes('--long-only');
 // 'page': the long song decoded by the page's own decoders, as without the songs' decoder.
 const longDecoder = option('--long-decoder', 'worker');
+// The desktop's chart tool, whose charts a lone song's must be.
+const chartTool = process.env.KES_CHART || path.join(__dirname, '../../build/tools/chart/kestrune-chart');
 
 // A phone's tab: its errors, but for Chromium's own word on this machine's missing sound card
 // (not the page's) and the storage refusals the test brings about.
@@ -244,6 +246,20 @@ async function main() {
           by('Drum Walk.mp3', 'decoded by the songs\' decoder') && by('broken.mp3', 'the page decodes it'),
           'the WAV and the MP3 are decoded by the songs\' decoder, the file that is no audio by the page (' +
           heard.filter((t) => /kestrune: (tinbells|Drum Walk|broken)/.test(t)).join('; ') + ')');
+    // A song to chart is charted in the songs' decoder's worker, off the page's thread, into
+    // the charts the desktop's add makes of the same file.
+    check(by('Drum Walk.mp3', 'decoded by the songs\' decoder, which charted it') &&
+          by('tinbells.wav', 'decoded by the songs\' decoder, which charted it'),
+          'the songs to chart are charted in the songs\' decoder\'s worker');
+    const desktop = JSON.parse(execFileSync(chartTool, ['song', 'add', lone, '--data', path.join(work, 'desktop')],
+                                            { encoding: 'utf8' }));
+    const counted = ['EASY', 'HARD', 'INSANE'].map((d) =>
+      Number((new RegExp(`\\[${d}\\][^[]*notes = (\\d+)`).exec(walkId ? songs[walkId]['song.ini'] : '') || [])[1]));
+    check(counted.every((n, i) => n > 0 && n === desktop[['EASY', 'HARD', 'INSANE'][i]].notes) &&
+          walkId && songs[walkId]['INSANE.txt'] ===
+            fs.readFileSync(path.join(work, 'desktop', 'songs', desktop.id, 'INSANE.txt'), 'utf8'),
+          `the lone song's charts are the desktop's (${counted.join(', ')} notes; the desktop's ` +
+          `${['EASY', 'HARD', 'INSANE'].map((d) => desktop[d].notes).join(', ')})`);
     // The page takes a picked file's id from its bytes read a piece at a time: the same id as
     // the desktop's, the top 48 bits of the whole file's 64-bit FNV-1a.
     check(bellsId === fnvId(fs.readFileSync(bells)) && walkId === fnvId(fs.readFileSync(lone)),
@@ -283,8 +299,8 @@ async function main() {
       .find((t) => /title = Stroll/.test(t || '')) || '';
     const strollSeconds = Number((/seconds = ([0-9.]+)/.exec(strollIni) || [])[1]);
     check(/^Added: Stroll/.test(strolled) && by('Stroll.mp3', 'the page decodes it') &&
-          Math.abs(strollSeconds - 6) < 0.005,
-          `without the songs' decoder the page decodes an MP3 to its sound's length ("${strolled}", ${strollSeconds} s)`);
+          Math.abs(strollSeconds - 6) < 0.005 && /\[INSANE\][^[]*source = made/.test(strollIni),
+          `without the songs' decoder the page decodes an MP3 to its sound's length and the game charts it ("${strolled}", ${strollSeconds} s)`);
 
     // MY SONGS, the simfile song on EASY, played to its end; shots fired by touch on the way.
     await page.evaluate(() => { document.getElementById('songs-line').style.display = 'none'; });
