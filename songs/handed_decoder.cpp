@@ -17,10 +17,28 @@ std::string HandedDecoder::keyOf(const HeldFile& file) {
 }
 
 DecodedAudio HandedDecoder::decode(std::string_view name, std::string_view bytes) const {
-  const std::string key = keyOf(bytes);
+  return ask(name, bytes, nullptr, false);
+}
+
+DecodedAudio HandedDecoder::decodeHeld(std::string_view name, const HeldFile& file) const {
+  return ask(name, {}, &file, false);
+}
+
+DecodedAudio HandedDecoder::decodeToChart(std::string_view name, std::string_view bytes,
+                                          const HeldFile* held) const {
+  return ask(name, bytes, held, true);
+}
+
+DecodedAudio HandedDecoder::ask(std::string_view name, std::string_view bytes, const HeldFile* held,
+                                bool toChart) const {
+  const std::string key = held ? keyOf(*held) : keyOf(bytes);
   std::lock_guard lock(mutex_);
   return takeOrWant(key, [&] {
-    Wanted w{key, std::string(name), {}, {}, false, nullptr};
+    Wanted w{key, std::string(name), {}, {}, false, nullptr, toChart};
+    if (held) {
+      w.held = std::make_shared<HeldFile>(*held);
+      return w;
+    }
     // Compared as addresses: std::less orders any pointers, even of different buffers.
     const std::less<const char*> before;
     w.lent = std::any_of(lent_.begin(), lent_.end(), [&](std::string_view span) {
@@ -33,26 +51,6 @@ DecodedAudio HandedDecoder::decode(std::string_view name, std::string_view bytes
       w.owned = std::string(bytes);
     return w;
   });
-}
-
-DecodedAudio HandedDecoder::decodeHeld(std::string_view name, const HeldFile& file) const {
-  const std::string key = keyOf(file);
-  std::lock_guard lock(mutex_);
-  return takeOrWant(key, [&] {
-    return Wanted{key, std::string(name), {}, {}, false, std::make_shared<HeldFile>(file)};
-  });
-}
-
-DecodedAudio HandedDecoder::decodeToChart(std::string_view name, std::string_view bytes,
-                                          const HeldFile* held) const {
-  DecodedAudio out = held ? decodeHeld(name, *held) : decode(name, bytes);
-  if (out.error == kWaiting) {
-    const std::string key = held ? keyOf(*held) : keyOf(bytes);
-    std::lock_guard lock(mutex_);
-    for (Wanted& w : wanted_)
-      if (w.key == key) w.toChart = true;
-  }
-  return out;
 }
 
 DecodedAudio HandedDecoder::takeOrWant(const std::string& key,

@@ -61,6 +61,9 @@ class HandedDecoder : public AudioDecoder {
   static std::string keyOf(const HeldFile& file);
 
  private:
+  // The handed sound of a file (held, or of these bytes), taken; else the file noted as wanted.
+  DecodedAudio ask(std::string_view name, std::string_view bytes, const HeldFile* held,
+                   bool toChart) const;
   // The handed sound of `key`, taken; else the file noted as `wanted()` makes it (once) and a
   // refusal with kWaiting. Called with the lock held.
   DecodedAudio takeOrWant(const std::string& key, const std::function<Wanted()>& wanted) const;

@@ -157,7 +157,7 @@ std::optional<ChartedSound> chartsOf(std::size_t frames, const double* numbers, 
   for (auto& notes : out.notes) {
     if (!numbers || at >= count) return std::nullopt;
     const double n = numbers[at++];
-    if (!(n >= 0) || n != std::floor(n) || n > static_cast<double>((count - at) / 2))
+    if (!(n >= 0) || n != std::floor(n) || n > static_cast<double>(count - at) / 2)
       return std::nullopt;
     notes.resize(static_cast<std::size_t>(n));
     for (SongNote& note : notes) {

@@ -198,4 +198,7 @@ test('a song charted in the decoder gets the charts the desktop\'s add makes', a
       });
     });
   }
+  // A file refused is refused to chart too, in the same words.
+  const whole = fs.readFileSync(wavFile);
+  assert.match((await chart(whole.subarray(0, whole.length / 2))).error, /lying about its length/);
 });
