@@ -131,8 +131,9 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
     check(/^Added: Long Road/.test(line), `a ${minutes}-minute ${format} is added ("${line}")`);
     // The figures are those of the decoder asked for.
     const took = said.filter((t) => t.startsWith(`kestrune: Long Road.${format}: `));
+    // Through the songs' decoder the song is charted in its worker too, off the page's thread.
     check(took.length > 0 && took.every((t) => t.includes(decoder === 'page' ? 'the page decodes it' :
-                                                           "decoded by the songs' decoder")),
+                                                           "decoded by the songs' decoder, which charted it")),
           `the song is decoded by the ${decoder === 'page' ? "page's own decoders" : "songs' decoder"} (${took.join('; ')})`);
     figures.whileAdding = watch.take();
     figures.longestTaskAddingMs = Math.round(await page.evaluate(() => window.longestTaskMs));
