@@ -174,17 +174,19 @@ const kTapFrames = 60;
 // is there and takes taps, then waited on until the game has taken it: `taken` holds of the
 // trace (by default the screen no longer takes taps, as an arrow, a cover or the splash's prompt
 // hold off the next tap until their action is done). A tap is sent again only when the game
-// ran kTapFrames frames after it with that screen still there and taking taps, so never into
-// another screen. `fields` are read for `taken` besides scene, frame and takes_taps. The trace
+// ran kTapFrames frames after it was handed over with that screen still there and taking taps,
+// so never into another screen. `fields` are read for `taken` besides scene, frame and takes_taps. The trace
 // at which it was taken.
 async function tapOn(page, scene, gx, gy, what, { taken = null, fields = '' } = {}) {
   const read = 'scene,frame,takes_taps' + (fields ? ',' + fields : '');
   const done = (t) => t.scene !== scene || (taken ? taken(t) : t.takes_taps === false);
   for (let sent = 1; ; sent++) {
-    const ready = await waitFor(page, read, (t) => t.scene === scene && t.takes_taps === true,
-                                `${scene} to take ${what}`, 30000);
+    await waitFor(page, read, (t) => t.scene === scene && t.takes_taps === true,
+                  `${scene} to take ${what}`, 30000);
     await tap(page, gx, gy);
-    const t = await waitFor(page, read, (x) => done(x) || x.frame >= ready.frame + kTapFrames,
+    // Counted from after the tap was handed over: the page holds it for the game by then.
+    const sentAt = (await trace(page, 'frame')).frame;
+    const t = await waitFor(page, read, (x) => done(x) || x.frame >= sentAt + kTapFrames,
                             `${what} to be taken`, 60000);
     if (done(t)) return t;
     if (sent === 3) {
