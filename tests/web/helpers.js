@@ -209,7 +209,17 @@ const stored = (page) => page.waitForFunction(() => {
   return !s || (!s.busy && !s.again);
 }, { polling: 50, timeout: 30000 });
 
+// The pictures the page makes in spare time after the splash are all made (the first seconds
+// after loading, when a screen may still make one as it draws it): when, on the page clock.
+async function picturesMade(page) {
+  for (const until = Date.now() + 60000; Date.now() < until; await sleep(200)) {
+    const made = (await page.evaluate(() => window.kestrune.figures())).picturesMadeMs;
+    if (made >= 0) return made;
+  }
+  throw new Error('the pictures were not all made in 60 s');
+}
+
 module.exports = {
   option, siteOptions, sleep, check, failures, serve, launch, phoneViewport, phonePage, trace,
-  waitFor, settled, startGame, openGame, toPage, tap, tapOn, toAlbums, stored,
+  waitFor, settled, startGame, openGame, picturesMade, toPage, tap, tapOn, toAlbums, stored,
 };

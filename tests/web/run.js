@@ -8,7 +8,7 @@
 const fs = require('fs');
 const path = require('path');
 const { siteOptions, sleep, check, failures, serve, launch, phoneViewport, phonePage, trace,
-        waitFor, settled, openGame, toPage, tapOn, toAlbums, stored } = require('./helpers');
+        waitFor, settled, openGame, toPage, tapOn, toAlbums, stored, picturesMade } = require('./helpers');
 
 const { site, out, chromium } = siteOptions();
 
@@ -58,16 +58,6 @@ async function toSongScreen(page) {
   await toAlbums(page);
   await tapOn(page, 'rm_Albunes', 360, 690, 'the first album\'s cover');
   await settled(page, 'rm_menu');
-}
-
-// The pictures the page makes in spare time after the splash are all made (the first seconds
-// after loading, when a screen may still make one as it draws it): when, on the page clock.
-async function picturesMade(page) {
-  for (const until = Date.now() + 60000; Date.now() < until; await sleep(200)) {
-    const made = (await page.evaluate(() => window.kestrune.figures())).picturesMadeMs;
-    if (made >= 0) return made;
-  }
-  throw new Error('the pictures were not all made in 60 s');
 }
 
 // On the song screen: the next song and back by the arrows, each time until its track plays and

@@ -4,7 +4,7 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { sleep, check, launch, openGame, tapOn, waitFor } = require('./helpers');
+const { sleep, check, launch, openGame, tapOn, waitFor, picturesMade } = require('./helpers');
 const { clickWav } = require('./song_fixtures');
 const { pick, toMySongs } = require('./song_steps');
 
@@ -107,6 +107,9 @@ async function longSong(server, work, minutes, figures, chromium, newPhonePage, 
     const said = [];
     page.on('console', (m) => said.push(m.text()));
     await openGame(page, server.url + '?set=hack=1');
+    // The pictures made in spare time after the start first: one of them holds the page for
+    // half a second on this machine, which is the start's, not the add's.
+    await picturesMade(page);
     await sleep(3000);
     // The game's tab: the largest renderer, far above the blank and the spare ones.
     const before = renderers(browser.process().pid).sort((a, b) => b.mb - a.mb);
