@@ -33,14 +33,20 @@ async function decoder() {
   return loaded;
 }
 
-// The file decoded whole: its samples, or what refused it.
-async function decode(bytes) {
+// The decoder made ready to read these bytes, as the worker hands it a file.
+async function readerOf(bytes) {
   const M = await decoder();
   M.kesRead = (at, out, n) => {
     const piece = bytes.subarray(at, at + n);
     M.HEAPU8.set(piece, out);
     return piece.length;
   };
+  return M;
+}
+
+// The file decoded whole: its samples, or what refused it.
+async function decode(bytes) {
+  const M = await readerOf(bytes);
   const outs = M._malloc(16);
   try {
     const error = M.UTF8ToString(M._kes_open(bytes.length, outs, outs + 4, outs + 8));
@@ -64,12 +70,7 @@ async function decode(bytes) {
 // The file gathered and charted in the decoder, as its worker does for a song to chart: its
 // length and each difficulty's notes as [seconds, lane], or what refused it.
 async function chart(bytes) {
-  const M = await decoder();
-  M.kesRead = (at, out, n) => {
-    const piece = bytes.subarray(at, at + n);
-    M.HEAPU8.set(piece, out);
-    return piece.length;
-  };
+  const M = await readerOf(bytes);
   const outs = M._malloc(16);
   try {
     const error = M.UTF8ToString(M._kes_open(bytes.length, outs, outs + 4, outs + 8));
